@@ -1,0 +1,72 @@
+// The configuration record: 223 bytes at the head of the program's data
+// segment, also stored byte for byte in the executable file.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/memory.h"
+#include "platform/process.h"
+
+constexpr char PATCH_SIGNATURE[] = "CorvaneDozov(c)tn";
+constexpr int PATCH_SIGNATURE_LENGTH = 17;
+constexpr uint16_t PATCH_BLOCK_SIZE = 223;
+
+constexpr uint16_t HOT_RIGHT_SHIFT = 0x01;
+constexpr uint16_t HOT_LEFT_SHIFT = 0x02;
+constexpr uint16_t HOT_CTRL = 0x04;
+constexpr uint16_t HOT_ALT = 0x08;
+constexpr uint16_t HOT_EITHER_SHIFT = 0x10;
+
+constexpr uint16_t SCREEN_AUTO = 0x0001;
+constexpr uint16_t SCREEN_MONO = 0xB000;
+constexpr uint16_t SCREEN_COLOUR = 0xB800;
+
+constexpr char KEY_LETTER_TABLE[] = "QWERTYUIOPASDFGHJKLZXCVBNM";
+
+struct HotKeySpec {
+    Le16 shiftMask;
+    Le16 scanCode;
+};
+
+struct PatchBlock {
+    char signature[18];  // PATCH_SIGNATURE and its zero byte
+    uint8_t reserved[2];
+    HotKeySpec hotKey;
+    char helpFile[64];
+    char hdxFile[64];
+    char tmpFile[64];
+    uint8_t selectAttr;
+    uint8_t plainAttr;
+    Le16 screenSegment;
+    uint8_t frameStyle;
+    uint8_t windowColour;
+    uint8_t textColour;
+};
+
+static_assert(sizeof(PatchBlock) == PATCH_BLOCK_SIZE);
+static_assert(offsetof(PatchBlock, reserved) == 0x12);
+static_assert(offsetof(PatchBlock, hotKey) == 0x14);
+static_assert(offsetof(PatchBlock, hotKey) + offsetof(HotKeySpec, scanCode) == 0x16);
+static_assert(offsetof(PatchBlock, helpFile) == 0x18);
+static_assert(offsetof(PatchBlock, hdxFile) == 0x58);
+static_assert(offsetof(PatchBlock, tmpFile) == 0x98);
+static_assert(offsetof(PatchBlock, selectAttr) == 0xD8);
+static_assert(offsetof(PatchBlock, plainAttr) == 0xD9);
+static_assert(offsetof(PatchBlock, screenSegment) == 0xDA);
+static_assert(offsetof(PatchBlock, frameStyle) == 0xDC);
+static_assert(offsetof(PatchBlock, windowColour) == 0xDD);
+static_assert(offsetof(PatchBlock, textColour) == 0xDE);
+
+// Where the program's records stand in its data segment; the same in every
+// copy, which is how a later copy finds and removes the resident one.
+//   0x0000  PatchBlock (startup/)
+//   0x0100  KernelState (resident/)
+//   0x0200  PopupState (helpdata/)
+//   0x0800  viewer save areas (viewer/), up to 0x37FF
+//   0x3800  the kernel box's save area and message (resident/), up to 0x3BFF
+//   0x4000  end of static data; the heap follows
+constexpr uint16_t PATCH_BLOCK_OFFSET = 0x0000;
+constexpr uint16_t PROGRAM_DATA_BYTES = 0x4000;
+
+// The running copy's own block.
+inline PatchBlock& patchBlock() { return recordAt<PatchBlock>(programDataSegment(), PATCH_BLOCK_OFFSET); }
