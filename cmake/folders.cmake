@@ -18,3 +18,13 @@ function(dizerod_library name)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
   endif()
 endfunction()
+
+# dizerod_link(NAME dependency...): NAME uses the dependencies.
+function(dizerod_link name)
+  get_target_property(kind ${name} TYPE)
+  if(kind STREQUAL "INTERFACE_LIBRARY")
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  else()
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  endif()
+endfunction()
