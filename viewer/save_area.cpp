@@ -1,0 +1,7 @@
+#include "viewer/save_area.h"
+
+#include "platform/process.h"
+
+SaveArea saveAreaAt(uint16_t offset, uint8_t rows, uint8_t columns) {
+    return {programDataSegment(), offset, rows, columns};
+}
