@@ -1,0 +1,105 @@
+#include "helpdata/index_search.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "helpdata/line_decoding.h"
+#include "helpdata/popup_state.h"
+#include "platform/dos.h"
+#include "viewer/error_box.h"
+
+int16_t countIndexRecords(int handle) {
+    const int32_t size = dosSeek(handle, 0, 2);
+    if (size < 1) return 0;
+    return int16_t(std::min<int32_t>(size / HDX_RECORD_SIZE, HDX_MAX_RECORDS));
+}
+
+void readIndexRecord() {
+    PopupState& state = popupState();
+    const int handle = fileHandle(state.hdxHandle);
+    const int32_t number = int32_t(uint32_t(state.recordNumber));
+    if (dosSeek(handle, (number - 1) * HDX_RECORD_SIZE, 0) < 0) {
+        errorBox(ERROR_INDEX_READ);
+        return;
+    }
+    if (dosRead(handle, popupStateAddress(offsetof(PopupState, record)), HDX_RECORD_SIZE) != HDX_RECORD_SIZE) {
+        errorBox(ERROR_INDEX_SEEK);
+        return;
+    }
+    restoreCtrlZBytes(state.record);
+}
+
+namespace {
+
+// Unsigned byte comparison of at most n characters, a NUL of either side
+// taking part.
+int compareKey(const char* key, const char* word, int n) {
+    for (int i = 0; i < n; i++) {
+        const uint8_t a = uint8_t(key[i]);
+        const uint8_t b = uint8_t(word[i]);
+        if (a != b) return a < b ? -1 : 1;
+        if (a == 0) return 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int searchIndex() {
+    PopupState& state = popupState();
+    const int16_t count = countIndexRecords(fileHandle(state.hdxHandle));
+    state.recordCount = uint32_t(int32_t(count));
+    if (count == 0) {
+        errorBox(ERROR_FILE_FAILURE);
+        return 0;
+    }
+    bool firstPass = true;
+    int n = 0;
+    for (;;) {
+        int32_t low = 1;
+        int32_t high = count;
+        bool up = true;
+        // Record 1 is a bound that no probe has compared yet; with two
+        // records the first probe is record 2, so it must be visited
+        // explicitly before the pass may end on the high side.
+        bool lowCompared = false;
+        bool finished = false;
+        while (!finished) {
+            const int32_t sum = low + high;
+            const int32_t mid = sum / 2 + ((sum & 1) && up ? 1 : 0);
+            state.recordNumber = uint32_t(mid);
+            readIndexRecord();
+            const int keyLength = normaliseWord(state.record.key, HDX_KEY_SIZE);
+            if (firstPass) n = std::max(normaliseWord(state.searchWord, HDX_KEY_SIZE), keyLength);
+            if (mid == low) lowCompared = true;
+            const int order = compareKey(state.record.key, state.searchWord, n);
+            if (order > 0) {
+                up = false;
+                if (high == mid) {
+                    if (lowCompared) finished = true;
+                    else high = low;
+                } else {
+                    high = mid;
+                }
+            } else if (order < 0) {
+                up = true;
+                if (low == mid) finished = true;
+                else low = mid;
+                lowCompared = true;
+            } else {
+                state.topicEndRule = state.record.endRule != 0 ? 1 : 0;
+                return 1;
+            }
+        }
+        if (firstPass) {
+            firstPass = false;
+            n = normaliseWord(state.searchWord, HDX_KEY_SIZE);
+            // An empty word would match every key over zero characters.
+            if (n == 0) return 0;
+        } else if (n > 2) {
+            n--;
+        } else {
+            return 0;
+        }
+    }
+}

@@ -1,0 +1,99 @@
+#include "helpdata/topic_reader.h"
+
+#include <cstddef>
+
+#include "helpdata/line_decoding.h"
+#include "helpdata/popup_state.h"
+#include "platform/dos.h"
+#include "startup/patch_block.h"
+#include "viewer/error_box.h"
+
+namespace {
+
+bool validSlot(int slot) { return slot >= 1 && slot <= LINE_RING_SLOTS; }
+
+FarPtr slotAddress(int slot) {
+    return popupStateAddress(offsetof(PopupState, lineRing) + size_t(slot - 1) * sizeof(TopicLine));
+}
+
+FarPtr bufferAddress(size_t member) {
+    return {uint16_t(TOPIC_READER_BUFFERS_OFFSET + member), programDataSegment()};
+}
+
+// The name is deleted first, so that a link standing under it is removed
+// rather than followed by the create.
+int createTmpFile() {
+    const FarPtr name{uint16_t(PATCH_BLOCK_OFFSET + offsetof(PatchBlock, tmpFile)), programDataSegment()};
+    dosDelete(name);
+    return dosCreate(name, 0);
+}
+
+}  // namespace
+
+int saveLineToTmp(int slot) {
+    PopupState& state = popupState();
+    if (state.scrolling == 0) return 1;
+    if (!validSlot(slot)) return 0;
+    if (fileHandle(state.tmpHandle) == 0) {
+        const int handle = createTmpFile();
+        state.tmpHandle = uint16_t(handle);
+        if (handle < 0) {
+            errorBox(ERROR_CREATE_TMP);
+            return 0;
+        }
+    }
+    if (dosWrite(fileHandle(state.tmpHandle), slotAddress(slot), TOPIC_LINE_SIZE) != TOPIC_LINE_SIZE) {
+        errorBox(ERROR_WRITE_TMP);
+        return 0;
+    }
+    return 1;
+}
+
+int readTopicLine(int handle, int slot) {
+    if (!validSlot(slot)) return 0;
+    PopupState& state = popupState();
+    TopicReaderBuffers& buffers = topicReaderBuffers();
+    const int32_t start = dosSeek(handle, 0, 1);
+    if (start < 0) return 0;
+    const int32_t got = dosRead(handle, bufferAddress(offsetof(TopicReaderBuffers, raw)), TOPIC_LINE_MAX_RAW);
+    auto notStored = [&] {
+        dosSeek(handle, start, 0);
+        return 0;
+    };
+    if (got < 2) return notStored();
+    const int length = measureRawLine(buffers.raw, int(got));
+    expandLine(buffers.raw, length, buffers.decoded, TOPIC_LINE_MAX_TEXT + 2);
+    if (state.scrolling == 1 && classifyLine(buffers.decoded, state.topicEndRule) == state.topicEndRule) {
+        return notStored();
+    }
+    if (!saveLineToTmp(slot)) return notStored();
+    TopicLine& line = ringSlot(slot);
+    int i = 0;
+    for (; buffers.decoded[i] != '\n' && buffers.decoded[i] != '\0'; i++) line.text[i] = buffers.decoded[i];
+    line.text[i] = '\0';
+    line.rawLength = uint8_t(length);
+    dosSeek(handle, start + length, 0);
+    return 1;
+}
+
+int readTopicLines(int handle, int firstSlot, int count) {
+    PopupState& state = popupState();
+    if (state.topicEnded) return 0;
+    for (int slot = firstSlot; slot < firstSlot + count; slot++) {
+        if (!readTopicLine(handle, slot)) {
+            state.topicEnded = 1;
+            return 0;
+        }
+    }
+    return 1;
+}
+
+void ringForward() {
+    PopupState& state = popupState();
+    state.ringTop = state.ringTop >= LINE_RING_SLOTS ? 1 : uint8_t(state.ringTop + 1);
+}
+
+void ringBack() {
+    PopupState& state = popupState();
+    state.ringTop = state.ringTop <= 1 ? LINE_RING_SLOTS : uint8_t(state.ringTop - 1);
+}
