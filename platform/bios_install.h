@@ -1,0 +1,6 @@
+// Puts the BIOS into the current machine, as a PC's power-on does: its
+// handlers in the BIOS code segment and the vectors on them, the data area,
+// the ports, video mode 3.
+#pragma once
+
+void installBios();

@@ -1,0 +1,148 @@
+// The keyboard BIOS: INT 09h turns scan codes from port 60h into shift
+// flags and keystrokes in the data area's buffer; INT 16h hands them out.
+#include "platform/addresses.h"
+#include "platform/bios_handlers.h"
+#include "platform/controls.h"
+#include "platform/machine.h"
+#include "platform/memory.h"
+#include "platform/scan_codes.h"
+
+namespace {
+constexpr uint8_t PREFIX_EXTENDED = 0xE0;
+constexpr uint8_t PREFIX_PAUSE = 0xE1;
+
+// Held-key bits of the second flags byte.
+constexpr uint8_t HELD_SCROLL_LOCK = 0x10;
+constexpr uint8_t HELD_NUM_LOCK = 0x20;
+constexpr uint8_t HELD_CAPS_LOCK = 0x40;
+constexpr uint8_t HELD_INSERT = 0x80;
+
+uint16_t nextSlot(uint16_t slot) {
+    slot = uint16_t(slot + 2);
+    return slot >= BDA_KEYBOARD_BUFFER_END ? BDA_KEYBOARD_BUFFER : slot;
+}
+
+uint16_t head() { return peekWord(BDA_SEGMENT, BDA_KEYBOARD_HEAD); }
+uint16_t tail() { return peekWord(BDA_SEGMENT, BDA_KEYBOARD_TAIL); }
+bool bufferEmpty() { return head() == tail(); }
+
+// A keystroke into a full buffer is lost, as on a PC.
+void pushKeystroke(uint16_t keystroke) {
+    uint16_t next = nextSlot(tail());
+    if (next == head()) return;
+    pokeWord(BDA_SEGMENT, tail(), keystroke);
+    pokeWord(BDA_SEGMENT, BDA_KEYBOARD_TAIL, next);
+}
+
+uint16_t takeKeystroke() {
+    uint16_t keystroke = peekWord(BDA_SEGMENT, head());
+    pokeWord(BDA_SEGMENT, BDA_KEYBOARD_HEAD, nextSlot(head()));
+    return keystroke;
+}
+
+uint8_t heldBitFor(uint8_t scan) {
+    switch (scan) {
+    case SCAN_RIGHT_SHIFT: return KBD_RIGHT_SHIFT;
+    case SCAN_LEFT_SHIFT: return KBD_LEFT_SHIFT;
+    case SCAN_CTRL: return KBD_CTRL;
+    case SCAN_ALT: return KBD_ALT;
+    default: return 0;
+    }
+}
+
+struct Toggle {
+    uint8_t scan, state, held;
+};
+constexpr Toggle TOGGLES[] = {
+    {SCAN_CAPS_LOCK, KBD_CAPS_LOCK, HELD_CAPS_LOCK},
+    {SCAN_NUM_LOCK, KBD_NUM_LOCK, HELD_NUM_LOCK},
+    {SCAN_SCROLL_LOCK, KBD_SCROLL_LOCK, HELD_SCROLL_LOCK},
+};
+
+// A toggle changes state once per press, however long the key repeats.
+void toggle(uint8_t& flags, uint8_t& flags2, uint8_t state, uint8_t held, bool isBreak) {
+    if (isBreak) {
+        flags2 &= uint8_t(~held);
+    } else if (!(flags2 & held)) {
+        flags2 |= held;
+        flags ^= state;
+    }
+}
+
+void handleScanCode(uint8_t code) {
+    if (code == PREFIX_EXTENDED || code == PREFIX_PAUSE) return;
+    bool isBreak = code & SCAN_BREAK_BIT;
+    uint8_t scan = code & uint8_t(~SCAN_BREAK_BIT);
+    uint8_t flags = peekByte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS);
+    uint8_t flags2 = peekByte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS2);
+
+    if (uint8_t held = heldBitFor(scan)) {
+        flags = isBreak ? uint8_t(flags & ~held) : uint8_t(flags | held);
+    } else {
+        bool handled = false;
+        for (const Toggle& t : TOGGLES) {
+            if (t.scan == scan) {
+                toggle(flags, flags2, t.state, t.held, isBreak);
+                handled = true;
+            }
+        }
+        if (!handled && scan == SCAN_INSERT && isBreak) flags2 &= uint8_t(~HELD_INSERT);
+        if (!handled && !isBreak) {
+            uint16_t keystroke = keystrokeFor(scan, flags);
+            if (keystroke == uint16_t(SCAN_INSERT << 8)) toggle(flags, flags2, KBD_INSERT, HELD_INSERT, false);
+            if (keystroke) pushKeystroke(keystroke);
+        }
+    }
+    pokeByte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS, flags);
+    pokeByte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS2, flags2);
+}
+
+// The extended shift flags of function 12h: both Ctrl and Alt are reported
+// as the left keys, the only ones this keyboard has.
+uint8_t extendedShiftFlags() {
+    uint8_t flags = peekByte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS);
+    uint8_t flags2 = peekByte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS2);
+    uint8_t extended = flags2 & (HELD_SCROLL_LOCK | HELD_NUM_LOCK | HELD_CAPS_LOCK);
+    if (flags & KBD_CTRL) extended |= 0x01;
+    if (flags & KBD_ALT) extended |= 0x02;
+    return extended;
+}
+}  // namespace
+
+void keyboardInterrupt(Regs&) {
+    handleScanCode(portIn(PORT_KEYBOARD_DATA));
+    portOut(PORT_PIC_COMMAND, PIC_EOI);
+}
+
+void keyboardService(Regs& regs) {
+    enableInterrupts();
+    switch (regs.ah()) {
+    case 0x00:  // read keystroke
+    case 0x10:
+        while (bufferEmpty()) waitForEvent();
+        regs.ax = takeKeystroke();
+        break;
+    case 0x01:  // keystroke waiting?
+    case 0x11:
+        if (bufferEmpty()) waitForEvent();
+        regs.setZero(bufferEmpty());
+        if (!bufferEmpty()) regs.ax = peekWord(BDA_SEGMENT, head());
+        break;
+    case 0x02:  // shift flags
+        regs.setAl(peekByte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS));
+        break;
+    case 0x12:  // extended shift flags
+        regs.setAl(peekByte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS));
+        regs.setAh(extendedShiftFlags());
+        break;
+    default:
+        break;
+    }
+}
+
+void installKeyboardPort() {
+    machine().portReaders[PORT_KEYBOARD_DATA] = [] { return machine().keyboardLatch; };
+}
+
+void pressKey(uint8_t scanCode) { queueIrq({IrqLine::Keyboard, uint8_t(scanCode & ~SCAN_BREAK_BIT)}); }
+void releaseKey(uint8_t scanCode) { queueIrq({IrqLine::Keyboard, uint8_t(scanCode | SCAN_BREAK_BIT)}); }
