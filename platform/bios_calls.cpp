@@ -1,7 +1,6 @@
 // The program's BIOS calls: registers loaded, the interrupt raised through
 // its vector, the answer taken from the registers.
 #include "platform/bios.h"
-
 #include "platform/machine.h"
 
 namespace {

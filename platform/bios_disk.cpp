@@ -36,22 +36,22 @@ void finish(Regs& regs, uint8_t status) {
 
 void diskService(Regs& regs) {
     switch (regs.ah()) {
-    case 0x00:  // reset
-        finish(regs, STATUS_OK);
-        break;
-    case 0x02:  // read sectors
-    case 0x03:  // write sectors
-        finish(regs, transferStatus(regs.dl()));
-        break;
-    case 0x04:  // verify sectors
-        enableInterrupts();
-        while (!machine().bios->diskReleased) waitForEvent();
-        machine().bios->diskReleased = false;
-        finish(regs, transferStatus(regs.dl()));
-        break;
-    default:
-        finish(regs, STATUS_BAD_COMMAND);
-        break;
+        case 0x00:  // reset
+            finish(regs, STATUS_OK);
+            break;
+        case 0x02:  // read sectors
+        case 0x03:  // write sectors
+            finish(regs, transferStatus(regs.dl()));
+            break;
+        case 0x04:  // verify sectors
+            enableInterrupts();
+            while (!machine().bios->diskReleased) waitForEvent();
+            machine().bios->diskReleased = false;
+            finish(regs, transferStatus(regs.dl()));
+            break;
+        default:
+            finish(regs, STATUS_BAD_COMMAND);
+            break;
     }
 }
 

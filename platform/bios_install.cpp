@@ -24,7 +24,8 @@ void hook(uint8_t vector, FarPtr at, const char* name, Handler run) {
 void installBios() {
     // Every vector nobody has set yet returns at once, as after a PC's
     // power-on; the user timer hook INT 1Ch among them.
-    registerHandler(IRET_ENTRY, "BIOS IRET", [](Regs&) {}, BDA_SEGMENT);
+    registerHandler(
+        IRET_ENTRY, "BIOS IRET", [](Regs&) {}, BDA_SEGMENT);
     for (int vector = 0; vector < 256; vector++) {
         if (readVector(uint8_t(vector)) == FarPtr{}) writeVector(uint8_t(vector), IRET_ENTRY);
     }

@@ -42,11 +42,16 @@ uint16_t takeKeystroke() {
 
 uint8_t heldBitFor(uint8_t scan) {
     switch (scan) {
-    case SCAN_RIGHT_SHIFT: return KBD_RIGHT_SHIFT;
-    case SCAN_LEFT_SHIFT: return KBD_LEFT_SHIFT;
-    case SCAN_CTRL: return KBD_CTRL;
-    case SCAN_ALT: return KBD_ALT;
-    default: return 0;
+        case SCAN_RIGHT_SHIFT:
+            return KBD_RIGHT_SHIFT;
+        case SCAN_LEFT_SHIFT:
+            return KBD_LEFT_SHIFT;
+        case SCAN_CTRL:
+            return KBD_CTRL;
+        case SCAN_ALT:
+            return KBD_ALT;
+        default:
+            return 0;
     }
 }
 
@@ -89,7 +94,8 @@ void handleScanCode(uint8_t code) {
         if (!handled && scan == SCAN_INSERT && isBreak) flags2 &= uint8_t(~HELD_INSERT);
         if (!handled && !isBreak) {
             uint16_t keystroke = keystrokeFor(scan, flags);
-            if (keystroke == uint16_t(SCAN_INSERT << 8)) toggle(flags, flags2, KBD_INSERT, HELD_INSERT, false);
+            if (keystroke == uint16_t(SCAN_INSERT << 8))
+                toggle(flags, flags2, KBD_INSERT, HELD_INSERT, false);
             if (keystroke) pushKeystroke(keystroke);
         }
     }
@@ -117,26 +123,26 @@ void keyboardInterrupt(Regs&) {
 void keyboardService(Regs& regs) {
     enableInterrupts();
     switch (regs.ah()) {
-    case 0x00:  // read keystroke
-    case 0x10:
-        while (bufferEmpty()) waitForEvent();
-        regs.ax = takeKeystroke();
-        break;
-    case 0x01:  // keystroke waiting?
-    case 0x11:
-        if (bufferEmpty()) waitForEvent();
-        regs.setZero(bufferEmpty());
-        if (!bufferEmpty()) regs.ax = peekWord(BDA_SEGMENT, head());
-        break;
-    case 0x02:  // shift flags
-        regs.setAl(peekByte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS));
-        break;
-    case 0x12:  // extended shift flags
-        regs.setAl(peekByte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS));
-        regs.setAh(extendedShiftFlags());
-        break;
-    default:
-        break;
+        case 0x00:  // read keystroke
+        case 0x10:
+            while (bufferEmpty()) waitForEvent();
+            regs.ax = takeKeystroke();
+            break;
+        case 0x01:  // keystroke waiting?
+        case 0x11:
+            if (bufferEmpty()) waitForEvent();
+            regs.setZero(bufferEmpty());
+            if (!bufferEmpty()) regs.ax = peekWord(BDA_SEGMENT, head());
+            break;
+        case 0x02:  // shift flags
+            regs.setAl(peekByte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS));
+            break;
+        case 0x12:  // extended shift flags
+            regs.setAl(peekByte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS));
+            regs.setAh(extendedShiftFlags());
+            break;
+        default:
+            break;
     }
 }
 

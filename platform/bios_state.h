@@ -8,11 +8,11 @@ struct SpeakerState {
     uint8_t accessMode = 3;     // of the last control word: 1 low byte, 2 high byte, 3 both
     bool highByteNext = false;  // with access mode 3: the next data byte is the high one
     uint8_t lowByte = 0;
-    uint16_t divisor = 0;       // 0 counts as 65536
+    uint16_t divisor = 0;  // 0 counts as 65536
     uint8_t port61 = 0;
     bool sounding = false;
-    uint32_t soundingHz = 0;    // 0 for a click
-    uint64_t soundStart = 0;    // loop turns when the present sound began
+    uint32_t soundingHz = 0;  // 0 for a click
+    uint64_t soundStart = 0;  // loop turns when the present sound began
 };
 
 struct BiosState {

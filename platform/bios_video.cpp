@@ -110,25 +110,25 @@ void soundBell() {
 void teletype(uint8_t character, uint8_t page) {
     Position p = cursorOf(page);
     switch (character) {
-    case 0x07:
-        soundBell();
-        return;
-    case 0x08:
-        if (p.column > 0) p.column--;
-        break;
-    case 0x0A:
-        p.row++;
-        break;
-    case 0x0D:
-        p.column = 0;
-        break;
-    default:
-        cellAt(page, p.row, p.column)[0] = character;
-        if (++p.column >= columns()) {
-            p.column = 0;
+        case 0x07:
+            soundBell();
+            return;
+        case 0x08:
+            if (p.column > 0) p.column--;
+            break;
+        case 0x0A:
             p.row++;
-        }
-        break;
+            break;
+        case 0x0D:
+            p.column = 0;
+            break;
+        default:
+            cellAt(page, p.row, p.column)[0] = character;
+            if (++p.column >= columns()) {
+                p.column = 0;
+                p.row++;
+            }
+            break;
     }
     if (p.row > LAST_ROW) {
         p.row = LAST_ROW;
@@ -169,33 +169,33 @@ void setVideoModeDirect(uint8_t mode) {
 
 void videoService(Regs& regs) {
     switch (regs.ah()) {
-    case 0x00:  // set video mode
-        setVideoModeDirect(regs.al());
-        break;
-    case 0x01:  // set cursor shape
-        pokeWord(BDA_SEGMENT, BDA_CURSOR_SHAPE, regs.cx);
-        break;
-    case 0x02:  // set cursor position
-        setCursorOf(regs.bh(), {regs.dh(), regs.dl()});
-        break;
-    case 0x03:  // read cursor position and shape
-        regs.cx = peekWord(BDA_SEGMENT, BDA_CURSOR_SHAPE);
-        regs.dx = peekWord(BDA_SEGMENT, cursorAddress(regs.bh()));
-        break;
-    case 0x06:  // scroll window up
-    case 0x07:  // scroll window down
-        scrollWindow(regs.ah() == 0x06, activePage(), regs.al(), regs.bh(), {regs.ch(), regs.cl()},
-                     {regs.dh(), regs.dl()});
-        break;
-    case 0x0E:  // teletype output
-        teletype(regs.al(), regs.bh() & 7);
-        break;
-    case 0x0F:  // read video mode
-        regs.setAl(peekByte(BDA_SEGMENT, BDA_VIDEO_MODE));
-        regs.setAh(columns());
-        regs.setBh(activePage());
-        break;
-    default:
-        break;
+        case 0x00:  // set video mode
+            setVideoModeDirect(regs.al());
+            break;
+        case 0x01:  // set cursor shape
+            pokeWord(BDA_SEGMENT, BDA_CURSOR_SHAPE, regs.cx);
+            break;
+        case 0x02:  // set cursor position
+            setCursorOf(regs.bh(), {regs.dh(), regs.dl()});
+            break;
+        case 0x03:  // read cursor position and shape
+            regs.cx = peekWord(BDA_SEGMENT, BDA_CURSOR_SHAPE);
+            regs.dx = peekWord(BDA_SEGMENT, cursorAddress(regs.bh()));
+            break;
+        case 0x06:  // scroll window up
+        case 0x07:  // scroll window down
+            scrollWindow(regs.ah() == 0x06, activePage(), regs.al(), regs.bh(), {regs.ch(), regs.cl()},
+                         {regs.dh(), regs.dl()});
+            break;
+        case 0x0E:  // teletype output
+            teletype(regs.al(), regs.bh() & 7);
+            break;
+        case 0x0F:  // read video mode
+            regs.setAl(peekByte(BDA_SEGMENT, BDA_VIDEO_MODE));
+            regs.setAh(columns());
+            regs.setBh(activePage());
+            break;
+        default:
+            break;
     }
 }

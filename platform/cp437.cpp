@@ -7,6 +7,7 @@
 namespace {
 // The glyph of every byte, the control range included: the PC's screen
 // shows a picture for each of them.
+// clang-format off
 constexpr char16_t GLYPHS[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -41,6 +42,7 @@ constexpr char16_t GLYPHS[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 // (glyph, byte) pairs sorted by glyph, for the way back. The zero byte is
 // left out: its blank is byte 0x20.

@@ -68,8 +68,8 @@ std::vector<KeyRow> buildRows() {
         for (const char* p = letterRow.letters; *p; p++, scan++) {
             uint16_t high = uint16_t(scan << 8);
             rows.push_back({scan, std::string(1, *p), uint16_t(high | uint8_t(*p)),
-                            uint16_t(high | uint8_t(std::toupper(*p))), uint16_t(high | uint8_t(*p - 'a' + 1)),
-                            high, KeyKind::Letter});
+                            uint16_t(high | uint8_t(std::toupper(*p))),
+                            uint16_t(high | uint8_t(*p - 'a' + 1)), high, KeyKind::Letter});
         }
     }
     for (int i = 0; i < 10; i++) {
@@ -96,8 +96,12 @@ struct NamedKey {
     uint8_t scan;
 };
 constexpr NamedKey SHIFT_KEYS[] = {
-    {"lshift", SCAN_LEFT_SHIFT}, {"rshift", SCAN_RIGHT_SHIFT},  {"ctrl", SCAN_CTRL},
-    {"alt", SCAN_ALT},           {"capslock", SCAN_CAPS_LOCK}, {"numlock", SCAN_NUM_LOCK},
+    {"lshift", SCAN_LEFT_SHIFT},
+    {"rshift", SCAN_RIGHT_SHIFT},
+    {"ctrl", SCAN_CTRL},
+    {"alt", SCAN_ALT},
+    {"capslock", SCAN_CAPS_LOCK},
+    {"numlock", SCAN_NUM_LOCK},
     {"scrolllock", SCAN_SCROLL_LOCK},
 };
 }  // namespace

@@ -48,21 +48,21 @@ void writeControl(uint8_t value) {
 void writeData(uint8_t value) {
     SpeakerState& s = speaker();
     switch (s.accessMode) {
-    case 1:
-        s.divisor = value;
-        break;
-    case 2:
-        s.divisor = uint16_t(value << 8);
-        break;
-    default:
-        if (!s.highByteNext) {
-            s.lowByte = value;
-            s.highByteNext = true;
-            return;
-        }
-        s.divisor = uint16_t(value << 8 | s.lowByte);
-        s.highByteNext = false;
-        break;
+        case 1:
+            s.divisor = value;
+            break;
+        case 2:
+            s.divisor = uint16_t(value << 8);
+            break;
+        default:
+            if (!s.highByteNext) {
+                s.lowByte = value;
+                s.highByteNext = true;
+                return;
+            }
+            s.divisor = uint16_t(value << 8 | s.lowByte);
+            s.highByteNext = false;
+            break;
     }
     updateSound();
 }

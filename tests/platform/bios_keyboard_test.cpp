@@ -121,8 +121,8 @@ TEST(BiosKeyboard, ShiftFlagsKeepEachKeyApart) {
         bool press;
         uint8_t flags;
     } steps[] = {
-        {"lshift", true, 0x02}, {"rshift", true, 0x03}, {"lshift", false, 0x01}, {"ctrl", true, 0x05},
-        {"alt", true, 0x0D},    {"rshift", false, 0x0C}, {"ctrl", false, 0x08}, {"alt", false, 0x00},
+        {"lshift", true, 0x02}, {"rshift", true, 0x03},  {"lshift", false, 0x01}, {"ctrl", true, 0x05},
+        {"alt", true, 0x0D},    {"rshift", false, 0x0C}, {"ctrl", false, 0x08},   {"alt", false, 0x00},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(std::string(step.press ? "press " : "release ") + step.key);
@@ -202,7 +202,8 @@ TEST(BiosKeyboard, KeyboardInterruptReadsPortAndEndsInterrupt) {
     BiosPc pc;
     pressKey(scan("a"));
     deliverIrqs();
-    const std::vector<PortAccess> expected = {{PORT_KEYBOARD_DATA, 0x1E, false}, {PORT_PIC_COMMAND, PIC_EOI, true}};
+    const std::vector<PortAccess> expected = {{PORT_KEYBOARD_DATA, 0x1E, false},
+                                              {PORT_PIC_COMMAND, PIC_EOI, true}};
     EXPECT_EQ(pc.m.portLog, expected);
 }
 

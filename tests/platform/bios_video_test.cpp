@@ -18,7 +18,8 @@ struct CellCheck {
 // moved row is known by its letter.
 void fillRows() {
     for (int row = 0; row < SCREEN_ROWS; row++) {
-        for (int column = 0; column < SCREEN_COLUMNS; column++) BiosPc::putCell(row, column, uint8_t('a' + row), 0x07);
+        for (int column = 0; column < SCREEN_COLUMNS; column++)
+            BiosPc::putCell(row, column, uint8_t('a' + row), 0x07);
     }
 }
 
@@ -42,19 +43,55 @@ struct ScrollCase {
 
 TEST(BiosVideo, ScrollsWindows) {
     const ScrollCase cases[] = {
-        {"up one line inside a window", true, 1, pos(1, 1), pos(3, 5),
-         {{1, 1, 'c', 0x07}, {2, 5, 'd', 0x07}, {3, 1, ' ', 0x1E}, {3, 5, ' ', 0x1E},
-          {1, 0, 'b', 0x07}, {1, 6, 'b', 0x07}, {4, 1, 'e', 0x07}, {0, 1, 'a', 0x07}}},
-        {"down two lines", false, 2, pos(1, 1), pos(4, 5),
+        {"up one line inside a window",
+         true,
+         1,
+         pos(1, 1),
+         pos(3, 5),
+         {{1, 1, 'c', 0x07},
+          {2, 5, 'd', 0x07},
+          {3, 1, ' ', 0x1E},
+          {3, 5, ' ', 0x1E},
+          {1, 0, 'b', 0x07},
+          {1, 6, 'b', 0x07},
+          {4, 1, 'e', 0x07},
+          {0, 1, 'a', 0x07}}},
+        {"down two lines",
+         false,
+         2,
+         pos(1, 1),
+         pos(4, 5),
          {{1, 1, ' ', 0x1E}, {2, 5, ' ', 0x1E}, {3, 1, 'b', 0x07}, {4, 5, 'c', 0x07}, {5, 1, 'f', 0x07}}},
-        {"zero lines clears", true, 0, pos(2, 2), pos(3, 3),
+        {"zero lines clears",
+         true,
+         0,
+         pos(2, 2),
+         pos(3, 3),
          {{2, 2, ' ', 0x1E}, {3, 3, ' ', 0x1E}, {2, 4, 'c', 0x07}, {4, 2, 'e', 0x07}}},
-        {"more lines than the window clears", false, 5, pos(2, 2), pos(3, 3),
+        {"more lines than the window clears",
+         false,
+         5,
+         pos(2, 2),
+         pos(3, 3),
          {{2, 2, ' ', 0x1E}, {3, 3, ' ', 0x1E}, {1, 2, 'b', 0x07}}},
-        {"corner beyond the screen is clipped", true, 1, pos(23, 70), pos(40, 200),
+        {"corner beyond the screen is clipped",
+         true,
+         1,
+         pos(23, 70),
+         pos(40, 200),
          {{23, 70, 'y', 0x07}, {23, 79, 'y', 0x07}, {24, 79, ' ', 0x1E}, {23, 69, 'x', 0x07}}},
-        {"whole screen up", true, 1, pos(0, 0), pos(24, 79), {{0, 0, 'b', 0x07}, {23, 40, 'y', 0x07}, {24, 0, ' ', 0x1E}}},
-        {"top below bottom does nothing", true, 1, pos(5, 0), pos(4, 79), {{4, 0, 'e', 0x07}, {5, 0, 'f', 0x07}}},
+        {"whole screen up",
+         true,
+         1,
+         pos(0, 0),
+         pos(24, 79),
+         {{0, 0, 'b', 0x07}, {23, 40, 'y', 0x07}, {24, 0, ' ', 0x1E}}},
+        {"top below bottom does nothing",
+         true,
+         1,
+         pos(5, 0),
+         pos(4, 79),
+         {{4, 0, 'e', 0x07}, {5, 0, 'f', 0x07}}},
     };
     for (const ScrollCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,10 +126,24 @@ TEST(BiosVideo, TeletypeActsAtTheEdges) {
         {"backspace stops at column 0", 5, 0, "\b\b", 5, 0, {{5, 0, 'f', 0x07}}},
         {"carriage return goes to column 0", 5, 40, "\r", 5, 0, {{5, 0, 'f', 0x07}}},
         {"line feed keeps the column", 5, 40, "\n", 6, 40, {{6, 40, 'g', 0x07}}},
-        {"line feed on the bottom row scrolls", 24, 10, "\n", 24, 10,
+        {"line feed on the bottom row scrolls",
+         24,
+         10,
+         "\n",
+         24,
+         10,
          {{0, 0, 'b', 0x07}, {23, 10, 'y', 0x4F}, {24, 0, ' ', 0x4F}, {24, 79, ' ', 0x4F}}},
-        {"wrap on the bottom row scrolls", 24, 79, "X", 24, 0,
-         {{23, 79, 'X', 0x07}, {23, 0, 'y', 0x2A}, {24, 0, ' ', 0x2A}, {24, 79, ' ', 0x2A}, {0, 0, 'b', 0x07}}},
+        {"wrap on the bottom row scrolls",
+         24,
+         79,
+         "X",
+         24,
+         0,
+         {{23, 79, 'X', 0x07},
+          {23, 0, 'y', 0x2A},
+          {24, 0, ' ', 0x2A},
+          {24, 79, ' ', 0x2A},
+          {0, 0, 'b', 0x07}}},
         {"bell sounds and writes nothing", 5, 5, "\a", 5, 5, {{5, 5, 'f', 0x1E}}, 1},
     };
     for (const TeletypeCase& c : cases) {
