@@ -1,0 +1,302 @@
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/addresses.h"
+#include "platform/dos_kernel.h"
+#include "platform/machine.h"
+#include "platform/memory.h"
+
+namespace {
+constexpr uint8_t CRITICAL_DISK_DATA = 0x06;  // AH bits 1-2: the data area
+constexpr uint8_t CRITICAL_ALLOWED = 0x38;    // AH bits 3-5: fail, retry, ignore allowed
+constexpr uint8_t CRITICAL_WRITE = 0x01;
+constexpr uint16_t CRITICAL_NOT_READY = 0x0002;
+constexpr uint8_t CRITICAL_RETRY = 1;
+constexpr uint32_t PATH_MAX_DOS = 260;
+
+FarPtr handleTable(uint16_t psp) { return peekFar(psp, PSP_HANDLE_POINTER); }
+uint16_t handleCount(uint16_t psp) { return peekWord(psp, PSP_HANDLE_COUNT); }
+uint8_t handleEntry(uint16_t psp, uint16_t handle) {
+    FarPtr table = handleTable(psp);
+    return peekByte(table.segment, uint16_t(table.offset + handle));
+}
+void setHandleEntry(uint16_t psp, uint16_t handle, uint8_t index) {
+    FarPtr table = handleTable(psp);
+    pokeByte(table.segment, uint16_t(table.offset + handle), index);
+}
+
+// The system file table index behind a handle of the current process, or -1.
+int fileOf(uint16_t handle) {
+    uint16_t psp = currentPsp();
+    if (handle >= handleCount(psp)) return -1;
+    uint8_t index = handleEntry(psp, handle);
+    const auto& files = dos().files;
+    if (index == HANDLE_UNUSED || index >= files.size() || files[index].references == 0) return -1;
+    return index;
+}
+
+int freeHandle() {
+    uint16_t psp = currentPsp();
+    for (uint16_t handle = 0; handle < handleCount(psp); handle++)
+        if (handleEntry(psp, handle) == HANDLE_UNUSED) return handle;
+    return -1;
+}
+
+// A table entry for `file`, or -1 when the table is full.
+int addSystemFile(SystemFile file) {
+    auto& files = dos().files;
+    for (size_t index = 0; index < files.size(); index++) {
+        if (files[index].references == 0) {
+            files[index] = std::move(file);
+            return int(index);
+        }
+    }
+    if (files.size() >= HANDLE_UNUSED) return -1;
+    files.push_back(std::move(file));
+    return int(files.size() - 1);
+}
+
+void release(uint8_t index) {
+    SystemFile& file = dos().files[index];
+    if (--file.references > 0) return;
+    if (file.fd >= 0) ::close(file.fd);
+    file = SystemFile{};
+}
+
+uint16_t errorOfErrno(int error) {
+    switch (error) {
+        case ENOENT: return DOS_FILE_NOT_FOUND;
+        case ENOTDIR: return DOS_PATH_NOT_FOUND;
+        case EMFILE:
+        case ENFILE: return DOS_TOO_MANY_OPEN_FILES;
+        default: return DOS_ACCESS_DENIED;
+    }
+}
+
+bool isFolder(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
+// The critical-error interrupt for a drive that is not ready; the handler's
+// answer in AL.
+uint8_t criticalError(char drive, bool write) {
+    Regs regs;
+    regs.setAh(uint8_t(CRITICAL_ALLOWED | CRITICAL_DISK_DATA | (write ? CRITICAL_WRITE : 0)));
+    regs.setAl(uint8_t(drive - 'A'));
+    regs.di = CRITICAL_NOT_READY;
+    regs.bp = DOS_DATA_SEGMENT;
+    regs.si = DOS_BLOCK_DEVICE;
+    pokeByte(DOS_DATA_SEGMENT, DOS_CRITICAL_ERROR_FLAG, 1);
+    struct FlagScope {
+        ~FlagScope() { pokeByte(DOS_DATA_SEGMENT, DOS_CRITICAL_ERROR_FLAG, 0); }
+    } flag;
+    raiseInterrupt(0x24, regs);
+    return regs.al();
+}
+
+// The disk transfer behind a file read or write, through INT 13h so that a
+// disk hook sees it; a drive that is not ready goes to INT 24h, retried while
+// the handler asks for it. False when the handler gave up.
+bool diskTransfer(char drive, bool write, FarPtr buffer, uint16_t count) {
+    for (;;) {
+        Regs regs;
+        regs.setAh(write ? 0x03 : 0x02);
+        regs.setAl(uint8_t(count == 0 ? 1 : (count + 511) / 512));
+        regs.cx = 0x0001;
+        regs.setDh(0);
+        regs.setDl(uint8_t(drive - 'A'));
+        regs.es = buffer.segment;
+        regs.bx = buffer.offset;
+        raiseInterrupt(0x13, regs);
+        if (!regs.carry()) return true;
+        if (criticalError(drive, write) != CRITICAL_RETRY) return false;
+    }
+}
+
+void openFile(Regs& regs, bool create) {
+    ResolvedPath path = resolvePath(peekString(regs.ds, regs.dx, PATH_MAX_DOS));
+    if (path.error) return dosFail(regs, path.error);
+    uint8_t access = create ? 2 : uint8_t(regs.al() & 0x07);
+    if (access > 2) return dosFail(regs, DOS_INVALID_ACCESS);
+    if (create && (regs.cx & 0x18)) return dosFail(regs, DOS_ACCESS_DENIED);  // volume label, folder
+    if (!create && !path.exists) return dosFail(regs, DOS_FILE_NOT_FOUND);
+    if (path.exists && isFolder(path.hostPath)) return dosFail(regs, DOS_ACCESS_DENIED);
+    int handle = freeHandle();
+    if (handle < 0) return dosFail(regs, DOS_TOO_MANY_OPEN_FILES);
+
+    static constexpr int ACCESS_FLAGS[] = {O_RDONLY, O_WRONLY, O_RDWR};
+    int flags = ACCESS_FLAGS[access] | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0);
+    mode_t mode = (regs.cx & 0x01) ? 0444 : 0666;
+    int fd = ::open(path.hostPath.c_str(), flags, mode);
+    if (fd < 0) return dosFail(regs, errorOfErrno(errno));
+
+    SystemFile file;
+    file.references = 1;
+    file.fd = fd;
+    file.access = access;
+    file.inheritable = create || !(regs.al() & 0x80);
+    file.drive = path.drive;
+    file.hostPath = path.hostPath;
+    int index = addSystemFile(std::move(file));
+    if (index < 0) {
+        ::close(fd);
+        return dosFail(regs, DOS_TOO_MANY_OPEN_FILES);
+    }
+    setHandleEntry(currentPsp(), uint16_t(handle), uint8_t(index));
+    regs.ax = uint16_t(handle);
+    dosSucceed(regs);
+}
+}  // namespace
+
+DosState::~DosState() {
+    for (SystemFile& file : files)
+        if (file.fd >= 0) ::close(file.fd);
+}
+
+void installFileTable() {
+    auto& files = dos().files;
+    files.assign(3, SystemFile{});
+    // DOS holds a reference of its own, so closing every handle never frees a device.
+    files[SFT_CONSOLE].device = Device::Console;
+    files[SFT_AUX].device = Device::Aux;
+    files[SFT_PRINTER].device = Device::Printer;
+    for (SystemFile& file : files) {
+        file.references = 1;
+        file.access = 2;
+    }
+}
+
+void initHandleTable(uint16_t psp, uint16_t parentPsp) {
+    pokeWord(psp, PSP_HANDLE_COUNT, PSP_DEFAULT_HANDLES);
+    pokeFar(psp, PSP_HANDLE_POINTER, {PSP_HANDLES, psp});
+    auto& files = dos().files;
+    for (uint16_t handle = 0; handle < PSP_DEFAULT_HANDLES; handle++) {
+        uint8_t index = HANDLE_UNUSED;
+        if (parentPsp == 0) {
+            static constexpr uint8_t STANDARD[] = {SFT_CONSOLE, SFT_CONSOLE, SFT_CONSOLE, SFT_AUX, SFT_PRINTER};
+            if (handle < sizeof STANDARD) index = STANDARD[handle];
+        } else if (handle < handleCount(parentPsp)) {
+            index = handleEntry(parentPsp, handle);
+            if (index != HANDLE_UNUSED && (index >= files.size() || !files[index].inheritable)) index = HANDLE_UNUSED;
+        }
+        if (index != HANDLE_UNUSED) files[index].references++;
+        setHandleEntry(psp, handle, index);
+    }
+}
+
+void closeProcessFiles(uint16_t psp) {
+    for (uint16_t handle = 0; handle < handleCount(psp); handle++) {
+        uint8_t index = handleEntry(psp, handle);
+        if (index == HANDLE_UNUSED) continue;
+        setHandleEntry(psp, handle, HANDLE_UNUSED);
+        if (index < dos().files.size() && dos().files[index].references > 0) release(index);
+    }
+}
+
+void serveCreate(Regs& regs) { openFile(regs, true); }
+void serveOpen(Regs& regs) { openFile(regs, false); }
+
+void serveClose(Regs& regs) {
+    int index = fileOf(regs.bx);
+    if (index < 0) return dosFail(regs, DOS_INVALID_HANDLE);
+    setHandleEntry(currentPsp(), regs.bx, HANDLE_UNUSED);
+    release(uint8_t(index));
+    dosSucceed(regs);
+}
+
+void serveRead(Regs& regs) {
+    int index = fileOf(regs.bx);
+    if (index < 0) return dosFail(regs, DOS_INVALID_HANDLE);
+    FarPtr buffer{regs.dx, regs.ds};
+    uint16_t count = regs.cx;
+    switch (dos().files[index].device) {
+        case Device::Console: regs.ax = consoleRead(buffer, count); return dosSucceed(regs);
+        case Device::Aux:
+        case Device::Printer: regs.ax = 0; return dosSucceed(regs);
+        case Device::None: break;
+    }
+    if (dos().files[index].access == 1) return dosFail(regs, DOS_ACCESS_DENIED);
+    if (!diskTransfer(dos().files[index].drive, false, buffer, count)) return dosFail(regs, DOS_DRIVE_NOT_READY);
+    SystemFile& file = dos().files[index];  // the disk call's handlers may have grown the table
+    ssize_t got = count ? ::pread(file.fd, memoryAt(buffer.segment, buffer.offset, count), count, file.position) : 0;
+    if (got < 0) return dosFail(regs, errorOfErrno(errno));
+    file.position += uint32_t(got);
+    regs.ax = uint16_t(got);
+    dosSucceed(regs);
+}
+
+void serveWrite(Regs& regs) {
+    int index = fileOf(regs.bx);
+    if (index < 0) return dosFail(regs, DOS_INVALID_HANDLE);
+    FarPtr buffer{regs.dx, regs.ds};
+    uint16_t count = regs.cx;
+    switch (dos().files[index].device) {
+        case Device::Console: {
+            std::string text(count, '\0');
+            copyFromMemory(text.data(), buffer.segment, buffer.offset, count);
+            consoleWrite(text);
+            regs.ax = count;
+            return dosSucceed(regs);
+        }
+        case Device::Aux:
+        case Device::Printer: regs.ax = count; return dosSucceed(regs);
+        case Device::None: break;
+    }
+    if (dos().files[index].access == 0) return dosFail(regs, DOS_ACCESS_DENIED);
+    if (!diskTransfer(dos().files[index].drive, true, buffer, count)) return dosFail(regs, DOS_DRIVE_NOT_READY);
+    SystemFile& file = dos().files[index];
+    if (count == 0) {  // a write of nothing sets the file's length to the position
+        if (::ftruncate(file.fd, off_t(file.position)) != 0) return dosFail(regs, errorOfErrno(errno));
+        regs.ax = 0;
+        return dosSucceed(regs);
+    }
+    ssize_t put = ::pwrite(file.fd, memoryAt(buffer.segment, buffer.offset, count), count, file.position);
+    if (put < 0 && errno == ENOSPC) put = 0;  // a full disk takes fewer bytes than asked
+    if (put < 0) return dosFail(regs, errorOfErrno(errno));
+    file.position += uint32_t(put);
+    regs.ax = uint16_t(put);
+    dosSucceed(regs);
+}
+
+void serveDelete(Regs& regs) {
+    ResolvedPath path = resolvePath(peekString(regs.ds, regs.dx, PATH_MAX_DOS));
+    if (path.error) return dosFail(regs, path.error);
+    if (!path.exists) return dosFail(regs, DOS_FILE_NOT_FOUND);
+    struct stat status {};
+    if (::lstat(path.hostPath.c_str(), &status) != 0) return dosFail(regs, errorOfErrno(errno));
+    // A folder, or a file with the read-only attribute, is not deleted.
+    if (S_ISDIR(status.st_mode) || (!S_ISLNK(status.st_mode) && !(status.st_mode & S_IWUSR)))
+        return dosFail(regs, DOS_ACCESS_DENIED);
+    if (::unlink(path.hostPath.c_str()) != 0) return dosFail(regs, errorOfErrno(errno));
+    dosSucceed(regs);
+}
+
+void serveSeek(Regs& regs) {
+    int index = fileOf(regs.bx);
+    if (index < 0) return dosFail(regs, DOS_INVALID_HANDLE);
+    if (regs.al() > 2) return dosFail(regs, DOS_INVALID_FUNCTION);
+    SystemFile& file = dos().files[index];
+    int64_t position = 0;
+    if (file.device == Device::None) {
+        int64_t offset = int32_t(uint32_t(regs.cx) << 16 | regs.dx);
+        int64_t base = 0;
+        if (regs.al() == 1) base = file.position;
+        if (regs.al() == 2) {
+            struct stat status {};
+            if (::fstat(file.fd, &status) != 0) return dosFail(regs, errorOfErrno(errno));
+            base = status.st_size;
+        }
+        position = base + offset;
+        if (position < 0 || position > int64_t(UINT32_MAX)) return dosFail(regs, DOS_NEGATIVE_SEEK);
+        file.position = uint32_t(position);
+    }
+    regs.dx = uint16_t(uint32_t(position) >> 16);
+    regs.ax = uint16_t(position);
+    dosSucceed(regs);
+}
