@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "platform/dos_kernel.h"
@@ -5,7 +6,7 @@
 #include "platform/memory.h"
 
 namespace {
-constexpr size_t LINE_MAX = 126;
+constexpr size_t TYPED_LINE_MAX = 126;
 
 void teletype(char c) {
     Regs regs;
@@ -47,7 +48,7 @@ std::string readLine() {
             }
             continue;
         }
-        if (c == 0 || line.size() >= LINE_MAX) continue;  // extended keys are no characters
+        if (c == 0 || line.size() >= TYPED_LINE_MAX) continue;  // extended keys are no characters
         line += c;
         consoleWrite(std::string_view(&c, 1));
     }

@@ -86,14 +86,29 @@ std::vector<uint8_t> childEnvironment(uint16_t parentPsp, const std::string& pro
     return bytes;
 }
 
-// The arguments as a command tail, quoted where a C start-up would split
-// them otherwise; DOS keeps no more than 126 characters of it.
+// One argument as a C start-up reads it back: quoted when it holds blanks or
+// quotes, with the backslashes before a quote doubled.
+std::string quoteArgument(const std::string& arg) {
+    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+    std::string out = "\"";
+    size_t slashes = 0;
+    for (char c : arg) {
+        if (c == '\\') {
+            slashes++;
+            continue;
+        }
+        out.append(c == '"' ? slashes * 2 + 1 : slashes, '\\');
+        out += c;
+        slashes = 0;
+    }
+    out.append(slashes * 2, '\\');
+    return out + "\"";
+}
+
+// The arguments as a command tail; DOS keeps no more than 126 characters.
 std::string commandTail(const std::vector<std::string>& args) {
     std::string tail;
-    for (const std::string& arg : args) {
-        bool quote = arg.empty() || arg.find_first_of(" \t") != std::string::npos;
-        tail += quote ? " \"" + arg + "\"" : " " + arg;
-    }
+    for (const std::string& arg : args) tail += " " + quoteArgument(arg);
     if (tail.size() > size_t(COMMAND_TAIL_MAX)) tail.resize(COMMAND_TAIL_MAX);
     return tail;
 }
