@@ -199,3 +199,27 @@ TEST(DosFiles, ReadsAndWritesLargerThanTheTransferAreaArriveWhole) {
     EXPECT_EQ(readAll(handle, 50000), big);
 }
 }  // namespace
+
+namespace {
+TEST(DosFiles, ACallNestedInADiskCallKeepsTheOuterCallsBuffer) {
+    BootedPc pc;
+    writeHostFile(pc.driveC / "inner.txt", std::string(300, 'i'));
+    int inner = dosOpen("C:\\inner.txt", 0);
+    int outer = dosCreate("C:\\outer.txt");
+    FarPtr bios = readVector(0x13);
+    bool nested = false;
+    std::string innerData(300, '\0');
+    writeVector(0x13, registerHandler({0, 0x9100}, "nested reader", [&](Regs& r) {
+        if (r.ah() == 0x03 && !nested) {
+            nested = true;
+            EXPECT_EQ(dosRead(inner, innerData.data(), 300), 300);
+        }
+        callAsInterrupt(bios, r);
+    }));
+    std::string data(300, 'o');
+    EXPECT_EQ(dosWrite(outer, data.data(), 300), 300);
+    EXPECT_TRUE(nested);
+    EXPECT_EQ(innerData, std::string(300, 'i'));
+    EXPECT_EQ(readHostFile(pc.driveC / "outer.txt"), data);
+}
+}  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/addresses.h"
 #include "platform/controls.h"
+#include "platform/dos_state.h"
 #include "platform/dos.h"
 #include "platform/fault.h"
 #include "tests/platform/dos_support.h"
@@ -63,9 +64,32 @@ TEST(DosProcess, ExitCodeOutputAndTheProgramsOwnSegments) {
     EXPECT_EQ(peekWord(uint16_t(psp), 0x16), COMMAND_PSP);
     EXPECT_EQ(dosCurrentPsp(), COMMAND_PSP);
 
-    EXPECT_EQ(runAsProgram([] {}).exitCode, 0);
+    std::string streamed;
+    pc.m.dos->consoleSink = [&](std::string_view text) { streamed += text; };
+    EXPECT_EQ(runAsProgram([] { dosWriteConsole("a"); }).exitCode, 0);
+    dosWriteConsole("b");
+    EXPECT_EQ(streamed, "ab");
     RunResult unknown = runProgram("nothing", {});
     EXPECT_EQ(unknown.output, "Bad command or file name\r\n");
+}
+
+TEST(DosProcess, TheCommandInterpretersInt2EhRunsACommandLine) {
+    BootedPc pc;
+    std::vector<std::string> seen;
+    copyToMemory(0x9000, 0, "\x0Dprobe -x  two\r", 15);
+    ProgramImage image;
+    image.name = "probe";
+    image.entry = [&] {
+        seen = dosArguments();
+        dosExit(4);
+    };
+    registerProgram(image);
+    Regs regs;
+    regs.ds = 0x9000;
+    regs.si = 0;
+    raiseInterrupt(0x2E, regs);
+    EXPECT_EQ(seen, (std::vector<std::string>{"C:\\PROBE", "-x", "two"}));
+    EXPECT_EQ(regs.ax, 4);
 }
 
 TEST(DosProcess, ExitClosesFilesFreesMemoryAndPutsTheParentBack) {
