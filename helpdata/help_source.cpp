@@ -1,0 +1,227 @@
+#include "helpdata/help_source.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "helpdata/help_transliteration.h"
+#include "helpdata/line_decoding.h"
+
+namespace {
+
+constexpr int TAB_STOP = 8;
+constexpr char RULE_OPEN[] = "{rule=";
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+// A source line after tabs, transliteration and trailing blanks, with the
+// source column of every character it holds.
+struct LineText {
+    std::string text;
+    std::vector<int> columns;
+};
+
+struct ParseState {
+    const HelpSourceOptions& options;
+    HelpSource result;
+    int records = 0;
+    uint64_t helpBytes = 0;
+    bool tooManyReported = false;
+    bool tooLargeReported = false;
+};
+
+struct Utf8Char {
+    char32_t codePoint;
+    int length;
+};
+
+void addChar(LineText& line, char c, int column) {
+    line.text += c;
+    line.columns.push_back(column);
+}
+
+void cutLine(LineText& line, size_t length) {
+    line.text.resize(length);
+    line.columns.resize(length);
+}
+
+void addError(ParseState& state, int line, int column, std::string message) {
+    state.result.errors.push_back({line, column, std::move(message)});
+}
+
+std::string hexByte(uint8_t b) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "0x%02X", b);
+    return buffer;
+}
+
+// The UTF-8 sequence at the start of `bytes`; none for a malformed,
+// overlong or surrogate one.
+std::optional<Utf8Char> decodeUtf8(std::string_view bytes) {
+    const uint8_t lead = uint8_t(bytes[0]);
+    Utf8Char c;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        c = {char32_t(lead & 0x1F), 2};
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        c = {char32_t(lead & 0x0F), 3};
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        c = {char32_t(lead & 0x07), 4};
+    } else {
+        return std::nullopt;
+    }
+    if (bytes.size() < size_t(c.length)) return std::nullopt;
+    for (int i = 1; i < c.length; i++) {
+        const uint8_t b = uint8_t(bytes[size_t(i)]);
+        if ((b & 0xC0) != 0x80) return std::nullopt;
+        c.codePoint = (c.codePoint << 6) | (b & 0x3F);
+    }
+    const char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c.codePoint < shortest[c.length] || c.codePoint > 0x10FFFF ||
+        (c.codePoint >= 0xD800 && c.codePoint <= 0xDFFF)) {
+        return std::nullopt;
+    }
+    return c;
+}
+
+// The characters of one source line; false after reporting one that cannot
+// be stored.
+bool readCharacters(ParseState& state, std::string_view bytes, int lineNumber, LineText& line) {
+    size_t i = 0;
+    if (lineNumber == 1 && bytes.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) i = BYTE_ORDER_MARK.size();
+    while (i < bytes.size()) {
+        const uint8_t b = uint8_t(bytes[i]);
+        const int column = int(i) + 1;
+        if (b == '\t') {
+            do addChar(line, ' ', column);
+            while (line.text.size() % TAB_STOP != 0);
+            i++;
+        } else if (b < 0x20 || b == 0x7F) {
+            addError(state, lineNumber, column, "control character " + hexByte(b) + " cannot be stored");
+            return false;
+        } else if (b < 0x80) {
+            addChar(line, char(b), column);
+            i++;
+        } else if (!state.options.transliterate) {
+            addError(state, lineNumber, column, "byte " + hexByte(b) + " is outside 7-bit ASCII");
+            return false;
+        } else {
+            const auto decoded = decodeUtf8(bytes.substr(i));
+            if (!decoded) {
+                addError(state, lineNumber, column, "byte " + hexByte(b) + " is not valid UTF-8");
+                return false;
+            }
+            const char* ascii = transliterate(decoded->codePoint);
+            if (!ascii) {
+                char name[16];
+                std::snprintf(name, sizeof name, "U+%04X", unsigned(decoded->codePoint));
+                addError(state, lineNumber, column,
+                         std::string("character ") + name + " has no ASCII transliteration");
+                return false;
+            }
+            for (const char* p = ascii; *p; p++) addChar(line, *p, column);
+            i += size_t(decoded->length);
+        }
+    }
+    size_t end = line.text.size();
+    while (end > 0 && line.text[end - 1] == ' ') end--;
+    cutLine(line, end);
+    return true;
+}
+
+// The key and end rule of a heading line, its rule mark cut from the text;
+// none after reporting a fault.
+std::optional<TopicKey> readHeading(ParseState& state, LineText& line, int lineNumber) {
+    const std::string& text = line.text;
+    size_t keyEnd = 2;
+    while (keyEnd < text.size() && text[keyEnd] != ' ' && text[keyEnd] != '{') keyEnd++;
+    const std::string key = text.substr(2, keyEnd - 2);
+    if (key.empty()) {
+        addError(state, lineNumber, line.columns[2], "heading has no key before its end rule");
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < key.size(); i++) {
+        if (!isWordChar(key[i])) {
+            addError(state, lineNumber, line.columns[2 + i],
+                     "key \"" + key + "\" holds '" + key[i] +
+                         "', which is not a word character (letters, digits and _-.#+)");
+            return std::nullopt;
+        }
+    }
+    if (key.size() > size_t(HDX_KEY_SIZE)) {
+        addError(state, lineNumber, line.columns[2 + HDX_KEY_SIZE],
+                 "key \"" + key + "\" is " + std::to_string(key.size()) + " characters long; a key holds at most 19");
+        return std::nullopt;
+    }
+    TopicKey heading{key, 0};
+    const size_t rule = text.find(RULE_OPEN, keyEnd);
+    if (rule == std::string::npos) return heading;
+    const std::string mark = text.substr(rule);
+    if (mark != "{rule=0}" && mark != "{rule=1}") {
+        addError(state, lineNumber, line.columns[rule],
+                 "an end rule is written {rule=0} or {rule=1} at the end of the heading line");
+        return std::nullopt;
+    }
+    heading.endRule = uint8_t(mark[6] - '0');
+    if (heading.endRule != 0 && key.size() == size_t(HDX_KEY_SIZE)) {
+        addError(state, lineNumber, line.columns[rule], "a key of 19 characters can only have end rule 0");
+        return std::nullopt;
+    }
+    size_t end = rule;
+    while (end > 0 && text[end - 1] == ' ') end--;
+    cutLine(line, end);
+    return heading;
+}
+
+void addLine(ParseState& state, std::string_view bytes, int lineNumber) {
+    LineText line;
+    if (!readCharacters(state, bytes, lineNumber, line)) return;
+    std::optional<TopicKey> heading;
+    if (line.text.size() > 2 && line.text.compare(0, 2, "%%") == 0 && line.text[2] != ' ') {
+        heading = readHeading(state, line, lineNumber);
+        if (!heading) return;
+    }
+    if (line.text.size() > size_t(HELP_LINE_MAX_VISIBLE)) {
+        addError(state, lineNumber, line.columns[HELP_LINE_MAX_VISIBLE],
+                 "line is " + std::to_string(line.text.size()) + " characters long; a line holds at most " +
+                     std::to_string(HELP_LINE_MAX_VISIBLE));
+        return;
+    }
+    std::vector<TopicSource>& topics = state.result.topics;
+    if (heading) {
+        if (++state.records > HDX_MAX_RECORDS && !state.tooManyReported) {
+            state.tooManyReported = true;
+            addError(state, lineNumber, 1,
+                     "heading " + std::to_string(state.records) + " is one too many; an index holds at most " +
+                         std::to_string(HDX_MAX_RECORDS) + " records");
+        }
+        topics.push_back({{*heading}, {}});
+    } else if (topics.empty()) {
+        topics.push_back({});
+    }
+    state.helpBytes += encodeHelpLine(line.text).size();
+    if (state.helpBytes > state.options.maxHelpBytes && !state.tooLargeReported) {
+        state.tooLargeReported = true;
+        addError(state, lineNumber, 1,
+                 "the Help file grows past " + std::to_string(state.options.maxHelpBytes) +
+                     " bytes here, more than its index offsets can address");
+    }
+    topics.back().lines.push_back(std::move(line.text));
+}
+
+}  // namespace
+
+HelpSource parseHelpSource(std::string_view text, const HelpSourceOptions& options) {
+    ParseState state{options, {}};
+    if (!text.empty() && text.back() == '\x1A') text.remove_suffix(1);
+    int lineNumber = 0;
+    while (!text.empty()) {
+        lineNumber++;
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        addLine(state, line, lineNumber);
+    }
+    if (state.records == 0 && state.result.errors.empty()) {
+        addError(state, 1, 1, "no heading line (%%KEY): the index would be empty");
+    }
+    return std::move(state.result);
+}
