@@ -68,11 +68,12 @@ std::vector<std::string> topicLines(std::string_view help, uint32_t offset, uint
     while (pos < help.size() && help.size() - pos >= 2) {
         const auto* raw = reinterpret_cast<const uint8_t*>(help.data() + pos);
         const int length = measureRawLine(raw, int(std::min(help.size() - pos, size_t(TOPIC_LINE_MAX_RAW))));
-        char decoded[DECODED_LINE_SIZE];
+        // Decoded into a line slot's room, as the viewer does, so that the
+        // end test sees what the viewer sees.
+        char decoded[TOPIC_LINE_MAX_TEXT + 2];
         expandLine(raw, length, decoded, sizeof decoded);
         if (lines.size() >= size_t(LINES_ALWAYS_SHOWN) && classifyLine(decoded, rule) == rule) break;
-        std::string text(decoded, strnlen(decoded, TOPIC_LINE_MAX_TEXT));
-        if (!text.empty() && text.back() == '\n') text.pop_back();
+        std::string text(decoded, std::strcspn(decoded, "\n"));
         if (!text.empty() && text.back() == '\r') text.pop_back();
         lines.push_back(std::move(text));
         pos += size_t(length);
