@@ -60,19 +60,33 @@ int expandLine(const uint8_t* raw, int rawCount, char* out, int outSize) {
 }
 
 int measureRawLine(const uint8_t* raw, int rawCount) {
+    int text = 0;
+    bool visible = true;
     for (int i = 0; i < rawCount;) {
-        if (raw[i] == '\n') return i + 1;
-        if (raw[i] == SPACE_RUN_BYTE) {
-            if (i + 1 < rawCount) {
-                if (raw[i + 1] == '\n') return i + 2;
-                i += 2;
-                continue;
+        const uint8_t b = raw[i];
+        if (b == '\n') return i + 1;
+        int size = 1;
+        int chars = 1;
+        if (b == SPACE_RUN_BYTE) {
+            if (i + 1 >= rawCount) {
+                // The run's count lies beyond what was read: keep the pair
+                // whole for the next piece, unless the file ends here.
+                return rawCount >= TOPIC_LINE_MAX_RAW && i > 0 ? i : rawCount;
             }
-            // The run's count lies beyond what was read: keep the pair whole
-            // for the next piece, unless the file ends here.
-            if (rawCount >= TOPIC_LINE_MAX_RAW && i > 0) return i;
+            if (raw[i + 1] == '\n') return i + 2;
+            size = 2;
+            chars = raw[i + 1] & 0x7F;
+        } else if (b >= 0x80) {
+            chars = 2;
+        } else if (b == 0) {
+            visible = false;
+        } else if (b == '\r' && i + 1 < rawCount && raw[i + 1] == '\n') {
+            chars = 0;
         }
-        i++;
+        if (!visible) chars = 0;
+        if (i > 0 && text + chars > TOPIC_LINE_MAX_TEXT) return i;
+        text += chars;
+        i += size;
     }
     return rawCount;
 }

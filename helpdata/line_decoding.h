@@ -35,10 +35,13 @@ void restoreCtrlZBytes(HelpIndexRecord& record);
 int expandLine(const uint8_t* raw, int rawCount, char* out, int outSize);
 
 // How many of the `rawCount` bytes read at a line start make up the line:
-// up to and including the first line feed. A line without one in the
-// TOPIC_LINE_MAX_RAW bytes read is split there, one byte earlier when a
-// space run would be cut in two; bytes without a line feed before the end
-// of the file make up the last line.
+// up to and including the first line feed. A line beyond the format's
+// limits is taken in pieces, each ending before the byte that would make it
+// longer than TOPIC_LINE_MAX_RAW bytes or its decoded text longer than
+// TOPIC_LINE_MAX_TEXT characters (a carriage return before the line feed
+// not counted); a space run is never cut in two, and one run too long on its
+// own makes a piece by itself. Bytes without a line feed before the end of
+// the file make up the last line.
 int measureRawLine(const uint8_t* raw, int rawCount);
 
 // LINE_HEADING_AT_START, LINE_HEADING or LINE_PLAIN for a decoded,

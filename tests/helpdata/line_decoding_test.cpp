@@ -57,16 +57,14 @@ TEST(ExpandLine, CutsAtTheBufferAndReportsTheFullLength) {
     EXPECT_EQ(expandLine(raw.data(), int(raw.size()), nullptr, 0), 255);
 }
 
-TEST(MeasureRawLine, CountsToTheFirstLineFeedOrSplitsLongLines) {
-    std::vector<uint8_t> long80(TOPIC_LINE_MAX_RAW, 'x');
-    std::vector<uint8_t> pairAtEnd(TOPIC_LINE_MAX_RAW, 'x');
-    pairAtEnd[79] = 0xFF;
-    std::vector<uint8_t> countAtEnd(TOPIC_LINE_MAX_RAW, 'x');
-    countAtEnd[78] = 0xFF;
-    countAtEnd[79] = 0xFF;  // the count of the run at 78, not a new run
-    std::vector<uint8_t> exact80(TOPIC_LINE_MAX_RAW, 'x');
-    exact80[78] = '\r';
-    exact80[79] = '\n';
+TEST(MeasureRawLine, CountsToTheFirstLineFeedOrCutsPieces) {
+    auto hidden = [](int xs, std::vector<uint8_t> tail) {  // "a", NUL, then bytes not shown
+        std::vector<uint8_t> raw = {'a', 0};
+        raw.insert(raw.end(), size_t(xs), 'x');
+        raw.insert(raw.end(), tail.begin(), tail.end());
+        return raw;
+    };
+    auto xs = [](int count, const std::string& tail) { return bytes(std::string(size_t(count), 'x') + tail); };
     struct Case {
         const char* name;
         std::vector<uint8_t> raw;
@@ -75,10 +73,16 @@ TEST(MeasureRawLine, CountsToTheFirstLineFeedOrSplitsLongLines) {
         {"line feed ends the count", bytes("ab\r\ncd\r\n"), 4},
         {"NUL does not end it", bytes({'a', 0, 'b', '\n', 'c'}), 4},
         {"space-run count does not end it", bytes({0xFF, 0x20, 'a', '\n'}), 4},
-        {"line of exactly 80 bytes", exact80, 80},
-        {"no line feed in 80 bytes: split at 80", long80, 80},
-        {"split keeps a space run whole", pairAtEnd, 79},
-        {"count byte at the end is not a run start", countAtEnd, 80},
+        {"line of exactly 80 bytes", hidden(76, {'\r', '\n'}), 80},
+        {"76 characters and CR LF", xs(76, "\r\n"), 78},
+        {"no line feed in 80 bytes: piece of 80", hidden(78, {}), 80},
+        {"a piece keeps a space run whole", hidden(77, {0xFF}), 79},
+        {"count byte at the end is not a run start", hidden(76, {0xFF, 0xFF}), 80},
+        {"decoded text beyond 76: piece of 76", xs(80, ""), 76},
+        {"77 characters and CR LF", xs(77, "\r\n"), 76},
+        {"a high byte decodes to two", xs(75, "\xE1\r\n"), 75},
+        {"a run too long on its own is a piece", bytes({0xFF, 0x7F, 'a', '\n'}), 2},
+        {"text before a long run is a piece", bytes({'a', 'b', 'c', 0xFF, 0x7F, '\n'}), 3},
         {"last line without a line feed", bytes("tail"), 4},
     };
     for (const auto& c : cases) {
