@@ -134,6 +134,7 @@ void openFile(Regs& regs, bool create) {
     int flags = ACCESS_FLAGS[access] | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0);
     mode_t mode = (regs.cx & 0x01) ? 0444 : 0666;
     int fd = ::open(path.hostPath.c_str(), flags, mode);
+    if (fd < 0 && create && errno == ENOENT) return dosFail(regs, DOS_PATH_NOT_FOUND);  // only a folder can be missing
     if (fd < 0) return dosFail(regs, errorOfErrno(errno));
 
     SystemFile file;

@@ -39,7 +39,12 @@ void loadCommandInterpreter() {
 
 void installDos(const MachineConfig& config) {
     Machine& m = machine();
-    m.dos = std::make_unique<DosState>();
+    // A boot starts DOS afresh; the programs on the host and the host's
+    // console stream are no part of the PC's state and stay.
+    auto fresh = std::make_unique<DosState>();
+    fresh->programs = std::move(m.dos->programs);
+    fresh->consoleSink = std::move(m.dos->consoleSink);
+    m.dos = std::move(fresh);
     installFileTable();
     installDispatcher();
     installIdle();

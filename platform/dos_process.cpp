@@ -187,7 +187,8 @@ RunResult runProgram(const std::string& name, const std::vector<std::string>& ar
     setBlockName(envSegment, blockName(path));
     setBlockName(psp, blockName(path));
     copyToMemory(envSegment, 0, environment.data(), uint32_t(environment.size()));
-    std::memset(memoryAt(psp, 0, paragraphs * 16), 0, paragraphs * 16);
+    uint32_t bytes = paragraphs * 16;
+    std::memset(memoryAt(psp, 0, bytes), 0, bytes);
     buildPsp(psp, uint16_t(psp + paragraphs), parent, envSegment, commandTail(args));
     initHandleTable(psp, parent);
 

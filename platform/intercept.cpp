@@ -62,7 +62,6 @@ int interceptVector(uint8_t number, InterceptHandler handler, uint16_t stackSize
                 machine().activeCs = codeSegment;
                 result = handler(regs);
             }
-            machine().activeCs = address.segment;
             if (result == 0) callAsInterrupt(recordAt<InterceptFrame>(address.segment, address.offset).previous, regs);
         },
         dataSegment);

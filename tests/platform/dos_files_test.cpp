@@ -76,6 +76,7 @@ TEST(DosFiles, FailuresGiveTheirErrorCodes) {
         {0x3D, "Q:\\there.txt", 0, 3},
         {0x3C, "C:\\nofolder\\new.txt", 0, 3},
         {0x3C, "C:\\sub", 0, 5},
+        {0x3C, "/dizerod-no-such-folder/new.txt", 0, 3},
         {0x41, "C:\\missing.txt", 0, 2},
         {0x41, "C:\\sub", 0, 5},
     };

@@ -173,3 +173,14 @@ TEST(DosProcess, HeapAllocationsStopAtTheHeapsEnd) {
         0x10);
 }
 }  // namespace
+
+namespace {
+TEST(DosProcess, ARebootStartsDosAfreshButKeepsThePrograms) {
+    BootedPc pc;
+    std::vector<std::string> chain = memoryChainLines();
+    runAsProgram([] { dosKeepResident(0x40); });
+    bootMachine({pc.driveC.string()});
+    EXPECT_EQ(memoryChainLines(), chain);
+    EXPECT_TRUE(runProgram("probe", {}).resident);
+}
+}  // namespace
