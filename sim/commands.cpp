@@ -1,0 +1,255 @@
+#include "sim/commands.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+
+#include "platform/addresses.h"
+#include "platform/bios.h"
+#include "platform/controls.h"
+#include "platform/memory.h"
+#include "platform/process.h"
+#include "sim/programs.h"
+#include "sim/reports.h"
+
+namespace {
+using Line = ScriptLine;
+
+void addStep(ScriptSource& source, std::function<void()> run, int times = 1) {
+    if (times > 0) source.steps.push_back({std::move(run), times});
+}
+
+void print(ScriptSource& source, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) source.out << line << '\n';
+}
+
+std::string hostPath(const ScriptSource& source, const std::string& path) {
+    std::filesystem::path p(path);
+    if (p.is_relative() && !source.options.baseFolder.empty()) p = source.options.baseFolder / p;
+    return std::filesystem::absolute(p).lexically_normal().string();
+}
+
+char driveArgument(const Line& line, size_t index) {
+    const std::string& word = line.words[index];
+    bool letter = (word.size() == 1 || (word.size() == 2 && word[1] == ':')) && std::isalpha(uint8_t(word[0]));
+    if (!letter) scriptError(line, "bad drive '" + word + "' (a letter, A to Z)");
+    return char(std::toupper(uint8_t(word[0])));
+}
+
+uint8_t keyCode(const Line& line, const std::string& name) {
+    int code = scanCodeForName(name);
+    if (code < 0) scriptError(line, "unknown key '" + name + "'");
+    return uint8_t(code);
+}
+
+// "ctrl+alt+F7" as its keys; a '+' where a name begins is the key itself.
+std::vector<uint8_t> chordCodes(const Line& line, const std::string& chord) {
+    std::vector<uint8_t> codes;
+    size_t begin = 0;
+    while (true) {
+        size_t plus = chord.find('+', begin + 1);
+        if (plus == std::string::npos) {
+            codes.push_back(keyCode(line, chord.substr(begin)));
+            return codes;
+        }
+        codes.push_back(keyCode(line, chord.substr(begin, plus - begin)));
+        begin = plus + 1;
+        if (begin == chord.size()) scriptError(line, "a key chord ends with '+': '" + chord + "'");
+    }
+}
+
+void pressAndRelease(const std::vector<uint8_t>& codes) {
+    for (uint8_t code : codes) pressKey(code);
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it) releaseKey(*it);
+}
+
+void checkScreenSpan(const Line& line, int row, int column, size_t cells) {
+    if (size_t(row * SCREEN_COLUMNS + column) + cells > size_t(SCREEN_ROWS * SCREEN_COLUMNS))
+        scriptError(line, "runs past the end of the screen");
+}
+
+int countArgument(const Line& line) {
+    expectArguments(line, 0, 1);
+    return line.words.size() == 2 ? numberArgument(line, 1, 0, 100000, "count") : 1;
+}
+
+void driveCommand(ScriptSource& source, const Line& line) {
+    expectArguments(line, 2, SIZE_MAX);
+    char letter = driveArgument(line, 1);
+    std::string folder = hostPath(source, restArgument(line, 2));
+    if (!std::filesystem::is_directory(folder)) scriptError(line, "no folder '" + folder + "'");
+    mapDrive(letter, folder);
+}
+
+void cdCommand(ScriptSource&, const Line& line) {
+    expectArguments(line, 1, SIZE_MAX);
+    std::string path = restArgument(line, 1);
+    if (!setCurrentDirectory(path)) scriptError(line, "cannot change to '" + path + "'");
+}
+
+void exeCommand(ScriptSource& source, const Line& line) {
+    source.exePath = line.words.size() == 1 ? std::string() : hostPath(source, restArgument(line, 1));
+}
+
+void modeCommand(ScriptSource&, const Line& line) {
+    expectArguments(line, 1, 1);
+    biosSetVideoMode(uint8_t(numberArgument(line, 1, 0, 7, "video mode")));
+}
+
+void runCommand(ScriptSource& source, const Line& line) {
+    expectArguments(line, 1, SIZE_MAX);
+    const std::string& name = line.words[1];
+    if (!isRegisteredProgram(name)) scriptError(line, "unknown program '" + name + "'");
+    std::vector<std::string> args(line.words.begin() + 2, line.words.end());
+    bool isDizerod = std::equal(name.begin(), name.end(), "dizerod", "dizerod" + 7,
+                                [](char a, char b) { return std::tolower(uint8_t(a)) == b; });
+    RunResult result = runProgram(name, args, isDizerod ? source.exePath : std::string());
+    source.out << consoleText(result.output)
+               << (result.resident ? std::string("[resident]") : "[exit " + std::to_string(result.exitCode) + "]")
+               << '\n';
+}
+
+void textCommand(ScriptSource&, const Line& line) {
+    expectArguments(line, 3, SIZE_MAX);
+    int row = numberArgument(line, 1, 0, SCREEN_ROWS - 1, "row");
+    int column = numberArgument(line, 2, 0, SCREEN_COLUMNS - 1, "column");
+    std::string text = textArgument(line, 3);
+    checkScreenSpan(line, row, column, text.size());
+    uint16_t segment = currentVideoSegment();
+    for (size_t i = 0; i < text.size(); i++) {
+        uint16_t offset = uint16_t((row * SCREEN_COLUMNS + column + i) * 2);
+        pokeByte(segment, offset, uint8_t(text[i]));
+        pokeByte(segment, uint16_t(offset + 1), 0x07);
+    }
+}
+
+void setcursorCommand(ScriptSource&, const Line& line) {
+    expectArguments(line, 2, 2);
+    int row = numberArgument(line, 1, 0, SCREEN_ROWS - 1, "row");
+    int column = numberArgument(line, 2, 0, SCREEN_COLUMNS - 1, "column");
+    biosSetCursor(uint8_t(row), uint8_t(column));
+}
+
+void keyCommand(ScriptSource& source, const Line& line) {
+    expectArguments(line, 1, 1);
+    addStep(source, [codes = chordCodes(line, line.words[1])] { pressAndRelease(codes); });
+}
+
+void downCommand(ScriptSource& source, const Line& line) {
+    expectArguments(line, 1, 1);
+    addStep(source, [code = keyCode(line, line.words[1])] { pressKey(code); });
+}
+
+void upCommand(ScriptSource& source, const Line& line) {
+    expectArguments(line, 1, 1);
+    addStep(source, [code = keyCode(line, line.words[1])] { releaseKey(code); });
+}
+
+void typeCommand(ScriptSource& source, const Line& line) {
+    expectArguments(line, 1, SIZE_MAX);
+    for (char c : textArgument(line, 1)) {
+        std::vector<uint8_t> codes = keysForCharacter(c);
+        if (codes.empty()) {
+            char shown[8];
+            std::snprintf(shown, sizeof shown, "\\x%02X", uint8_t(c));
+            scriptError(line, std::string("no key types '") + (std::isprint(uint8_t(c)) ? std::string(1, c) : shown) + "'");
+        }
+        addStep(source, [codes] { pressAndRelease(codes); });
+    }
+}
+
+void tickCommand(ScriptSource& source, const Line& line) {
+    addStep(source, [] { queueTicks(1); }, countArgument(line));
+}
+
+void idleCommand(ScriptSource& source, const Line& line) { addStep(source, dosIdleCall, countArgument(line)); }
+
+void promptCommand(ScriptSource& source, const Line& line) {
+    expectArguments(line, 1, 1);
+    addStep(source, [on = switchArgument(line, 1, false)] { setPromptWaiting(on); });
+}
+
+void indosCommand(ScriptSource& source, const Line& line) {
+    expectArguments(line, 1, 1);
+    addStep(source, [held = switchArgument(line, 1, true)] { holdInDos(held); });
+}
+
+void diskCommand(ScriptSource& source, const Line& line) {
+    expectArguments(line, 1, 1);
+    bool hold = switchArgument(line, 1, true);
+    if (hold == source.diskHeld)
+        scriptError(line, hold ? "a disk call is held already" : "no disk call is held");
+    if (hold) {
+        addStep(source, [&source] {
+            source.diskHeld = true;
+            holdDiskCall();
+        });
+    } else {
+        addStep(source, [&source] {
+            source.diskHeld = false;
+            releaseDiskCall();
+        });
+    }
+}
+
+void faultCommand(ScriptSource& source, const Line& line) {
+    expectArguments(line, 2, 2);
+    addStep(source, [letter = driveArgument(line, 1), on = switchArgument(line, 2, false)] {
+        setDriveReady(letter, !on);
+    });
+}
+
+void screenCommand(ScriptSource& source, const Line& line) {
+    expectArguments(line, 0, 0);
+    print(source, screenRows());
+}
+
+void cellsCommand(ScriptSource& source, const Line& line) {
+    expectArguments(line, 3, 3);
+    int row = numberArgument(line, 1, 0, SCREEN_ROWS - 1, "row");
+    int column = numberArgument(line, 2, 0, SCREEN_COLUMNS - 1, "column");
+    int count = numberArgument(line, 3, 1, SCREEN_ROWS * SCREEN_COLUMNS, "count");
+    checkScreenSpan(line, row, column, size_t(count));
+    print(source, {cellsLine(row, column, count)});
+}
+
+void cursorCommand(ScriptSource& source, const Line& line) {
+    expectArguments(line, 0, 0);
+    print(source, {cursorLine()});
+}
+
+void soundCommand(ScriptSource& source, const Line& line) {
+    expectArguments(line, 0, 0);
+    print(source, soundLines());
+}
+
+void vectorsCommand(ScriptSource& source, const Line& line) {
+    expectArguments(line, 0, 0);
+    print(source, vectorLines());
+}
+
+void memCommand(ScriptSource& source, const Line& line) {
+    expectArguments(line, 0, 0);
+    print(source, memoryChainLines());
+}
+
+constexpr Command COMMANDS[] = {
+    {"drive", driveCommand},   {"cd", cdCommand},         {"exe", exeCommand},
+    {"mode", modeCommand},     {"run", runCommand},       {"text", textCommand},
+    {"setcursor", setcursorCommand},
+    {"key", keyCommand},       {"down", downCommand},     {"up", upCommand},
+    {"type", typeCommand},     {"tick", tickCommand},     {"idle", idleCommand},
+    {"prompt", promptCommand}, {"indos", indosCommand},   {"disk", diskCommand},
+    {"fault", faultCommand},
+    {"screen", screenCommand}, {"cells", cellsCommand},   {"cursor", cursorCommand},
+    {"sound", soundCommand},   {"vectors", vectorsCommand}, {"mem", memCommand},
+};
+}  // namespace
+
+const Command* findCommand(std::string_view name) {
+    for (const Command& command : COMMANDS)
+        if (command.name == name) return &command;
+    return nullptr;
+}

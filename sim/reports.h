@@ -1,0 +1,19 @@
+// What the printing commands print, a string a line. Reading the PC here
+// changes nothing in it: no interrupt is raised.
+#pragma once
+#include <string>
+#include <vector>
+
+// `count` cells of the current video buffer from (row, column) on, as
+// "41:07 42:07" (character, attribute).
+std::string cellsLine(int row, int column, int count);
+// "cursor ROW COL shape XXXX" for page 0, from the BIOS data area.
+std::string cursorLine();
+// The speaker events since the last call: "tone 896 Hz 500 turns",
+// "click 40 turns", or "(none)".
+std::vector<std::string> soundLines();
+// The vectors the resident program hooks: "08 F000:0008 name".
+std::vector<std::string> vectorLines();
+// A run's console output as lines: "\r\n" ends become "\n", and the text
+// ends with a line end.
+std::string consoleText(const std::string& output);

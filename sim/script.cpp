@@ -1,0 +1,67 @@
+#include "sim/script.h"
+
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+#include "platform/controls.h"
+#include "platform/fault.h"
+#include "sim/commands.h"
+#include "sim/programs.h"
+#include "sim/script_line.h"
+
+ScriptSource::ScriptSource(std::istream& script, std::ostream& out, const SimOptions& options)
+    : script(script), out(out), options(options) {}
+
+bool ScriptSource::advance() {
+    while (steps.empty()) {
+        std::string text;
+        if (!std::getline(script, text)) return false;
+        ScriptLine line = splitLine(++lineNumber, std::move(text));
+        if (isCommentOrBlank(line)) continue;
+        const Command* command = findCommand(line.words[0]);
+        if (!command) scriptError(line, "unknown command '" + line.words[0] + "'");
+        command->run(*this, line);
+        out.flush();
+    }
+    // Taken off the queue before it runs: the step may wait for keys, and
+    // the advances made meanwhile go on with the next steps.
+    std::function<void()> run = steps.front().run;
+    if (--steps.front().remaining == 0) steps.pop_front();
+    run();
+    return true;
+}
+
+int runScript(std::istream& script, std::ostream& out, std::ostream& errors, const SimOptions& options) {
+    Machine m;
+    CurrentMachine current(m);
+    ScriptSource source(script, out, options);
+    auto report = [&](int line, const char* message) {
+        out.flush();
+        errors << "line " << line << ": " << message << '\n';
+    };
+    try {
+        bootMachine({options.driveC});
+        registerSimPrograms();
+        if (options.setup) options.setup();
+        m.events = &source;
+        runTopLevel(source);
+    } catch (const EventsExhausted&) {
+        // The script ended while the PC waited somewhere inside: a normal end.
+    } catch (const ScriptError& error) {
+        report(error.line, error.what());
+        return 2;
+    } catch (const EmulatorFault& fault) {
+        report(source.lineNumber, fault.what());
+        return 3;
+    }
+    out.flush();
+    return 0;
+}
+
+ScriptRun runScriptText(const std::string& script, const SimOptions& options) {
+    std::istringstream in(script);
+    std::ostringstream out, errors;
+    int exitCode = runScript(in, out, errors, options);
+    return {exitCode, out.str(), errors.str()};
+}
