@@ -22,7 +22,7 @@ void addStep(ScriptSource& source, std::function<void()> run, int times = 1) {
 }
 
 void print(ScriptSource& source, const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) source.out << line << '\n';
+    for (const std::string& line : lines) source.printLine(line);
 }
 
 std::string hostPath(const ScriptSource& source, const std::string& path) {
@@ -105,10 +105,10 @@ void runCommand(ScriptSource& source, const Line& line) {
     std::vector<std::string> args(line.words.begin() + 2, line.words.end());
     bool isDizerod = std::equal(name.begin(), name.end(), "dizerod", "dizerod" + 7,
                                 [](char a, char b) { return std::tolower(uint8_t(a)) == b; });
+    // The program's console output reaches the script's output as it is
+    // written, before and between what the lines read meanwhile print.
     RunResult result = runProgram(name, args, isDizerod ? source.exePath : std::string());
-    source.out << consoleText(result.output)
-               << (result.resident ? std::string("[resident]") : "[exit " + std::to_string(result.exitCode) + "]")
-               << '\n';
+    source.printLine(result.resident ? std::string("[resident]") : "[exit " + std::to_string(result.exitCode) + "]");
 }
 
 void textCommand(ScriptSource&, const Line& line) {

@@ -7,10 +7,9 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
+#include "platform/scan_codes.h"
 
 namespace {
-constexpr uint8_t SCAN_ESC = 0x01;
-
 // hooker's data segment.
 constexpr uint16_t HOOKER_PREVIOUS_VECTOR = 0x0000;  // LeFar
 constexpr uint16_t HOOKER_COUNT = 0x0004;            // Le16
@@ -40,7 +39,7 @@ void keysMain() {
 
 void hookerKeyboard(Regs& regs) {
     uint8_t code = portIn(PORT_KEYBOARD_DATA);
-    if (!(code & 0x80)) {
+    if (!(code & SCAN_BREAK_BIT)) {
         Le16& count = recordAt<Le16>(programDataSegment(), HOOKER_COUNT);
         count = uint16_t(count + 1);
         uint16_t video = peekByte(BDA_SEGMENT, BDA_VIDEO_MODE) == 7 ? VIDEO_MONO_SEGMENT : VIDEO_COLOUR_SEGMENT;

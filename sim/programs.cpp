@@ -1,5 +1,10 @@
 #include "sim/programs.h"
 
+#include <algorithm>
+#include <cctype>
+
+#include "platform/dos_state.h"
+#include "platform/machine.h"
 #include "platform/process.h"
 #include "sim/demo_programs.h"
 
@@ -7,4 +12,13 @@ void registerSimPrograms() {
     registerProgram(echoProgram());
     registerProgram(keysProgram());
     registerProgram(hookerProgram());
+}
+
+bool isRegisteredProgram(const std::string& name) {
+    auto sameName = [&name](const ProgramImage& image) {
+        return std::equal(name.begin(), name.end(), image.name.begin(), image.name.end(),
+                          [](char a, char b) { return std::tolower(uint8_t(a)) == std::tolower(uint8_t(b)); });
+    };
+    const auto& programs = machine().dos->programs;
+    return std::any_of(programs.begin(), programs.end(), sameName);
 }

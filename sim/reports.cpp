@@ -50,13 +50,3 @@ std::vector<std::string> vectorLines() {
     }
     return lines;
 }
-
-std::string consoleText(const std::string& output) {
-    std::string text;
-    for (size_t i = 0; i < output.size(); i++) {
-        if (output[i] == '\r' && i + 1 < output.size() && output[i + 1] == '\n') continue;
-        text += output[i];
-    }
-    if (!text.empty() && text.back() != '\n') text += '\n';
-    return text;
-}

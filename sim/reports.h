@@ -14,6 +14,3 @@ std::string cursorLine();
 std::vector<std::string> soundLines();
 // The vectors the resident program hooks: "08 F000:0008 name".
 std::vector<std::string> vectorLines();
-// A run's console output as lines: "\r\n" ends become "\n", and the text
-// ends with a line end.
-std::string consoleText(const std::string& output);

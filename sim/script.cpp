@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/controls.h"
+#include "platform/dos_state.h"
 #include "platform/fault.h"
 #include "sim/commands.h"
 #include "sim/programs.h"
@@ -32,11 +33,44 @@ bool ScriptSource::advance() {
     return true;
 }
 
+void ScriptSource::writeConsole(std::string_view text) {
+    for (char c : text) {
+        if (carriageReturnHeld) {
+            carriageReturnHeld = false;
+            if (c == '\n') {
+                out << '\n';
+                atLineStart = true;
+                continue;
+            }
+            out << '\r';
+            atLineStart = false;
+        }
+        if (c == '\r') {
+            carriageReturnHeld = true;
+            continue;
+        }
+        out << c;
+        atLineStart = c == '\n';
+    }
+}
+
+void ScriptSource::endConsoleLine() {
+    carriageReturnHeld = false;
+    if (!atLineStart) out << '\n';
+    atLineStart = true;
+}
+
+void ScriptSource::printLine(const std::string& line) {
+    endConsoleLine();
+    out << line << '\n';
+}
+
 int runScript(std::istream& script, std::ostream& out, std::ostream& errors, const SimOptions& options) {
     Machine m;
     CurrentMachine current(m);
     ScriptSource source(script, out, options);
     auto report = [&](int line, const char* message) {
+        source.endConsoleLine();
         out.flush();
         errors << "line " << line << ": " << message << '\n';
     };
@@ -44,6 +78,7 @@ int runScript(std::istream& script, std::ostream& out, std::ostream& errors, con
         bootMachine({options.driveC});
         registerSimPrograms();
         if (options.setup) options.setup();
+        m.dos->consoleSink = [&source](std::string_view text) { source.writeConsole(text); };
         m.events = &source;
         runTopLevel(source);
     } catch (const EventsExhausted&) {
@@ -55,6 +90,7 @@ int runScript(std::istream& script, std::ostream& out, std::ostream& errors, con
         report(source.lineNumber, fault.what());
         return 3;
     }
+    source.endConsoleLine();
     out.flush();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 #include "platform/machine.h"
 
@@ -38,6 +39,17 @@ struct ScriptSource : EventSource {
     std::deque<ScriptStep> steps;
     std::string exePath;      // what `run dizerod` loads, empty for the built-in image
     bool diskHeld = false;    // a `disk 1` waits for its `disk 0`
+
+    // DOS console output as it is written, "\r\n" line ends turned into
+    // "\n"; a carriage return is held until the next byte shows what it is.
+    void writeConsole(std::string_view text);
+    // Ends the console's last line, if it is open, so that what follows
+    // begins on a line of its own; a carriage return held there ends it.
+    void endConsoleLine();
+    // A line of the simulator's own.
+    void printLine(const std::string& line);
+    bool carriageReturnHeld = false;
+    bool atLineStart = true;
 };
 
 // Boots a PC, registers the simulator's programs and runs the script on it.

@@ -1,0 +1,88 @@
+// The interpreter in-process: how a script stops (exit code, message,
+// what was printed before), and the printing commands that the script
+// files cannot reach without a program of the test's own.
+#include <gtest/gtest.h>
+
+#include "platform/addresses.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "platform/process.h"
+#include "sim/script.h"
+
+namespace {
+// Points INT 09h where nothing is registered and stays resident, so the
+// next keystroke is a fault of the emulator.
+void wildMain() {
+    dosSetVector(0x09, FarPtr{0x0000, 0x1234});
+    dosKeepResident(programParagraphsInUse());
+}
+
+// A tone of divisor 1000 for 500 turns, then a click as the viewer makes it.
+void beeperMain() {
+    portOut(PORT_TIMER_CONTROL, 0xB6);
+    portOut(PORT_TIMER2_DATA, 1000 & 0xFF);
+    portOut(PORT_TIMER2_DATA, 1000 >> 8);
+    uint8_t kept = portIn(PORT_SPEAKER);
+    portOut(PORT_SPEAKER, kept | 0x03);
+    busyLoop(500);
+    portOut(PORT_SPEAKER, kept & ~0x03);
+    busyLoop(40);
+    portOut(PORT_SPEAKER, (kept & ~0x03) | 0x02);
+    busyLoop(40);
+    portOut(PORT_SPEAKER, kept);
+    dosExit(0);
+}
+
+SimOptions withTestPrograms() {
+    SimOptions options;
+    options.setup = [] {
+        registerProgram({"wild", wildMain, 1, 1, 1, {}});
+        registerProgram({"beeper", beeperMain, 1, 1, 1, {}});
+    };
+    return options;
+}
+
+struct EndCase {
+    const char* script;
+    int exitCode;
+    const char* errors;
+    const char* output;
+};
+
+const EndCase END_CASES[] = {
+    {"cursor\nfrobnicate\ncursor\n", 2, "line 2: unknown command 'frobnicate'\n", "cursor 0 0 shape 0607\n"},
+    {"text 25 0 x\n", 2, "line 1: bad row '25' (0 to 24)\n", ""},
+    {"setcursor 3 x\n", 2, "line 1: bad column 'x' (0 to 79)\n", ""},
+    {"cells 0 0\n", 2, "line 1: cells: missing argument\n", ""},
+    {"screen now\n", 2, "line 1: screen: too many arguments\n", ""},
+    {"text 0 0 a\\qb\n", 2, "line 1: bad escape at '\\qb' (\\xNN or \\\\)\n", ""},
+    {"text 24 78 abc\n", 2, "line 1: runs past the end of the screen\n", ""},
+    {"key ctrl+F13\n", 2, "line 1: unknown key 'F13'\n", ""},
+    {"key ctrl+\n", 2, "line 1: a key chord ends with '+': 'ctrl+'\n", ""},
+    {"type ab\\xE9\n", 2, "line 1: no key types '\\xE9'\n", ""},
+    {"prompt yes\n", 2, "line 1: prompt: 'yes' is neither on nor off\n", ""},
+    {"disk 0\n", 2, "line 1: no disk call is held\n", ""},
+    {"disk 1\ndisk 1\n", 2, "line 2: a disk call is held already\n", ""},
+    {"drive 1 /\n", 2, "line 1: bad drive '1' (a letter, A to Z)\n", ""},
+    {"run nosuch\n", 2, "line 1: unknown program 'nosuch'\n", ""},
+    // An error on a line read while a program waits for a key stops the
+    // script as well.
+    {"# keys waits\nrun keys\ntype a\nbogus\n", 2, "line 4: unknown command 'bogus'\n", ""},
+    {"run wild\ncursor\nkey a\ncursor\n", 3,
+     "line 3: emulator fault: INT 09h through a vector that points at 1234:0000, where no handler is registered\n",
+     "[resident]\ncursor 0 0 shape 0607\n"},
+    // The script may end anywhere, even while a program waits for a key.
+    {"run keys\ntype ab\n", 0, "", ""},
+    {"run beeper\nsound\nsound\n", 0, "", "[exit 0]\ntone 1193 Hz 500 turns\nclick 40 turns\n(none)\n"},
+};
+
+TEST(SimScriptRun, EndsWithItsExitCodeAndMessage) {
+    for (const EndCase& c : END_CASES) {
+        SCOPED_TRACE(c.script);
+        ScriptRun run = runScriptText(c.script, withTestPrograms());
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.errors, c.errors);
+        EXPECT_EQ(run.output, c.output);
+    }
+}
+}  // namespace
