@@ -80,7 +80,7 @@ void callAsInterrupt(FarPtr target, Regs& regs) {
 void raiseInterrupt(uint8_t number, Regs& regs) {
     FarPtr target = readVector(number);
     if (!handlerAt(target)) {
-        char what[80];
+        char what[128];
         std::snprintf(what, sizeof what, "INT %02Xh through a vector that points at %s, where no handler is registered",
                       number, farText(target).c_str());
         emulatorFault(what);
