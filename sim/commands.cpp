@@ -44,7 +44,7 @@ uint8_t keyCode(const Line& line, const std::string& name) {
     return uint8_t(code);
 }
 
-// "ctrl+alt+F7" as its keys; a '+' where a name begins is the key itself.
+// "ctrl+alt+F7" as its keys; a '+' where a name begins belongs to the name.
 std::vector<uint8_t> chordCodes(const Line& line, const std::string& chord) {
     std::vector<uint8_t> codes;
     size_t begin = 0;

@@ -67,13 +67,13 @@ const EndCase END_CASES[] = {
     {"run nosuch\n", 2, "line 1: unknown program 'nosuch'\n", ""},
     // An error on a line read while a program waits for a key stops the
     // script as well.
-    {"# keys waits\nrun keys\ntype a\nbogus\n", 2, "line 4: unknown command 'bogus'\n", ""},
+    {"# keys waits\nrun keys\ntype a\nbogus\n", 2, "line 4: unknown command 'bogus'\n", "1E61 a shift 00 tick 0\n"},
     {"run wild\ncursor\nkey a\ncursor\n", 3,
      "line 3: emulator fault: INT 09h through a vector that points at 1234:0000, where no handler is registered\n",
      "[resident]\ncursor 0 0 shape 0607\n"},
-    // The script may end anywhere, even while a program waits for a key.
-    {"run keys\ntype ab\n", 0, "", ""},
-    {"run beeper\nsound\nsound\n", 0, "", "[exit 0]\ntone 1193 Hz 500 turns\nclick 40 turns\n(none)\n"},
+    // The script may end anywhere, even while a program waits for a key;
+    // what the program wrote so far is there.
+    {"run keys\ntype ab\n", 0, "", "1E61 a shift 00 tick 0\n3062 b shift 00 tick 0\n"},
 };
 
 TEST(SimScriptRun, EndsWithItsExitCodeAndMessage) {
@@ -84,5 +84,10 @@ TEST(SimScriptRun, EndsWithItsExitCodeAndMessage) {
         EXPECT_EQ(run.errors, c.errors);
         EXPECT_EQ(run.output, c.output);
     }
+}
+
+TEST(SimScriptRun, SoundListsTheSpeakerEventsSinceTheLastCall) {
+    ScriptRun run = runScriptText("sound\nrun beeper\nsound\nsound\n", withTestPrograms());
+    EXPECT_EQ(run.output, "(none)\n[exit 0]\ntone 1193 Hz 500 turns\nclick 40 turns\n(none)\n");
 }
 }  // namespace
