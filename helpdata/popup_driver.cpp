@@ -1,0 +1,126 @@
+#include "helpdata/popup_driver.h"
+
+#include <cstddef>
+
+#include "helpdata/index_search.h"
+#include "helpdata/popup_state.h"
+#include "helpdata/word_capture.h"
+#include "platform/bios.h"
+#include "platform/dos.h"
+#include "platform/process.h"
+#include "startup/patch_block.h"
+#include "viewer/error_box.h"
+#include "viewer/key_loop.h"
+
+namespace {
+constexpr uint8_t MONO_MODE = 7;
+constexpr uint8_t LAST_UPPER_CURSOR_ROW = 12;
+constexpr uint8_t READ_ONLY = 0;
+constexpr uint8_t SEEK_START = 0;
+
+
+// A file name of the PatchBlock where it stands in the data segment.
+FarPtr patchName(size_t fieldOffset) { return {uint16_t(PATCH_BLOCK_OFFSET + fieldOffset), programDataSegment()}; }
+
+void setColours() {
+    PatchBlock& patch = patchBlock();
+    patch.plainAttr = patch.textColour;
+    if (patch.screenSegment == SCREEN_COLOUR) patch.selectAttr = selectAttrFor(patch.textColour);
+}
+
+void placeWindow() {
+    PopupState& state = popupState();
+    uint8_t row = posRow(state.savedCursor);
+    state.windowTopLeft = windowTopLeftFor(row);
+    state.windowBottomRight = windowBottomRightFor(row);
+    state.frameTopLeft = state.windowTopLeft;
+}
+
+// The word at the application's cursor, looked up; the viewer opens on its
+// topic, or at the index where the search stopped, or at the index's start
+// when there is no word.
+void showHelpForCursorWord() {
+    PopupState& state = popupState();
+    ScreenPos cursor = state.savedCursor;
+    int start = findWordStart(posRow(cursor), posColumn(cursor));
+    if (start == -1 || !copyScreenWord(posRow(cursor), start)) {
+        runViewerAtIndex(1);
+        return;
+    }
+    if (searchIndex()) {
+        dosSeek(fileHandle(state.helpHandle), int32_t(uint32_t(state.record.topicOffset)), SEEK_START);
+        runViewer(fileHandle(state.helpHandle));
+    } else {
+        runViewerAtIndex(int16_t(int32_t(state.recordNumber)));
+    }
+}
+}  // namespace
+
+ScreenPos windowTopLeftFor(uint8_t cursorRow) {
+    return cursorRow > LAST_UPPER_CURSOR_ROW ? screenPos(2, 2) : screenPos(13, 2);
+}
+
+ScreenPos windowBottomRightFor(uint8_t cursorRow) {
+    return cursorRow > LAST_UPPER_CURSOR_ROW ? screenPos(12, 77) : screenPos(23, 77);
+}
+
+uint8_t selectAttrFor(uint8_t textColour) {
+    uint8_t swapped = uint8_t(((textColour & 0x0F) << 4 | (textColour & 0xF0) >> 4) & 0x7F);
+    if ((textColour & 0x08) && (textColour & 0x07) == ((textColour >> 4) & 0x07)) swapped &= 0xF0;
+    return swapped;
+}
+
+void setCursorShape(uint16_t shape) { biosSetCursorShape(shape); }
+
+ScreenPos readCursorPosition() {
+    CursorState cursor = biosReadCursor();
+    return screenPos(cursor.row, cursor.column);
+}
+
+void prepareVideo() {
+    PatchBlock& patch = patchBlock();
+    uint8_t mode = biosVideoMode();
+    if (patch.screenSegment == SCREEN_AUTO) patch.screenSegment = mode == MONO_MODE ? SCREEN_MONO : SCREEN_COLOUR;
+    popupState().savedCursorShape = biosReadCursor().shape;
+    setCursorShape(POPUP_CURSOR_SHAPE);
+}
+
+void closeHelpFiles() {
+    PopupState& state = popupState();
+    if (handleIsOpen(state.helpHandle)) dosClose(fileHandle(state.helpHandle));
+    state.helpHandle = 0;
+    if (handleIsOpen(state.tmpHandle)) {
+        dosClose(fileHandle(state.tmpHandle));
+        dosDelete(patchName(offsetof(PatchBlock, tmpFile)));
+    }
+    state.tmpHandle = 0;
+    if (handleIsOpen(state.hdxHandle)) dosClose(fileHandle(state.hdxHandle));
+    state.hdxHandle = 0;
+}
+
+void runPopup() {
+    PopupState& state = popupState();
+    state.helpHandle = 0;
+    state.hdxHandle = 0;
+    prepareVideo();
+    setColours();
+    state.savedCursor = readCursorPosition();
+    placeWindow();
+
+    int hdx = dosOpen(patchName(offsetof(PatchBlock, hdxFile)), READ_ONLY);
+    state.hdxHandle = uint16_t(hdx);
+    if (hdx < 0) {
+        errorBox(ERROR_OPEN_HELP);
+    } else {
+        int help = dosOpen(patchName(offsetof(PatchBlock, helpFile)), READ_ONLY);
+        state.helpHandle = uint16_t(help);
+        if (help < 0) {
+            errorBox(ERROR_OPEN_HELP);
+        } else {
+            state.recordCount = int32_t(countIndexRecords(fileHandle(state.hdxHandle)));
+            showHelpForCursorWord();
+        }
+    }
+    closeHelpFiles();
+    setCursorShape(state.savedCursorShape);
+}

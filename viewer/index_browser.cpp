@@ -1,0 +1,139 @@
+#include "viewer/index_browser.h"
+
+#include <cstring>
+
+#include "helpdata/index_search.h"
+#include "helpdata/popup_state.h"
+#include "helpdata/word_capture.h"
+#include "startup/patch_block.h"
+#include "viewer/scan_codes.h"
+#include "viewer/screen_area.h"
+#include "viewer/screen_buffer.h"
+#include "viewer/screen_keys.h"
+#include "viewer/window.h"
+
+namespace {
+constexpr int PAGE_BACK_RECORDS = 2 * INDEX_PAGE_ENTRIES;
+
+// An entry: the key's characters up to the first zero, space or line feed.
+int entryLength(const HelpIndexRecord& record) {
+    int n = 0;
+    while (n < HDX_KEY_SIZE && record.key[n] != '\0' && record.key[n] != ' ' && record.key[n] != '\n') n++;
+    return n;
+}
+
+// The place after (row, column), left to right, then top to bottom.
+void nextPlace(uint8_t& row, uint8_t& column) {
+    if (column > INDEX_WRAP_COLUMN) {
+        column = INDEX_FIRST_COLUMN;
+        row++;
+    } else {
+        column = uint8_t(column + INDEX_COLUMN_STEP);
+    }
+}
+
+int browseLoop(int16_t start) {
+    PopupState& state = popupState();
+    const uint8_t firstRow = textTopRow();
+    uint8_t row = firstRow;
+    uint8_t column = INDEX_FIRST_COLUMN;
+    state.recordNumber = int32_t(start);
+    fillPage(firstRow, INDEX_FIRST_COLUMN, uint8_t(firstRow + INDEX_PAGE_ROWS));
+    paintWordAttr(row, column, patchBlock().selectAttr);
+
+    int key = 1;
+    while (key != 0) {
+        uint8_t newRow = row;
+        uint8_t newColumn = column;
+        // Record numbers stay 32-bit here: one past the last record of a
+        // full 32767-record index does not fit in 16 bits.
+        int32_t newStart = int32_t(state.recordNumber);
+        bool redraw = false;
+        key = scanCodeOf(waitKey());
+
+        if (key == SCAN_UP) {
+            if (row > firstRow) newRow--;
+            else key = SCAN_PGUP;
+        }
+        if (key == SCAN_DOWN) {
+            if (row < firstRow + INDEX_PAGE_ROWS - 1) newRow++;
+            else key = SCAN_PGDN;
+        }
+        if (key == SCAN_LEFT && column > INDEX_FIRST_COLUMN) newColumn = uint8_t(column - INDEX_COLUMN_STEP);
+        if (key == SCAN_RIGHT && column < INDEX_WRAP_COLUMN) newColumn = uint8_t(column + INDEX_COLUMN_STEP);
+        if (key == SCAN_PGUP) {
+            if (int32_t(state.recordNumber) > PAGE_BACK_RECORDS) {
+                newStart = int32_t(state.recordNumber) - PAGE_BACK_RECORDS;
+                redraw = true;
+            } else {
+                key = SCAN_HOME;
+            }
+        }
+        if (key == SCAN_PGDN) {
+            newRow = firstRow;
+            newColumn = INDEX_FIRST_COLUMN;
+            newStart = int32_t(state.recordNumber);
+            redraw = true;
+        }
+        if (key == SCAN_HOME) {
+            newRow = firstRow;
+            newColumn = INDEX_FIRST_COLUMN;
+            newStart = 1;
+            redraw = true;
+        }
+        if (key == SCAN_END) {
+            newRow = firstRow;
+            newColumn = INDEX_FIRST_COLUMN;
+            int32_t count = int32_t(state.recordCount);
+            newStart = count > INDEX_PAGE_ENTRIES - 1 ? count - (INDEX_PAGE_ENTRIES - 1) : 1;
+            redraw = true;
+        }
+        if (key == SCAN_ESC) return 1;
+        if (key == SCAN_ENTER) return copyScreenWord(row, column) ? 0 : 1;
+
+        if (newRow == row && newColumn == column && !redraw) continue;
+        if (redraw) {
+            state.recordNumber = newStart;
+            fillPage(firstRow, INDEX_FIRST_COLUMN, uint8_t(firstRow + INDEX_PAGE_ROWS));
+        }
+        if (cellIsNonSpace(newRow, newColumn)) {
+            paintWordAttr(row, column, patchBlock().plainAttr);
+            row = newRow;
+            column = newColumn;
+            paintWordAttr(row, column, patchBlock().selectAttr);
+        }
+    }
+    return 1;
+}
+}  // namespace
+
+int fillPage(uint8_t row, uint8_t column, uint8_t endRow) {
+    PopupState& state = popupState();
+    bool written = false;
+    char previous[HDX_KEY_SIZE + 1] = "";
+    while (int32_t(state.recordNumber) <= int32_t(state.recordCount) && row < endRow) {
+        readIndexRecord();
+        state.recordNumber = int32_t(state.recordNumber) + 1;
+        const HelpIndexRecord& record = state.record;
+        int n = entryLength(record);
+        if (written && std::strncmp(previous, record.key, size_t(n)) == 0) continue;
+        // The entry is ended in a copy: a 19-character key fills its field,
+        // and a zero behind it would land on the record's end rule.
+        std::memcpy(previous, record.key, size_t(n));
+        previous[n] = '\0';
+        if (!written) clearInterior(workingTopLeft(), workingBottomRight());
+        putText(row, column, patchBlock().textColour, previous);
+        ScreenPos saved = state.savedCursor;
+        setCursor(posRow(saved), posColumn(saved));
+        written = true;
+        nextPlace(row, column);
+    }
+    return written ? 1 : 0;
+}
+
+int browseIndex(int16_t start) {
+    drawStatus(INDEX_STATUS);
+    int result = browseLoop(start);
+    drawStatus(TOPIC_STATUS);
+    return result;
+}

@@ -1,0 +1,248 @@
+#include "viewer/key_loop.h"
+
+#include <cstddef>
+
+#include "helpdata/index_search.h"
+#include "helpdata/line_decoding.h"
+#include "helpdata/popup_state.h"
+#include "helpdata/topic_reader.h"
+#include "helpdata/word_capture.h"
+#include "platform/dos.h"
+#include "viewer/index_browser.h"
+#include "viewer/key_usage.h"
+#include "viewer/scan_codes.h"
+#include "viewer/screen_area.h"
+#include "viewer/screen_keys.h"
+#include "viewer/window.h"
+
+namespace {
+constexpr uint8_t SEEK_START = 0;
+constexpr uint8_t SEEK_CURRENT = 1;
+constexpr int32_t TWO_RECORDS = 2 * HDX_RECORD_SIZE;
+constexpr char PLEASE_WAIT[] = "*****PLEASE WAIT*****";
+
+int helpFile() { return fileHandle(popupState().helpHandle); }
+int hdxFile() { return fileHandle(popupState().hdxHandle); }
+int tmpFile() { return fileHandle(popupState().tmpHandle); }
+
+// A TMP file exists once the first line has left the window (a failed
+// creation leaves its failure value, which every call then refuses).
+void rewindTmp() {
+    if (tmpFile() != 0) dosSeek(tmpFile(), 0, SEEK_START);
+}
+
+// Chosen in the help index: look the entry up and show what the search
+// read, or give 1 when the index was left without a choice.
+int chooseFromIndex(int16_t start, bool clickWhenMissing) {
+    if (browseIndex(start) == 1) {
+        drawLines();
+        return 1;
+    }
+    if (searchIndex() || !clickWhenMissing) {
+        goToTopic();
+        return 0;
+    }
+    click();
+    return 1;
+}
+}  // namespace
+
+bool stepBack(int handle, int32_t n) {
+    if (handle == 0) return false;
+    int32_t position = dosSeek(handle, 0, SEEK_CURRENT);
+    if (position < n) return false;
+    dosSeek(handle, position - n, SEEK_START);
+    return true;
+}
+
+void goToTopic() {
+    PopupState& state = popupState();
+    dosSeek(helpFile(), int32_t(uint32_t(state.record.topicOffset)), SEEK_START);
+    rewindTmp();
+    viewerState().restartTopic = 1;
+    resetView();
+}
+
+void lineUp(uint8_t key) {
+    PopupState& state = popupState();
+    ViewerState& viewer = viewerState();
+    if (viewer.cursorRow > textTopRow()) {
+        viewer.cursorRow--;
+        return;
+    }
+    if (!stepBack(tmpFile(), TOPIC_LINE_SIZE)) {
+        click();
+        return;
+    }
+    ringBack();
+    stepBack(helpFile(), state.lineRing[state.ringTop - 1].rawLength);
+    dosRead(tmpFile(), popupStateAddress(offsetof(PopupState, lineRing) + (state.ringTop - 1) * sizeof(TopicLine)), TOPIC_LINE_SIZE);
+    stepBack(tmpFile(), TOPIC_LINE_SIZE);
+    if (key != SCAN_PGUP) {
+        scrollTextDown();
+        drawLine(state.ringTop, posRow(workingTopLeft()));
+    }
+    state.topicEnded = 0;
+}
+
+void lineDown(uint8_t key) {
+    PopupState& state = popupState();
+    ViewerState& viewer = viewerState();
+    if (viewer.cursorRow < textBottomRow()) {
+        viewer.cursorRow++;
+        return;
+    }
+    if (readTopicLines(helpFile(), state.ringTop, 1)) {
+        if (key != SCAN_PGDN) drawLine(state.ringTop, posRow(workingBottomRight()));
+        ringForward();
+    } else {
+        click();
+    }
+}
+
+void cursorLeft() {
+    ViewerState& viewer = viewerState();
+    if (viewer.cursorColumn > textLeftColumn()) viewer.cursorColumn--;
+    else click();
+}
+
+void cursorRight() {
+    ViewerState& viewer = viewerState();
+    if (viewer.cursorColumn < textRightColumn()) viewer.cursorColumn++;
+    else click();
+}
+
+void pageDown() {
+    ViewerState& viewer = viewerState();
+    uint8_t row = viewer.cursorRow;
+    for (int step = 0; step < PAGE_STEPS && !popupState().topicEnded; step++) lineDown(SCAN_PGDN);
+    drawLines();
+    viewer.cursorRow = row;
+}
+
+void pageUp() {
+    ViewerState& viewer = viewerState();
+    uint8_t row = viewer.cursorRow;
+    for (int step = 0; step < PAGE_STEPS; step++) lineUp(SCAN_PGUP);
+    drawLines();
+    viewer.cursorRow = row;
+}
+
+void topicHome() {
+    PopupState& state = popupState();
+    dosSeek(helpFile(), int32_t(uint32_t(state.topicStart)), SEEK_START);
+    rewindTmp();
+    resetView();
+    readTopicLines(helpFile(), 1, TEXT_ROWS);
+    state.scrolling = 1;
+    drawLines();
+}
+
+void topicEnd() {
+    clearInterior(workingTopLeft(), workingBottomRight());
+    areaWrite(workingTopLeft(), workingBottomRight(), PLEASE_WAIT);
+    while (readTopicLines(helpFile(), popupState().ringTop, 1)) ringForward();
+    drawLines();
+}
+
+int nextTopic() {
+    for (int attempt = 0; attempt < 2; attempt++) {
+        // Only a whole record is one: the bytes of a cut-off record at the
+        // end of the file would point into the middle of nowhere.
+        if (dosRead(hdxFile(), popupStateAddress(offsetof(PopupState, record)), HDX_RECORD_SIZE) == HDX_RECORD_SIZE) {
+            restoreCtrlZBytes(popupState().record);
+            goToTopic();
+            return 0;
+        }
+        if (attempt == 0) dosSeek(hdxFile(), 0, SEEK_START);
+    }
+    return 1;
+}
+
+int priorTopic() {
+    int32_t position = dosSeek(hdxFile(), 0, SEEK_CURRENT);
+    dosSeek(hdxFile(), position > TWO_RECORDS ? position - TWO_RECORDS : 0, SEEK_START);
+    return nextTopic();
+}
+
+int helpOnWord() {
+    ViewerState& viewer = viewerState();
+    int start = findWordStart(viewer.cursorRow, viewer.cursorColumn);
+    if (start == -1) return chooseFromIndex(1, true);
+    if (!copyScreenWord(viewer.cursorRow, start)) {
+        click();
+        return 1;
+    }
+    if (searchIndex()) {
+        goToTopic();
+        return 0;
+    }
+    return chooseFromIndex(int16_t(int32_t(popupState().recordNumber)), true);
+}
+
+void keyLoop() {
+    PopupState& state = popupState();
+    ViewerState& viewer = viewerState();
+    if (state.indexStart != 0) {
+        int chosen = browseIndex(int16_t(uint16_t(state.indexStart)));
+        state.indexStart = 0;
+        if (chosen == 1) {
+            closeWindow();
+            return;
+        }
+        searchIndex();
+        goToTopic();
+        return;
+    }
+
+    int key = 1;
+    while (key != 0) {
+        setCursor(viewer.cursorRow, viewer.cursorColumn);
+        key = scanCodeOf(waitKey());
+        if (viewer.keyUsageOpen) closeKeyUsage();
+
+        if (key == SCAN_UP) lineUp(SCAN_UP);
+        if (key == SCAN_DOWN) lineDown(SCAN_DOWN);
+        if (key == SCAN_LEFT) cursorLeft();
+        if (key == SCAN_RIGHT) cursorRight();
+        if (key == SCAN_PGDN) pageDown();
+        if (key == SCAN_PGUP) pageUp();
+        if (key == SCAN_HOME) topicHome();
+        if (key == SCAN_END) topicEnd();
+        if (key == SCAN_ESC) {
+            closeWindow();
+            key = 0;
+        }
+        if (key == SCAN_F1) {
+            ScreenPos saved = state.savedCursor;
+            setCursor(posRow(saved), posColumn(saved));
+            key = 0;
+        }
+        if (key == SCAN_F7) key = priorTopic();
+        if (key == SCAN_F8) key = nextTopic();
+        if (key == SCAN_F10) openKeyUsage();
+        if (key == SCAN_ENTER) key = helpOnWord();
+        if (key == SCAN_SLASH) key = chooseFromIndex(1, false);
+    }
+    if (viewer.keyUsageOpen) closeKeyUsage();
+}
+
+void runViewer(int helpHandle) {
+    PopupState& state = popupState();
+    ViewerState& viewer = viewerState();
+    openWindow();
+    resetView();
+    do {
+        viewer.restartTopic = 0;
+        state.topicStart = uint32_t(dosSeek(helpHandle, 0, SEEK_CURRENT));
+        readTopicLines(helpHandle, 1, TEXT_ROWS);
+        state.scrolling = 1;
+        if (state.indexStart == 0) drawLines();
+        keyLoop();
+    } while (viewer.restartTopic);
+}
+
+void runViewerAtIndex(int16_t recordNumber) {
+    popupState().indexStart = uint16_t(recordNumber == 0 ? 1 : recordNumber);
+    runViewer(fileHandle(popupState().helpHandle));
+}

@@ -1,0 +1,37 @@
+#include "viewer/key_usage.h"
+
+#include "viewer/frame.h"
+#include "viewer/save_area.h"
+#include "viewer/screen_area.h"
+#include "viewer/screen_buffer.h"
+#include "viewer/window.h"
+
+namespace {
+constexpr uint8_t BOX_LEFT_COLUMN = 25;
+constexpr uint8_t BOX_RIGHT_COLUMN = 55;
+constexpr uint8_t SINGLE_LINE_SET = 1;
+
+// From the working corners: one row above and below the viewer's frame.
+ScreenPos boxTopLeft() { return screenPos(uint8_t(posRow(workingTopLeft()) - 2), BOX_LEFT_COLUMN); }
+ScreenPos boxBottomRight() { return screenPos(uint8_t(posRow(workingBottomRight()) + 2), BOX_RIGHT_COLUMN); }
+}  // namespace
+
+void openKeyUsage() {
+    ViewerState& viewer = viewerState();
+    if (viewer.keyUsageOpen) return;
+    viewer.keyUsageOpen = 1;
+    ScreenPos topLeft = boxTopLeft();
+    ScreenPos bottomRight = boxBottomRight();
+    frameWindow(topLeft, bottomRight, frameSpec(SINGLE_LINE_SET, KEY_USAGE_FRAME_ATTR), keyUsageSaveArea());
+    clearInterior(topLeft, bottomRight);
+    uint8_t row = uint8_t(posRow(topLeft) + 1);
+    for (const char* line : KEY_USAGE_LINES)
+        putText(row++, uint8_t(BOX_LEFT_COLUMN + 1), KEY_USAGE_TEXT_ATTR, line);
+}
+
+void closeKeyUsage() {
+    ViewerState& viewer = viewerState();
+    if (!viewer.keyUsageOpen) return;
+    viewer.keyUsageOpen = 0;
+    restoreWindow(boxTopLeft(), boxBottomRight(), keyUsageSaveArea());
+}

@@ -1,0 +1,109 @@
+#include "viewer/window.h"
+
+#include "helpdata/popup_state.h"
+#include "platform/bios.h"
+#include "startup/patch_block.h"
+#include "viewer/frame.h"
+#include "viewer/save_area.h"
+#include "viewer/screen_area.h"
+#include "viewer/screen_buffer.h"
+
+namespace {
+constexpr char CARRIAGE_RETURN = 0x0D;
+
+FrameSpec windowFrame() { return frameSpec(patchBlock().frameStyle, patchBlock().windowColour); }
+
+TopicLine& slotLine(int slot) { return popupState().lineRing[slot - 1]; }
+}  // namespace
+
+ScreenPos workingTopLeft() { return popupState().windowTopLeft; }
+ScreenPos workingBottomRight() { return popupState().windowBottomRight; }
+uint8_t textTopRow() { return uint8_t(posRow(workingTopLeft()) + 1); }
+uint8_t textBottomRow() { return uint8_t(posRow(workingBottomRight()) - 1); }
+uint8_t textLeftColumn() { return uint8_t(posColumn(workingTopLeft()) + 1); }
+uint8_t textRightColumn() { return uint8_t(posColumn(workingBottomRight()) - 1); }
+
+void openWindow() {
+    PopupState& state = popupState();
+    frameWindow(state.windowTopLeft, state.windowBottomRight, windowFrame(), windowSaveArea());
+    clearInterior(state.windowTopLeft, state.windowBottomRight);
+    drawStatus(TOPIC_STATUS);
+    state.windowTopLeft = ScreenPos(state.windowTopLeft + SCREEN_POS_STEP);
+    state.windowBottomRight = ScreenPos(state.windowBottomRight - SCREEN_POS_STEP);
+}
+
+void resetView() {
+    PopupState& state = popupState();
+    ViewerState& viewer = viewerState();
+    state.ringTop = 1;
+    state.scrolling = 0;
+    state.topicEnded = 0;
+    viewer.keyUsageOpen = 0;
+    viewer.cursorRow = textTopRow();
+    viewer.cursorColumn = textLeftColumn();
+}
+
+void rewriteHeadingMarkers(char* text, int size) {
+    // Past the slot's last byte counts as the end of the text, so a line
+    // without its terminating zero is never read or written beyond.
+    auto at = [&](int k) { return k < size ? text[k] : '\0'; };
+    int i = 0;
+    while (at(i)) {
+        if (text[i] != '%') {
+            i++;
+            continue;
+        }
+        if (at(i + 1) != '%') {
+            if (!at(i + 1)) return;
+            i += 2;
+            continue;
+        }
+        if (at(i + 2) == ' ') {
+            if (!at(i + 3)) return;
+            i += 4;
+            continue;
+        }
+        text[i] = ' ';
+        int j = i + 2;
+        while (at(j) && at(j) != ' ' && at(j) != CARRIAGE_RETURN) {
+            text[j - 1] = text[j];
+            j++;
+        }
+        text[j - 1] = ' ';
+        if (!at(j)) return;
+        i = j + 1;
+    }
+}
+
+void drawLine(int slot, uint8_t row) {
+    setCursor(row, textLeftColumn());
+    biosScrollUp(0, patchBlock().textColour, screenPos(row, textLeftColumn()), screenPos(row, textRightColumn()));
+    TopicLine& line = slotLine(slot);
+    rewriteHeadingMarkers(line.text, int(sizeof(line.text)));
+    areaWrite(workingTopLeft(), workingBottomRight(), line.text);
+}
+
+void drawLines() {
+    uint8_t row = textTopRow();
+    int top = popupState().ringTop;
+    for (int slot = top; slot <= TEXT_ROWS; slot++) drawLine(slot, row++);
+    for (int slot = 1; slot < top; slot++) drawLine(slot, row++);
+}
+
+void scrollTextDown() {
+    biosScrollDown(1, patchBlock().textColour, screenPos(textTopRow(), posColumn(workingTopLeft())),
+                   screenPos(textBottomRow(), posColumn(workingBottomRight())));
+}
+
+void drawStatus(const char* text) {
+    uint8_t row = posRow(popupState().frameTopLeft);
+    for (int i = 0; i < STATUS_TEXT_LENGTH; i++)
+        screenPutByte(cellOffset(row, uint8_t(STATUS_COLUMN + i)), uint8_t(text[i]));
+}
+
+void closeWindow() {
+    PopupState& state = popupState();
+    state.windowTopLeft = ScreenPos(state.windowTopLeft - SCREEN_POS_STEP);
+    state.windowBottomRight = ScreenPos(state.windowBottomRight + SCREEN_POS_STEP);
+    restoreWindow(state.windowTopLeft, state.windowBottomRight, windowSaveArea());
+}
