@@ -22,6 +22,25 @@ void echoMain() {
     dosExit(0);
 }
 
+void catMain() {
+    std::vector<std::string> args = dosArguments();
+    std::string name = args.size() > 1 ? args[1] : "";
+    int handle = dosOpen(name, 0);
+    if (handle < 0) {
+        dosWriteConsole("cat: cannot open " + name + "\r\n");
+        dosExit(1);
+    }
+    char buffer[512];
+    int32_t count;
+    while ((count = dosRead(handle, buffer, sizeof buffer)) > 0) dosWriteConsole(std::string_view(buffer, size_t(count)));
+    dosClose(handle);
+    if (count < 0) {
+        dosWriteConsole("cat: cannot read " + name + "\r\n");
+        dosExit(1);
+    }
+    dosExit(0);
+}
+
 void keysMain() {
     int count = 0;
     while (true) {
@@ -60,5 +79,6 @@ void hookerMain() {
 }  // namespace
 
 ProgramImage echoProgram() { return {"echo", echoMain, 1, 1, 1, {}}; }
+ProgramImage catProgram() { return {"cat", catMain, 1, 1, 1, {}}; }
 ProgramImage keysProgram() { return {"keys", keysMain, 1, 1, 1, {}}; }
 ProgramImage hookerProgram() { return {"hooker", hookerMain, 1, 1, 1, {}}; }

@@ -1,6 +1,8 @@
 // Small programs of the simulator's own, for scripts that show the PC at
 // work without dizerod:
 //   echo ARGS...  prints its arguments and exits with 0;
+//   cat FILE      prints a DOS file; when it cannot open or read it, says so
+//                 and exits with 1;
 //   keys          reads keystrokes until Esc, printing each with the shift
 //                 flags and the tick count, and exits with the number read;
 //   hooker        hooks INT 09h, counting make codes in the top right cell,
@@ -9,5 +11,6 @@
 #include "platform/process.h"
 
 ProgramImage echoProgram();
+ProgramImage catProgram();
 ProgramImage keysProgram();
 ProgramImage hookerProgram();

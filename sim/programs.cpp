@@ -10,6 +10,7 @@
 
 void registerSimPrograms() {
     registerProgram(echoProgram());
+    registerProgram(catProgram());
     registerProgram(keysProgram());
     registerProgram(hookerProgram());
 }

@@ -64,6 +64,8 @@ const EndCase END_CASES[] = {
     {"disk 0\n", 2, "line 1: no disk call is held\n", ""},
     {"disk 1\ndisk 1\n", 2, "line 2: a disk call is held already\n", ""},
     {"drive 1 /\n", 2, "line 1: bad drive '1' (a letter, A to Z)\n", ""},
+    {"drive D /nonexistent-dizerod-folder\n", 2, "line 1: no folder '/nonexistent-dizerod-folder'\n", ""},
+    {"cd \\nosuch\n", 2, "line 1: cannot change to '\\nosuch'\n", ""},
     {"run nosuch\n", 2, "line 1: unknown program 'nosuch'\n", ""},
     // An error on a line read while a program waits for a key stops the
     // script as well.
