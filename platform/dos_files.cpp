@@ -61,11 +61,13 @@ int addSystemFile(SystemFile file) {
     return int(files.size() - 1);
 }
 
-void release(uint8_t index) {
+// False when the last close could not store what was written.
+bool release(uint8_t index) {
     SystemFile& file = dos().files[index];
-    if (--file.references > 0) return;
-    if (file.fd >= 0) ::close(file.fd);
+    if (--file.references > 0) return true;
+    bool stored = closeHostFile(file.fd, file.copy);
     file = SystemFile{};
+    return stored;
 }
 
 uint16_t errorOfErrno(int error) {
@@ -133,7 +135,9 @@ void openFile(Regs& regs, bool create) {
     static constexpr int ACCESS_FLAGS[] = {O_RDONLY, O_WRONLY, O_RDWR};
     int flags = ACCESS_FLAGS[access] | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0);
     mode_t mode = (regs.cx & 0x01) ? 0444 : 0666;
-    int fd = ::open(path.hostPath.c_str(), flags, mode);
+    PrivateCopy copy;
+    int fd = !create && access != 0 ? openHostFileForWriting(path.hostPath, flags, copy)
+                                    : ::open(path.hostPath.c_str(), flags, mode);
     if (fd < 0 && create && errno == ENOENT) return dosFail(regs, DOS_PATH_NOT_FOUND);  // only a folder can be missing
     if (fd < 0) return dosFail(regs, errorOfErrno(errno));
 
@@ -144,9 +148,11 @@ void openFile(Regs& regs, bool create) {
     file.inheritable = create || !(regs.al() & 0x80);
     file.drive = path.drive;
     file.hostPath = path.hostPath;
+    file.copy = copy;
     int index = addSystemFile(std::move(file));
     if (index < 0) {
-        ::close(fd);
+        copy.failed = true;
+        closeHostFile(fd, copy);
         return dosFail(regs, DOS_TOO_MANY_OPEN_FILES);
     }
     setHandleEntry(currentPsp(), uint16_t(handle), uint8_t(index));
@@ -156,8 +162,10 @@ void openFile(Regs& regs, bool create) {
 }  // namespace
 
 DosState::~DosState() {
-    for (SystemFile& file : files)
-        if (file.fd >= 0) ::close(file.fd);
+    for (SystemFile& file : files) {
+        file.copy.failed = true;  // never closed: what was written is not stored
+        if (file.fd >= 0) closeHostFile(file.fd, file.copy);
+    }
 }
 
 void installFileTable() {
@@ -207,7 +215,7 @@ void serveClose(Regs& regs) {
     int index = fileOf(regs.bx);
     if (index < 0) return dosFail(regs, DOS_INVALID_HANDLE);
     setHandleEntry(currentPsp(), regs.bx, HANDLE_UNUSED);
-    release(uint8_t(index));
+    if (!release(uint8_t(index))) return dosFail(regs, DOS_ACCESS_DENIED);
     dosSucceed(regs);
 }
 
@@ -253,12 +261,15 @@ void serveWrite(Regs& regs) {
     if (!diskTransfer(dos().files[index].drive, true, buffer, count)) return dosFail(regs, DOS_DRIVE_NOT_READY);
     SystemFile& file = dos().files[index];
     if (count == 0) {  // a write of nothing sets the file's length to the position
-        if (::ftruncate(file.fd, off_t(file.position)) != 0) return dosFail(regs, errorOfErrno(errno));
+        bool truncated = ::ftruncate(file.fd, off_t(file.position)) == 0;
+        noteHostWrite(file.copy, 0, truncated ? 0 : -1);
+        if (!truncated) return dosFail(regs, errorOfErrno(errno));
         regs.ax = 0;
         return dosSucceed(regs);
     }
     ssize_t put = ::pwrite(file.fd, memoryAt(buffer.segment, buffer.offset, count), count, file.position);
     if (put < 0 && errno == ENOSPC) put = 0;  // a full disk takes fewer bytes than asked
+    noteHostWrite(file.copy, count, put);
     if (put < 0) return dosFail(regs, errorOfErrno(errno));
     file.position += uint32_t(put);
     regs.ax = uint16_t(put);

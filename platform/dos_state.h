@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_file_writes.h"
 #include "platform/process.h"
 
 // DOS kernel data, offsets in DOS_DATA_SEGMENT.
@@ -88,6 +89,7 @@ struct SystemFile {
     char drive = 'C';
     uint32_t position = 0;
     std::string hostPath;
+    PrivateCopy copy;  // an executable opened for writing
 };
 // System file table indexes of the standard devices.
 constexpr uint8_t SFT_CONSOLE = 0;
