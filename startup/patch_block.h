@@ -4,12 +4,26 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <array>
+#include <string_view>
+
 #include "platform/memory.h"
 #include "platform/process.h"
 
-constexpr char PATCH_SIGNATURE[] = "CorvaneDozov(c)tn";
+// The signature at the head of the block, by which the stored block and a
+// resident copy are found. Its characters are spelled only inside text(),
+// which the program never calls at run time: a constant array would also be
+// copied into the executable's debug information, and the signature must
+// occur in the file once, in the stored block. Compare with the block's own
+// `signature` instead.
+struct PatchSignature {
+    constexpr std::string_view text() const { return "CorvaneDozov(c)tn"; }
+    constexpr char operator[](int index) const { return text()[index]; }
+};
+constexpr PatchSignature PATCH_SIGNATURE{};
 constexpr int PATCH_SIGNATURE_LENGTH = 17;
 constexpr uint16_t PATCH_BLOCK_SIZE = 223;
+static_assert(PATCH_SIGNATURE.text().size() == PATCH_SIGNATURE_LENGTH);
 
 constexpr uint16_t HOT_RIGHT_SHIFT = 0x01;
 constexpr uint16_t HOT_LEFT_SHIFT = 0x02;
@@ -70,3 +84,28 @@ constexpr uint16_t PROGRAM_DATA_BYTES = 0x4000;
 
 // The running copy's own block.
 inline PatchBlock& patchBlock() { return recordAt<PatchBlock>(programDataSegment(), PATCH_BLOCK_OFFSET); }
+
+// The block as delivered, byte for byte as stored.
+constexpr std::array<uint8_t, PATCH_BLOCK_SIZE> deliveredPatchBlock() {
+    std::array<uint8_t, PATCH_BLOCK_SIZE> bytes{};
+    auto putWord = [&bytes](size_t at, uint16_t value) {
+        bytes[at] = uint8_t(value);
+        bytes[at + 1] = uint8_t(value >> 8);
+    };
+    auto putText = [&bytes](size_t at, std::string_view text) {
+        for (size_t i = 0; i < text.size(); i++) bytes[at + i] = uint8_t(text[i]);
+    };
+    putText(offsetof(PatchBlock, signature), PATCH_SIGNATURE.text());
+    putWord(offsetof(PatchBlock, hotKey) + offsetof(HotKeySpec, shiftMask), HOT_EITHER_SHIFT | HOT_RIGHT_SHIFT);
+    putWord(offsetof(PatchBlock, hotKey) + offsetof(HotKeySpec, scanCode), 0x3B);
+    putText(offsetof(PatchBlock, helpFile), "\\corvane\\bin\\cvn.hlp");
+    putText(offsetof(PatchBlock, hdxFile), "\\corvane\\bin\\cvn.hdx");
+    putText(offsetof(PatchBlock, tmpFile), "cvnhv4.tmp");
+    bytes[offsetof(PatchBlock, selectAttr)] = 0x78;
+    bytes[offsetof(PatchBlock, plainAttr)] = 0x07;
+    putWord(offsetof(PatchBlock, screenSegment), SCREEN_AUTO);
+    bytes[offsetof(PatchBlock, frameStyle)] = 0x03;
+    bytes[offsetof(PatchBlock, windowColour)] = 0x2E;
+    bytes[offsetof(PatchBlock, textColour)] = 0x07;
+    return bytes;
+}

@@ -1,0 +1,13 @@
+#include "startup/console_text.h"
+
+#include <string>
+
+#include "platform/dos.h"
+
+void refuseOption(std::string_view message, bool lineEnd) {
+    std::string text(1, BELL);
+    text += message;
+    if (lineEnd) text += LINE_END;
+    dosWriteConsole(text);
+    dosExit(EXIT_REFUSED);
+}
