@@ -27,7 +27,7 @@ constexpr double TIMER_TICK_SECONDS = 65536.0 / 1193182.0;
 
 PatchBlock benchPatchBlock() {
     PatchBlock patch{};
-    std::memcpy(patch.signature, PATCH_SIGNATURE, sizeof(PATCH_SIGNATURE));
+    std::memcpy(patch.signature, PATCH_SIGNATURE.text().data(), PATCH_SIGNATURE_LENGTH);
     std::strcpy(patch.helpFile, "C:\\BENCH.HLP");
     std::strcpy(patch.hdxFile, "C:\\BENCH.HDX");
     std::strcpy(patch.tmpFile, "cvnhv4.tmp");

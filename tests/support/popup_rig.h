@@ -51,7 +51,7 @@ struct Snapshot {
 // The PatchBlock as delivered, with the help files on drive C:.
 inline PatchBlock testPatchBlock() {
     PatchBlock patch{};
-    std::memcpy(patch.signature, PATCH_SIGNATURE, sizeof(PATCH_SIGNATURE));
+    std::memcpy(patch.signature, PATCH_SIGNATURE.text().data(), PATCH_SIGNATURE_LENGTH);
     patch.hotKey.shiftMask = 0x0011;
     patch.hotKey.scanCode = 0x003B;
     std::strcpy(patch.helpFile, "C:\\HELP.HLP");
