@@ -1,0 +1,11 @@
+// The three hardware-interrupt hooks that turn the hot key into a pop-up.
+#pragma once
+#include "platform/registers.h"
+
+void keyboardHook(Regs& regs);
+void timerHook(Regs& regs);
+void diskHook(Regs& regs);
+
+// Points INT 13h, 08h and 09h at the hooks, keeping the vectors they replace,
+// and fetches DOS's InDOS pointer.
+void hookHardwareVectors();

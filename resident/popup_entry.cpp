@@ -1,0 +1,48 @@
+#include "resident/popup_entry.h"
+
+#include "helpdata/popup_driver.h"
+#include "platform/bios.h"
+#include "platform/dos.h"
+#include "platform/process.h"
+#include "resident/kernel_box.h"
+#include "resident/kernel_state.h"
+
+int popupGuard(Regs&) { return kernelState().popupActive; }
+
+int popupEntry(Regs&) {
+    KernelState& state = kernelState();
+    if (state.popupPending == 0) return 0;
+    if (state.popupActive == 1) return 0;
+    state.popupActive = 1;
+    if (state.popupPending == 1) state.popupPending = 0;
+    if (popupPrecheck() != 0) {
+        soundAlarm();
+        state.popupActive = 0;
+        return 0;
+    }
+    enterDosContext();
+    runPopup();
+    leaveDosContext();
+    state.popupActive = 0;
+    return 0;
+}
+
+int16_t popupPrecheck() {
+    int8_t mode = int8_t(biosVideoMode());
+    if (mode > 4 && mode != 7) return 2;
+    return kernelState().diskBusy;
+}
+
+void enterDosContext() {
+    KernelState& state = kernelState();
+    state.savedDta = dosGetDta();
+    dosSetDta({uint16_t(KERNEL_STATE_OFFSET + offsetof(KernelState, privateDta)), programDataSegment()});
+    state.savedInt24 = dosGetVector(0x24);
+    dosSetVector(0x24, state.criticalHandler);
+}
+
+void leaveDosContext() {
+    KernelState& state = kernelState();
+    dosSetDta(state.savedDta);
+    dosSetVector(0x24, state.savedInt24);
+}

@@ -1,0 +1,15 @@
+// The pop-up entry: reached through INT 28h, it decides whether a pop-up is
+// due and runs it in a DOS context of its own.
+#pragma once
+#include <cstdint>
+
+#include "platform/registers.h"
+
+constexpr uint16_t POPUP_ENTRY_STACK = 1500;
+constexpr uint16_t POPUP_GUARD_STACK = 150;
+
+int popupGuard(Regs& regs);
+int popupEntry(Regs& regs);
+int16_t popupPrecheck();
+void enterDosContext();
+void leaveDosContext();
