@@ -131,6 +131,19 @@ struct PopupRig {
         }
     }
     void key(const std::string& name, int times = 1) { keys(std::vector<std::string>(size_t(times), name)); }
+    // A keystroke put straight into the BIOS keyboard buffer, as the BIOS
+    // stores one that has no key of its own (a character typed with Alt and
+    // the keypad has scan code 0).
+    void keystroke(uint16_t scanAndCharacter) {
+        pc.events.steps.push_back([this, scanAndCharacter] {
+            shots.push_back(snapshot());
+            uint16_t tail = peekWord(BDA_SEGMENT, BDA_KEYBOARD_TAIL);
+            pokeWord(BDA_SEGMENT, tail, scanAndCharacter);
+            tail = uint16_t(tail + 2);
+            if (tail >= BDA_KEYBOARD_BUFFER_END) tail = BDA_KEYBOARD_BUFFER;
+            pokeWord(BDA_SEGMENT, BDA_KEYBOARD_TAIL, tail);
+        });
+    }
     // A step that presses nothing, run when the pop-up next waits for a key
     // (it takes no snapshot).
     void then(std::function<void()> step) { pc.events.steps.push_back(std::move(step)); }

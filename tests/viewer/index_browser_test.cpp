@@ -158,16 +158,21 @@ TEST(HelpIndex, EnterShowsTheTopicAndEscClosesTheWindow) {
     EXPECT_EQ(rig.last().cursorRow, 5);
 }
 
-TEST(HelpIndex, EscRightAwayEndsThePopupWithTheScreenBack) {
-    PopupRig rig;
-    rig.help(keyedTopics(5));
-    openAtIndex(rig);
-    Snapshot before = rig.snapshot();
-    rig.key("Esc");
-    rig.run();
-    EXPECT_EQ(rig.last().cells, before.cells);
-    EXPECT_EQ(rig.last().cursorShape, 0x0607);
-    EXPECT_EQ(rig.filesOnC(), (std::vector<std::string>{"HELP.HDX", "HELP.HLP"}));
+TEST(HelpIndex, EscOrAKeystrokeWithoutScanCodeEndsThePopupWithTheScreenBack) {
+    for (uint16_t keystroke : {uint16_t(0x011B), uint16_t(0x0041)}) {
+        SCOPED_TRACE(testing::Message() << "keystroke 0x" << std::hex << keystroke);
+        PopupRig rig;
+        rig.help(keyedTopics(5));
+        openAtIndex(rig);
+        Snapshot before = rig.snapshot();
+        rig.key("Right");
+        rig.keystroke(keystroke);
+        rig.run();
+        EXPECT_EQ(rig.last().cells, before.cells);
+        EXPECT_EQ(rig.last().cursorRow, 5);
+        EXPECT_EQ(rig.last().cursorShape, 0x0607);
+        EXPECT_EQ(rig.filesOnC(), (std::vector<std::string>{"HELP.HDX", "HELP.HLP"}));
+    }
 }
 
 // One past the last record of a full index does not fit in 16 bits; paging

@@ -286,6 +286,40 @@ TEST(KeyLoop, EnterAndSlashAskForHelpOnAWord) {
     }
 }
 
+// An index whose first key starts with a character the search passes over:
+// its entry, read back from the screen, finds nothing.
+TEST(KeyLoop, AnEntryTheSearchCannotFind) {
+    TopicSource paren;
+    paren.keys.push_back({"(ABC", 0});
+    paren.lines = {"paren topic", "its second line"};
+    TopicSource printf;
+    printf.keys.push_back({"PRINTF", 0});
+    printf.lines = {"%%PRINTF", "", "after the empty line"};
+    const struct {
+        const char* name;
+        std::vector<std::string> keys;
+        int column;
+        const char* text;  // on the text area's top row from `column`
+        int clicks;
+    } cases[] = {
+        {"from Enter: a click, the entries stay", {"Down", "Enter", "Enter"}, 10, "(ABC   ", 1},
+        {"from /: the record the search read last", {"/", "Enter"}, 4, "paren topic ", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PopupRig rig;
+        rig.help({paren, printf, numberedTopic("ZZZ", 3)});
+        rig.cursorOnWord("printf", 3);
+        rig.keys(c.keys);
+        rig.key("Esc");
+        rig.run();
+        const Snapshot& shown = rig.shots.at(c.keys.size());
+        EXPECT_EQ(shown.text(LOWER_WINDOW.textTop(), c.column, int(std::strlen(c.text))), c.text);
+        EXPECT_EQ(statusText(shown, LOWER_WINDOW), TOPIC_STATUS);
+        EXPECT_EQ(shown.clicks, c.clicks);
+    }
+}
+
 TEST(KeyLoop, KeysAreToldApartByScanCodeAlone) {
     PopupRig rig;
     rig.help(standardTopics());
@@ -296,6 +330,21 @@ TEST(KeyLoop, KeysAreToldApartByScanCodeAlone) {
         EXPECT_EQ(rig.shots[i].cells, rig.opened().cells) << "key " << i << " changed the screen";
         EXPECT_EQ(rig.shots[i].clicks, 0);
     }
+}
+
+TEST(KeyLoop, AKeystrokeWithoutScanCodeLeavesTheWindowAndTheCursorInIt) {
+    PopupRig rig;
+    rig.help(standardTopics());
+    rig.cursorOnWord("printf", 3);
+    rig.keys({"Down", "Right"});
+    rig.keystroke(0x0041);
+    rig.run();
+    const Snapshot& left = rig.last();
+    EXPECT_EQ(left.cells, rig.shots.at(2).cells);
+    EXPECT_EQ(left.cursorRow, LOWER_WINDOW.textTop() + 1);
+    EXPECT_EQ(left.cursorColumn, 5);
+    EXPECT_EQ(left.cursorShape, 0x0607);
+    EXPECT_EQ(rig.filesOnC(), (std::vector<std::string>{"HELP.HDX", "HELP.HLP"}));
 }
 
 TEST(KeyLoop, F1LeavesTheWindowWithTheApplicationsCursor) {
@@ -315,6 +364,27 @@ TEST(KeyLoop, F1LeavesTheWindowWithTheApplicationsCursor) {
     EXPECT_EQ(left.cursorRow, 3);
     EXPECT_EQ(left.cursorColumn, 7);
     EXPECT_EQ(left.cursorShape, 0x0607);
+    EXPECT_EQ(rig.filesOnC(), (std::vector<std::string>{"HELP.HDX", "HELP.HLP"}));
+}
+
+TEST(KeyLoop, ATmpFileThatCannotBeMadeStopsTheWindowAsAtTheTopicsEnd) {
+    PopupRig rig;
+    rig.help(standardTopics());
+    std::strcpy(rig.patch.tmpFile, "C:\\NODIR\\CVNHV4.TMP");
+    rig.cursorOnWord("printf", 3);
+    rig.keys(repeat("Down", 7) + repeat("Esc", 1) + repeat("PgDn", 1) + repeat("Home", 1) + repeat("Down", 7) +
+             repeat("Esc", 2));
+    rig.run();
+    const Snapshot& box = rig.shots.at(7);
+    EXPECT_EQ(box.text(12, 30, 17), "Create TMP failed");
+    EXPECT_EQ(box.clicks, 0) << "the click comes after the box";
+    EXPECT_EQ(rig.shots.at(8).clicks, 1);
+    EXPECT_EQ(textRows(rig.shots.at(8), LOWER_WINDOW), numberedLines("PRINTF", 1));
+    EXPECT_EQ(rig.shots.at(9).cells, rig.shots.at(8).cells) << "PgDn does nothing once the window has stopped";
+    EXPECT_EQ(rig.shots.at(9).clicks, 0);
+    EXPECT_EQ(rig.shots.at(17).text(12, 30, 16), "Write TMP failed") << "after Home the next scroll fails again";
+    EXPECT_EQ(rig.shots.at(18).clicks, 1);
+    EXPECT_EQ(textRows(rig.shots.at(18), LOWER_WINDOW), numberedLines("PRINTF", 1));
     EXPECT_EQ(rig.filesOnC(), (std::vector<std::string>{"HELP.HDX", "HELP.HLP"}));
 }
 
