@@ -44,19 +44,16 @@ uint8_t keyCode(const Line& line, const std::string& name) {
     return uint8_t(code);
 }
 
-// "ctrl+alt+F7" as its keys; a '+' where a name begins belongs to the name.
+// "ctrl+alt+F7" as its keys.
 std::vector<uint8_t> chordCodes(const Line& line, const std::string& chord) {
     std::vector<uint8_t> codes;
     size_t begin = 0;
     while (true) {
-        size_t plus = chord.find('+', begin + 1);
-        if (plus == std::string::npos) {
-            codes.push_back(keyCode(line, chord.substr(begin)));
-            return codes;
-        }
+        size_t plus = std::min(chord.find('+', begin), chord.size());
+        if (plus == begin) scriptError(line, "a key missing in '" + chord + "'");
         codes.push_back(keyCode(line, chord.substr(begin, plus - begin)));
+        if (plus == chord.size()) return codes;
         begin = plus + 1;
-        if (begin == chord.size()) scriptError(line, "a key chord ends with '+': '" + chord + "'");
     }
 }
 
@@ -65,9 +62,20 @@ void pressAndRelease(const std::vector<uint8_t>& codes) {
     for (auto it = codes.rbegin(); it != codes.rend(); ++it) releaseKey(*it);
 }
 
-void checkScreenSpan(const Line& line, int row, int column, size_t cells) {
-    if (size_t(row * SCREEN_COLUMNS + column) + cells > size_t(SCREEN_ROWS * SCREEN_COLUMNS))
-        scriptError(line, "runs past the end of the screen");
+int screenColumns() { return peekWord(BDA_SEGMENT, BDA_VIDEO_COLUMNS); }
+
+int rowArgument(const Line& line, size_t index) { return numberArgument(line, index, 0, SCREEN_ROWS - 1, "row"); }
+
+int columnArgument(const Line& line, size_t index) {
+    return numberArgument(line, index, 0, screenColumns() - 1, "column");
+}
+
+// The cell that ROW COL (arguments `index` and `index + 1`) name, counted
+// from the start of page 0, checked to leave room for `cells` cells.
+int cellArgument(const Line& line, size_t index, size_t cells) {
+    int first = rowArgument(line, index) * screenColumns() + columnArgument(line, index + 1);
+    if (first + cells > size_t(SCREEN_ROWS * screenColumns())) scriptError(line, "runs past the end of the screen");
+    return first;
 }
 
 int countArgument(const Line& line) {
@@ -113,13 +121,11 @@ void runCommand(ScriptSource& source, const Line& line) {
 
 void textCommand(ScriptSource&, const Line& line) {
     expectArguments(line, 3, SIZE_MAX);
-    int row = numberArgument(line, 1, 0, SCREEN_ROWS - 1, "row");
-    int column = numberArgument(line, 2, 0, SCREEN_COLUMNS - 1, "column");
     std::string text = textArgument(line, 3);
-    checkScreenSpan(line, row, column, text.size());
+    int first = cellArgument(line, 1, text.size());
     uint16_t segment = currentVideoSegment();
     for (size_t i = 0; i < text.size(); i++) {
-        uint16_t offset = uint16_t((row * SCREEN_COLUMNS + column + i) * 2);
+        uint16_t offset = uint16_t((first + i) * 2);
         pokeByte(segment, offset, uint8_t(text[i]));
         pokeByte(segment, uint16_t(offset + 1), 0x07);
     }
@@ -127,9 +133,7 @@ void textCommand(ScriptSource&, const Line& line) {
 
 void setcursorCommand(ScriptSource&, const Line& line) {
     expectArguments(line, 2, 2);
-    int row = numberArgument(line, 1, 0, SCREEN_ROWS - 1, "row");
-    int column = numberArgument(line, 2, 0, SCREEN_COLUMNS - 1, "column");
-    biosSetCursor(uint8_t(row), uint8_t(column));
+    biosSetCursor(uint8_t(rowArgument(line, 1)), uint8_t(columnArgument(line, 2)));
 }
 
 void keyCommand(ScriptSource& source, const Line& line) {
@@ -208,11 +212,8 @@ void screenCommand(ScriptSource& source, const Line& line) {
 
 void cellsCommand(ScriptSource& source, const Line& line) {
     expectArguments(line, 3, 3);
-    int row = numberArgument(line, 1, 0, SCREEN_ROWS - 1, "row");
-    int column = numberArgument(line, 2, 0, SCREEN_COLUMNS - 1, "column");
-    int count = numberArgument(line, 3, 1, SCREEN_ROWS * SCREEN_COLUMNS, "count");
-    checkScreenSpan(line, row, column, size_t(count));
-    print(source, {cellsLine(row, column, count)});
+    int count = numberArgument(line, 3, 1, SCREEN_ROWS * screenColumns(), "count");
+    print(source, {cellsLine(cellArgument(line, 1, size_t(count)), count)});
 }
 
 void cursorCommand(ScriptSource& source, const Line& line) {

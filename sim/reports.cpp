@@ -7,11 +7,11 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 
-std::string cellsLine(int row, int column, int count) {
+std::string cellsLine(int first, int count) {
     uint16_t segment = currentVideoSegment();
     std::string line;
     for (int i = 0; i < count; i++) {
-        uint16_t offset = uint16_t((row * SCREEN_COLUMNS + column + i) * 2);
+        uint16_t offset = uint16_t((first + i) * 2);
         char cell[8];
         std::snprintf(cell, sizeof cell, "%s%02X:%02X", i ? " " : "", peekByte(segment, offset),
                       peekByte(segment, uint16_t(offset + 1)));

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-// `count` cells of the current video buffer from (row, column) on, as
-// "41:07 42:07" (character, attribute).
-std::string cellsLine(int row, int column, int count);
+// `count` cells of page 0 of the current video buffer from cell `first`
+// on, as "41:07 42:07" (character, attribute).
+std::string cellsLine(int first, int count);
 // "cursor ROW COL shape XXXX" for page 0, from the BIOS data area.
 std::string cursorLine();
 // The speaker events since the last call: "tone 896 Hz 500 turns",
