@@ -7,8 +7,10 @@
 #include "platform/machine.h"
 #include "platform/process.h"
 #include "sim/demo_programs.h"
+#include "startup/program_image.h"
 
 void registerSimPrograms() {
+    registerDizerod();
     registerProgram(echoProgram());
     registerProgram(catProgram());
     registerProgram(keysProgram());

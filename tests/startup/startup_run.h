@@ -2,6 +2,7 @@
 // the arguments and a data segment holding a PatchBlock, as the program does.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>

@@ -1,0 +1,7 @@
+// The program as the emulated DOS starts it.
+#pragma once
+
+// Registers the program "dizerod": its entry runs the start-up with the DOS
+// arguments and ends with its exit code; its initialised data is the
+// PatchBlock of the executable file it is started from.
+void registerDizerod();

@@ -1,0 +1,15 @@
+#include "startup/remove_command.h"
+
+#include "platform/dos.h"
+#include "resident/removal.h"
+
+void removeCommand() {
+    int result = removeResident();
+    switch (result) {
+        case 0: dosWriteConsole("Program removed\r\n"); break;
+        case 2: dosWriteConsole("Can not remove, Program not loaded!\r\n\x07"); break;
+        case 3: dosWriteConsole("Can not remove, Another program loaded above\r\n\x07"); break;
+        default: break;
+    }
+    dosExit(uint8_t(result));
+}

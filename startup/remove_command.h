@@ -1,0 +1,4 @@
+// -R: removes the resident copy and ends the program with the result.
+#pragma once
+
+[[noreturn]] void removeCommand();

@@ -1,0 +1,208 @@
+// The built dizerod executable, run as a process. Every start with options
+// rewrites the executable, so those run on copies in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/process.h"
+#include "startup/patch_block.h"
+#include "startup/program_image.h"
+#include "startup/self_patch.h"
+#include "tests/support/booted_pc.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path BUILT = fs::path(DIZEROD_BINARY_DIR) / "bin" / "dizerod";
+
+struct ProcessResult {
+    std::string output;
+    int exitCode = -1;
+};
+
+// Runs `program` with `args`, its standard output a pipe.
+ProcessResult runProcess(const fs::path& program, const std::vector<std::string>& args) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    std::vector<std::string> words{program.string()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    ProcessResult result;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, size_t(n));
+    close(pipeEnds[0]);
+    if (spawned != 0) throw std::runtime_error("cannot start " + program.string());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+size_t occurrences(const std::string& haystack, std::string_view needle) {
+    size_t count = 0;
+    for (size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) count++;
+    return count;
+}
+
+std::string plain(std::string text) {
+    for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "\n");
+    return text;
+}
+
+// A copy of the built executable laid out as an install: bin/dizerod and
+// share/dizerod/drive_c, in a temporary folder.
+struct InstalledCopy {
+    fs::path root = fs::canonical(BootedPc::makeTempFolder());
+    fs::path exe = root / "bin" / "dizerod";
+    fs::path driveC = root / "share" / "dizerod" / "drive_c";
+    InstalledCopy() {
+        fs::create_directories(exe.parent_path());
+        fs::create_directories(driveC);
+        fs::copy_file(BUILT, exe);
+    }
+    ~InstalledCopy() {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    ProcessResult start(const std::vector<std::string>& args) const { return runProcess(exe, args); }
+    std::string patching(const fs::path& file, const char* outcome) const {
+        return "\n\n\n** Patching " + file.string() + " **" + outcome;
+    }
+};
+
+const std::vector<std::string> EXAMPLE = {"-twi", "-bb", "-wy", "-sa", "-hcal+f7", "-fd:\\data\\myfile.ext"};
+const char* const EXAMPLE_REPORT =
+    "Screen type : AUTO\n"
+    "Hotkey combo: Left Shift+Ctrl+Alt+F7\n"
+    "Data file   : d:\\data\\myfile.ext\n"
+    "HDX  file   : d:\\data\\myfile.HDX";
+
+}  // namespace
+
+TEST(DizerodBinary, HoldsTheSignatureOnceAFewBytesAfterTheSearchStart) {
+    std::string file = fileText(BUILT);
+    std::string_view signature = PATCH_SIGNATURE.text();
+    EXPECT_EQ(occurrences(file, signature), 1u);
+    size_t at = file.find(signature);
+    EXPECT_GE(at, size_t(PATCH_SEARCH_START));
+    EXPECT_LT(at, size_t(PATCH_SEARCH_START) + 0x1000);
+}
+
+TEST(DizerodBinary, PrintsPlainTextThroughAPipeWithTheProgramsExitCode) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+    } cases[] = {
+        {{"-x123"}, 4},
+        {{"-sx"}, 4},
+        {{"-R"}, 2},
+        {{}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "no arguments" : c.args[0]);
+        std::string expected;
+        {
+            BootedPc pc;
+            registerDizerod();
+            expected = plain(runProgram("dizerod", c.args).output);
+        }
+        ProcessResult result = runProcess(BUILT, c.args);
+        EXPECT_EQ(result.output, expected);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+    }
+    EXPECT_EQ(runProcess(BUILT, {"-x123"}).output.find('\r'), std::string::npos);
+}
+
+TEST(DizerodBinary, ACopyRewritesItselfAndStartsWithTheNewSettings) {
+    InstalledCopy copy;
+    ASSERT_EQ(chmod(copy.exe.c_str(), 0750), 0);
+    auto size = fs::file_size(copy.exe);
+
+    ProcessResult patch = copy.start(EXAMPLE);
+    EXPECT_NE(patch.output.find(std::string(EXAMPLE_REPORT) + copy.patching(copy.exe, "  patched OK") +
+                                "\n\n\n* Installed *\n\n"),
+              std::string::npos)
+        << patch.output;
+    EXPECT_EQ(patch.exitCode, 0);
+    EXPECT_EQ(fs::file_size(copy.exe), size);
+    struct stat st {};
+    ASSERT_EQ(stat(copy.exe.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0750u);
+
+    ProcessResult next = copy.start({});
+    EXPECT_NE(next.output.find(std::string(EXAMPLE_REPORT) + "\n\n\n* Installed *"), std::string::npos)
+        << next.output;
+    EXPECT_EQ(next.output.find("Patching"), std::string::npos);
+
+    // A second patch finds the block the first one wrote.
+    ProcessResult again = copy.start({"-sm"});
+    EXPECT_NE(again.output.find(copy.patching(copy.exe, "  patched OK")), std::string::npos) << again.output;
+    EXPECT_EQ(fs::file_size(copy.exe), size);
+    std::string file = fileText(copy.exe);
+    EXPECT_EQ(occurrences(file, PATCH_SIGNATURE.text()), 1u);
+    ProcessResult third = copy.start({});
+    EXPECT_NE(third.output.find("Screen type : MONO\nHotkey combo: Left Shift+Ctrl+Alt+F7\n"), std::string::npos)
+        << third.output;
+    EXPECT_EQ(fileText(copy.exe), file) << "a start without options wrote the executable";
+
+    // The rest of the file is the built executable's, byte for byte.
+    std::string built = fileText(BUILT);
+    size_t at = built.find(PATCH_SIGNATURE.text());
+    ASSERT_EQ(file.size(), built.size());
+    EXPECT_EQ(file.substr(0, at), built.substr(0, at));
+    EXPECT_EQ(file.substr(at + PATCH_BLOCK_SIZE), built.substr(at + PATCH_BLOCK_SIZE));
+}
+
+TEST(DizerodBinary, AStartThroughALinkPatchesTheRealFile) {
+    InstalledCopy copy;
+    fs::path link = copy.root / "dz";
+    fs::create_symlink(copy.exe, link);
+    ProcessResult patch = runProcess(link, {"-sc"});
+    EXPECT_NE(patch.output.find(copy.patching(copy.exe, "  patched OK")), std::string::npos) << patch.output;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_NE(runProcess(copy.exe, {}).output.find("Screen type : COLOUR\n"), std::string::npos);
+}
+
+TEST(DizerodBinary, AReadOnlyCopyPatchesDizerodExeInTheCurrentDirectoryOrNothing) {
+    InstalledCopy copy;
+    ASSERT_EQ(chmod(copy.exe.c_str(), 0555), 0);
+    std::string original = fileText(copy.exe);
+
+    ProcessResult refused = copy.start({"-sc"});
+    EXPECT_NE(refused.output.find(copy.patching(copy.exe, "  Can not find EXE.")), std::string::npos)
+        << refused.output;
+    EXPECT_EQ(fileText(copy.exe), original);
+
+    fs::path other = copy.driveC / "dizerod.exe";
+    fs::copy_file(BUILT, other);
+    ProcessResult fallback = copy.start({"-sc"});
+    EXPECT_NE(fallback.output.find(copy.patching(copy.exe, "  patched OK")), std::string::npos) << fallback.output;
+    EXPECT_EQ(fileText(copy.exe), original);
+    EXPECT_NE(fileText(other), fileText(BUILT));
+    EXPECT_NE(runProcess(other, {}).output.find("Screen type : COLOUR\n"), std::string::npos);
+}
