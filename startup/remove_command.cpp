@@ -6,9 +6,9 @@
 void removeCommand() {
     int result = removeResident();
     switch (result) {
-        case 0: dosWriteConsole("Program removed\r\n"); break;
-        case 2: dosWriteConsole("Can not remove, Program not loaded!\r\n\x07"); break;
-        case 3: dosWriteConsole("Can not remove, Another program loaded above\r\n\x07"); break;
+        case REMOVED: dosWriteConsole("Program removed\r\n"); break;
+        case NOT_LOADED: dosWriteConsole("Can not remove, Program not loaded!\r\n\x07"); break;
+        case LOADED_ABOVE: dosWriteConsole("Can not remove, Another program loaded above\r\n\x07"); break;
         default: break;
     }
     dosExit(uint8_t(result));
