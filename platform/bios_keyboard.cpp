@@ -130,7 +130,9 @@ void keyboardService(Regs& regs) {
             break;
         case 0x01:  // keystroke waiting?
         case 0x11:
-            if (bufferEmpty()) waitForEvent();
+            // Polling an empty buffer is waiting for a key, so time passes;
+            // not inside a keyboard interrupt, whose handler only peeks.
+            if (bufferEmpty() && machine().irqRunning[int(IrqLine::Keyboard)] == 0) waitForEvent();
             regs.setZero(bufferEmpty());
             if (!bufferEmpty()) regs.ax = peekWord(BDA_SEGMENT, head());
             break;

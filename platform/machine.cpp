@@ -30,6 +30,14 @@ struct HandlerScope {
         m.interruptsEnabled = interrupts;
     }
 };
+// A line is held while its handler has not ended the interrupt. Beyond
+// that, a keyboard handler takes no emulated time (it never waits), so
+// nothing comes in while it runs, even when it ended the interrupt early and
+// enabled interrupts: what is queued behind it arrives after it.
+bool irqDeliverable(const Machine& m, IrqLine line) {
+    if (m.irqInService[int(line)]) return false;
+    return m.irqRunning[int(IrqLine::Keyboard)] == 0;
+}
 }  // namespace
 
 Machine::Machine() : memory(MEMORY_SIZE, 0), bios(std::make_unique<BiosState>()), dos(std::make_unique<DosState>()) {}
@@ -103,20 +111,23 @@ void deliverIrqs() {
     Machine& m = machine();
     while (m.interruptsEnabled && !m.pendingIrqs.empty()) {
         PendingIrq irq = m.pendingIrqs.front();
+        if (!irqDeliverable(m, irq.line)) return;  // later ones wait behind it, in order
         int line = int(irq.line);
-        if (m.irqInService[line]) return;  // held until its handler ends the interrupt
         m.pendingIrqs.pop_front();
         m.irqInService[line] = true;
+        m.irqRunning[line]++;
         if (irq.line == IrqLine::Keyboard) m.keyboardLatch = irq.scanCode;
         if (irq.line == IrqLine::Timer) m.ticksElapsed++;
+        struct Ended {
+            Machine& m;
+            int line;
+            ~Ended() {
+                m.irqInService[line] = false;
+                m.irqRunning[line]--;
+            }
+        } ended{m, line};
         Regs regs;
-        try {
-            raiseInterrupt(uint8_t(0x08 + line), regs);
-        } catch (...) {
-            m.irqInService[line] = false;
-            throw;
-        }
-        m.irqInService[line] = false;
+        raiseInterrupt(uint8_t(0x08 + line), regs);
     }
 }
 
@@ -132,7 +143,7 @@ void endOfInterrupt() {
 
 void waitForEvent() {
     Machine& m = machine();
-    if (m.interruptsEnabled && !m.pendingIrqs.empty() && !m.irqInService[int(m.pendingIrqs.front().line)]) {
+    if (m.interruptsEnabled && !m.pendingIrqs.empty() && irqDeliverable(m, m.pendingIrqs.front().line)) {
         deliverIrqs();
         return;
     }

@@ -71,7 +71,8 @@ struct Machine {
 
     bool interruptsEnabled = true;
     std::deque<PendingIrq> pendingIrqs;
-    bool irqInService[8] = {};
+    bool irqInService[8] = {};  // until the handler ends the interrupt
+    int irqRunning[8] = {};      // handlers of the line now running
     uint8_t keyboardLatch = 0;  // the byte at port 60h
 
     uint64_t loopTurns = 0;   // emulated time spent in busy loops
