@@ -36,8 +36,8 @@ std::string fileText(const fs::path& path) {
     return text.str();
 }
 
-TEST(SimScripts, PrintWhatTheirOutFilesHold) {
-    fs::path scripts = fs::path(DIZEROD_SOURCE_DIR) / "tests" / "sim" / "scripts";
+// Runs each NAME.sim of `scripts` and compares its output with NAME.out.
+void compareScripts(const fs::path& scripts) {
     fs::path sim = fs::path(DIZEROD_BINARY_DIR) / "bin" / "dizerod-sim";
     fs::path actualFolder = fs::temp_directory_path() / ("dizerod-sim-out-" + std::to_string(getpid()));
     fs::create_directories(actualFolder);
@@ -59,4 +59,11 @@ TEST(SimScripts, PrintWhatTheirOutFilesHold) {
     fs::remove_all(actualFolder);
     EXPECT_GT(compared, 0) << "no scripts in " << scripts;
 }
+
+TEST(SimScripts, PrintWhatTheirOutFilesHold) {
+    compareScripts(fs::path(DIZEROD_SOURCE_DIR) / "tests" / "sim" / "scripts");
+}
+
+// The README's examples are scripts too.
+TEST(SimScripts, ExamplesPrintWhatTheirOutFilesHold) { compareScripts(fs::path(DIZEROD_SOURCE_DIR) / "examples"); }
 }  // namespace
