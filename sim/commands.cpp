@@ -57,9 +57,11 @@ std::vector<uint8_t> chordCodes(const Line& line, const std::string& chord) {
     }
 }
 
-void pressAndRelease(const std::vector<uint8_t>& codes) {
-    for (uint8_t code : codes) pressKey(code);
-    for (auto it = codes.rbegin(); it != codes.rend(); ++it) releaseKey(*it);
+// One step a make or break code: keys come at a person's pace, each one
+// handled before the next arrives.
+void addKeyStrokes(ScriptSource& source, const std::vector<uint8_t>& codes) {
+    for (uint8_t code : codes) addStep(source, [code] { pressKey(code); });
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it) addStep(source, [code = *it] { releaseKey(code); });
 }
 
 int screenColumns() { return peekWord(BDA_SEGMENT, BDA_VIDEO_COLUMNS); }
@@ -138,7 +140,7 @@ void setcursorCommand(ScriptSource&, const Line& line) {
 
 void keyCommand(ScriptSource& source, const Line& line) {
     expectArguments(line, 1, 1);
-    addStep(source, [codes = chordCodes(line, line.words[1])] { pressAndRelease(codes); });
+    addKeyStrokes(source, chordCodes(line, line.words[1]));
 }
 
 void downCommand(ScriptSource& source, const Line& line) {
@@ -160,7 +162,7 @@ void typeCommand(ScriptSource& source, const Line& line) {
             std::snprintf(shown, sizeof shown, "\\x%02X", uint8_t(c));
             scriptError(line, std::string("no key types '") + (std::isprint(uint8_t(c)) ? std::string(1, c) : shown) + "'");
         }
-        addStep(source, [codes] { pressAndRelease(codes); });
+        addKeyStrokes(source, codes);
     }
 }
 

@@ -18,19 +18,12 @@ std::string decodeEscapes(const ScriptLine& line, const std::string& raw) {
     for (size_t i = 0; i < raw.size(); i++) {
         char c = raw[i];
         if (uint8_t(c) >= 0x80) scriptError(line, "a byte above 7Fh in the text: write it as \\xNN");
-        if (c != '\\') {
-            text += c;
-            continue;
-        }
-        if (i + 1 < raw.size() && raw[i + 1] == '\\') {
-            text += '\\';
-            i++;
-        } else if (i + 3 < raw.size() && raw[i + 1] == 'x' && hexDigit(raw[i + 2]) >= 0 &&
-                   hexDigit(raw[i + 3]) >= 0) {
+        if (c == '\\' && i + 3 < raw.size() && raw[i + 1] == 'x' && hexDigit(raw[i + 2]) >= 0 &&
+            hexDigit(raw[i + 3]) >= 0) {
             text += char(hexDigit(raw[i + 2]) * 16 + hexDigit(raw[i + 3]));
             i += 3;
         } else {
-            scriptError(line, "bad escape at '" + raw.substr(i, 4) + "' (\\xNN or \\\\)");
+            text += c;
         }
     }
     return text;

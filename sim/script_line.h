@@ -31,7 +31,8 @@ int numberArgument(const ScriptLine& line, size_t index, int low, int high, cons
 // The rest of the line from argument `index` on, as it stands: everything
 // after the one blank that ends the word before it.
 std::string restArgument(const ScriptLine& line, size_t index);
-// The same with its `\xNN` and `\\` escapes decoded, bytes 00h to FFh.
+// The same with each `\xNN` decoded into the byte NN; any other backslash
+// stands for itself, so DOS paths need no escapes.
 std::string textArgument(const ScriptLine& line, size_t index);
 // `on`/`off` (or `1`/`0` when `digits`).
 bool switchArgument(const ScriptLine& line, size_t index, bool digits);

@@ -3,9 +3,13 @@
 // files cannot reach without a program of the test's own.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "platform/addresses.h"
+#include "platform/bios.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "platform/memory.h"
 #include "platform/process.h"
 #include "sim/script.h"
 
@@ -33,11 +37,32 @@ void beeperMain() {
     dosExit(0);
 }
 
+// Hooks INT 09h as a hot key test does (interrupts on, the BIOS first, then
+// the shift flags through INT 16h) and appends to row 0, at each make code,
+// the flags it finds.
+void shiftsKeyboard(Regs& regs) {
+    enableInterrupts();
+    callAsInterrupt(recordAt<LeFar>(programDataSegment(), 0), regs);
+    if (portIn(PORT_KEYBOARD_DATA) & 0x80) return;
+    Le16& column = recordAt<Le16>(programDataSegment(), 4);
+    char flags[4];
+    std::snprintf(flags, sizeof flags, "%02X ", biosShiftFlags());
+    for (int i = 0; i < 3; i++) pokeByte(VIDEO_COLOUR_SEGMENT, uint16_t((column + i) * 2), uint8_t(flags[i]));
+    column = uint16_t(column + 3);
+}
+
+void shiftsMain() {
+    recordAt<LeFar>(programDataSegment(), 0) = dosGetVector(0x09);
+    dosSetVector(0x09, registerCodeHandler(0, "shifts keyboard", shiftsKeyboard));
+    dosKeepResident(programParagraphsInUse());
+}
+
 SimOptions withTestPrograms() {
     SimOptions options;
     options.setup = [] {
         registerProgram({"wild", wildMain, 1, 1, 1, {}});
         registerProgram({"beeper", beeperMain, 1, 1, 1, {}});
+        registerProgram({"shifts", shiftsMain, 1, 1, 1, {}});
     };
     return options;
 }
@@ -55,7 +80,6 @@ const EndCase END_CASES[] = {
     {"setcursor 3 x\n", 2, "line 1: bad column 'x' (0 to 79)\n", ""},
     {"cells 0 0\n", 2, "line 1: cells: missing argument\n", ""},
     {"screen now\n", 2, "line 1: screen: too many arguments\n", ""},
-    {"text 0 0 a\\qb\n", 2, "line 1: bad escape at '\\qb' (\\xNN or \\\\)\n", ""},
     {"text 0 0 caf\xC3\xA9\n", 2, "line 1: a byte above 7Fh in the text: write it as \\xNN\n", ""},
     {"text 24 78 abc\n", 2, "line 1: runs past the end of the screen\n", ""},
     {"mode 1\ncells 24 38 3\n", 2, "line 2: runs past the end of the screen\n", ""},
@@ -97,3 +121,11 @@ TEST(SimScriptRun, SoundListsTheSpeakerEventsSinceTheLastCall) {
     EXPECT_EQ(run.output, "(none)\n[exit 0]\ntone 1193 Hz 500 turns\nclick 40 turns\n(none)\n");
 }
 }  // namespace
+
+// Each make and break code of a chord is handled before the next arrives,
+// so a keyboard hook sees the shift keys of a chord still held.
+TEST(SimScriptRun, KeysOfAChordArriveOneCodeAtATime) {
+    ScriptRun run = runScriptText("run shifts\nkey lshift+F1\nkey ctrl+alt+F7\ntype A\nscreen\n", withTestPrograms());
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.output, "[resident]\n02 02 04 0C 0C 02 02\n" + std::string(24, '\n'));
+}
