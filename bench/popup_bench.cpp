@@ -5,8 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,32 +17,16 @@
 #include "platform/process.h"
 #include "startup/patch_block.h"
 #include "tests/support/booted_pc.h"
+#include "tests/support/popup_fixture.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double TIMER_TICK_SECONDS = 65536.0 / 1193182.0;
 
-PatchBlock benchPatchBlock() {
-    PatchBlock patch{};
-    std::memcpy(patch.signature, PATCH_SIGNATURE.text().data(), PATCH_SIGNATURE_LENGTH);
-    std::strcpy(patch.helpFile, "C:\\BENCH.HLP");
-    std::strcpy(patch.hdxFile, "C:\\BENCH.HDX");
-    std::strcpy(patch.tmpFile, "cvnhv4.tmp");
-    patch.selectAttr = 0x78;
-    patch.plainAttr = 0x07;
-    patch.screenSegment = SCREEN_AUTO;
-    patch.frameStyle = 3;
-    patch.windowColour = 0x2E;
-    patch.textColour = 0x07;
-    return patch;
-}
-
 // Runs `entry` as a registered program with the bench's PatchBlock.
 void runAsProgram(std::function<void()> entry) {
-    std::vector<uint8_t> data(sizeof(PatchBlock));
-    PatchBlock patch = benchPatchBlock();
-    std::memcpy(data.data(), &patch, sizeof(patch));
+    std::vector<uint8_t> data = patchBlockData(popupPatchBlock("C:\\BENCH.HLP", "C:\\BENCH.HDX"));
     ProgramImage image;
     image.name = "POPBENCH";
     image.initialData = [data](const std::string&) { return data; };
@@ -69,16 +51,7 @@ void applicationScreen(const std::string& word) {
 
 void BM_PopupToWindowOverFullIndex(benchmark::State& state) {
     BootedPc pc;
-    std::vector<TopicSource> topics;
-    for (int i = 0; i < 32767; i++) {
-        char key[16];
-        std::snprintf(key, sizeof(key), "W%05d", i);
-        TopicSource topic;
-        topic.keys.push_back({key, 0});
-        topic.lines.push_back(std::string("%%") + key);
-        topics.push_back(std::move(topic));
-    }
-    writeHelpFiles(buildHelpFiles(topics), pc.driveC, "BENCH");
+    writeHelpFiles(buildHelpFiles(fullIndexTopics()), pc.driveC, "BENCH");
     applicationScreen("W20000");
 
     double ticks = 0;

@@ -49,6 +49,18 @@ Regs call(uint8_t function) {
     return regs;
 }
 
+// A far pointer argument, which DOS takes in DS:DX.
+void setFarArgument(Regs& regs, FarPtr far) {
+    regs.ds = far.segment;
+    regs.dx = far.offset;
+}
+
+// Makes the call and returns the far pointer DOS answers in ES:BX.
+FarPtr farResultOf(Regs& regs) {
+    raiseInterrupt(0x21, regs);
+    return {regs.bx, regs.es};
+}
+
 int resultOf(Regs& regs) {
     raiseInterrupt(0x21, regs);
     return regs.carry() ? -1 : regs.ax;
@@ -58,8 +70,7 @@ int pathCall(uint8_t function, FarPtr path, uint8_t al, uint16_t cx) {
     Regs regs = call(function);
     regs.setAl(al);
     regs.cx = cx;
-    regs.ds = path.segment;
-    regs.dx = path.offset;
+    setFarArgument(regs, path);
     return resultOf(regs);
 }
 
@@ -67,8 +78,7 @@ int32_t transfer(uint8_t function, int handle, FarPtr buffer, uint16_t count) {
     Regs regs = call(function);
     regs.bx = uint16_t(handle);
     regs.cx = count;
-    regs.ds = buffer.segment;
-    regs.dx = buffer.offset;
+    setFarArgument(regs, buffer);
     return resultOf(regs);
 }
 
@@ -182,36 +192,31 @@ int32_t dosSeek(int handle, int32_t offset, uint8_t origin) {
 
 FarPtr dosGetDta() {
     Regs regs = call(0x2F);
-    raiseInterrupt(0x21, regs);
-    return {regs.bx, regs.es};
+    return farResultOf(regs);
 }
 
 void dosSetDta(FarPtr dta) {
     Regs regs = call(0x1A);
-    regs.ds = dta.segment;
-    regs.dx = dta.offset;
+    setFarArgument(regs, dta);
     raiseInterrupt(0x21, regs);
 }
 
 FarPtr dosGetVector(uint8_t number) {
     Regs regs = call(0x35);
     regs.setAl(number);
-    raiseInterrupt(0x21, regs);
-    return {regs.bx, regs.es};
+    return farResultOf(regs);
 }
 
 void dosSetVector(uint8_t number, FarPtr target) {
     Regs regs = call(0x25);
     regs.setAl(number);
-    regs.ds = target.segment;
-    regs.dx = target.offset;
+    setFarArgument(regs, target);
     raiseInterrupt(0x21, regs);
 }
 
 FarPtr dosInDosAddress() {
     Regs regs = call(0x34);
-    raiseInterrupt(0x21, regs);
-    return {regs.bx, regs.es};
+    return farResultOf(regs);
 }
 
 void dosExit(uint8_t code) {

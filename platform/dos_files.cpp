@@ -121,6 +121,16 @@ bool diskTransfer(char drive, bool write, FarPtr buffer, uint16_t count) {
     }
 }
 
+// Why a read or write of the disk file behind `index` cannot go ahead (0
+// when it can): a handle opened for the other direction only, or a drive
+// whose critical-error handler gave up.
+uint16_t diskFileError(int index, bool write, FarPtr buffer, uint16_t count) {
+    const SystemFile& file = dos().files[index];
+    if (file.access == (write ? 0 : 1)) return DOS_ACCESS_DENIED;
+    if (!diskTransfer(file.drive, write, buffer, count)) return DOS_DRIVE_NOT_READY;
+    return 0;
+}
+
 void openFile(Regs& regs, bool create) {
     ResolvedPath path = resolvePath(peekString(regs.ds, regs.dx, PATH_MAX_DOS));
     if (path.error) return dosFail(regs, path.error);
@@ -230,8 +240,7 @@ void serveRead(Regs& regs) {
         case Device::Printer: regs.ax = 0; return dosSucceed(regs);
         case Device::None: break;
     }
-    if (dos().files[index].access == 1) return dosFail(regs, DOS_ACCESS_DENIED);
-    if (!diskTransfer(dos().files[index].drive, false, buffer, count)) return dosFail(regs, DOS_DRIVE_NOT_READY);
+    if (uint16_t error = diskFileError(index, false, buffer, count)) return dosFail(regs, error);
     SystemFile& file = dos().files[index];  // the disk call's handlers may have grown the table
     ssize_t got = count ? ::pread(file.fd, memoryAt(buffer.segment, buffer.offset, count), count, file.position) : 0;
     if (got < 0) return dosFail(regs, errorOfErrno(errno));
@@ -257,8 +266,7 @@ void serveWrite(Regs& regs) {
         case Device::Printer: regs.ax = count; return dosSucceed(regs);
         case Device::None: break;
     }
-    if (dos().files[index].access == 0) return dosFail(regs, DOS_ACCESS_DENIED);
-    if (!diskTransfer(dos().files[index].drive, true, buffer, count)) return dosFail(regs, DOS_DRIVE_NOT_READY);
+    if (uint16_t error = diskFileError(index, true, buffer, count)) return dosFail(regs, error);
     SystemFile& file = dos().files[index];
     if (count == 0) {  // a write of nothing sets the file's length to the position
         bool truncated = ::ftruncate(file.fd, off_t(file.position)) == 0;

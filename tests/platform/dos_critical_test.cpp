@@ -67,8 +67,7 @@ TEST(DosCritical, AnyOtherAnswerFailsTheCall) {
             r.cx = 4;
             r.ds = 0x9000;
         });
-        EXPECT_TRUE(regs.carry());
-        EXPECT_EQ(regs.ax, 21);
+        EXPECT_EQ(dosErrorOf(regs), 21);
         EXPECT_EQ(calls, c.answer >= 0 ? 1 : 0);
         setDriveReady('C', true);
         EXPECT_EQ(dosSeek(handle, 0, 1), 0);  // nothing moved

@@ -43,8 +43,7 @@ TEST(DosFiles, SeekFromEachOriginAndBeforeTheStart) {
         r.setAl(3);
         r.bx = uint16_t(handle);
     });
-    EXPECT_TRUE(bad.carry());
-    EXPECT_EQ(bad.ax, 1);
+    EXPECT_EQ(dosErrorOf(bad), 1);
 }
 
 TEST(DosFiles, ReadsStopAtTheEnd) {
@@ -83,13 +82,11 @@ TEST(DosFiles, FailuresGiveTheirErrorCodes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << int(c.function) << " " << c.path);
         Regs regs = int21Path(c.function, c.path, c.al);
-        EXPECT_TRUE(regs.carry());
-        EXPECT_EQ(regs.ax, c.error);
+        EXPECT_EQ(dosErrorOf(regs), c.error);
     }
     EXPECT_EQ(dosOpen("C:\\missing.txt", 0), -1);
     Regs closed = int21(0x3E, [](Regs& r) { r.bx = 12; });
-    EXPECT_TRUE(closed.carry());
-    EXPECT_EQ(closed.ax, 6);
+    EXPECT_EQ(dosErrorOf(closed), 6);
 }
 
 TEST(DosFiles, AccessModesAreKept) {
@@ -162,8 +159,7 @@ TEST(DosFiles, AFullHandleTableRefusesTheNextOpen) {
     EXPECT_EQ(handles.front(), 5);
     EXPECT_EQ(handles.back(), 19);
     Regs full = int21Path(0x3D, "C:\\f.txt");
-    EXPECT_TRUE(full.carry());
-    EXPECT_EQ(full.ax, 4);
+    EXPECT_EQ(dosErrorOf(full), 4);
     ASSERT_EQ(dosClose(handles[3]), 0);
     EXPECT_EQ(dosOpen("C:\\f.txt", 0), handles[3]);
 }

@@ -77,8 +77,7 @@ TEST(DosMemory, AllocateSplitsFreeJoinsAgain) {
 
     EXPECT_EQ(dosFreeBlock(uint16_t(a + 5)), 9);
     Regs tooBig = int21(0x48, [](Regs& r) { r.bx = 0xFFFF; });
-    EXPECT_TRUE(tooBig.carry());
-    EXPECT_EQ(tooBig.ax, 8);
+    EXPECT_EQ(dosErrorOf(tooBig), 8);
     std::vector<Block> blocks = walkFromCommandInterpreter();
     EXPECT_EQ(tooBig.bx, blocks.back().size);
 }
@@ -98,8 +97,7 @@ TEST(DosMemory, ResizeShrinksAndGrowsInPlace) {
     EXPECT_EQ(peekWord(uint16_t(a - 1), 3), 0x40);
     EXPECT_FALSE(resize(a, 0x100).carry());  // back into the piece it gave up
     Regs blocked = resize(a, 0x101);
-    EXPECT_TRUE(blocked.carry());
-    EXPECT_EQ(blocked.ax, 8);
+    EXPECT_EQ(dosErrorOf(blocked), 8);
     EXPECT_EQ(blocked.bx, 0x100);
     dosFreeBlock(uint16_t(b));
     EXPECT_FALSE(resize(a, 0x180).carry());  // into the freed neighbour
@@ -112,8 +110,7 @@ TEST(DosMemory, ABrokenChainIsReported) {
     BootedPc pc;
     pokeByte(uint16_t(COMMAND_PSP - 1), 0, 'X');
     Regs regs = int21(0x48, [](Regs& r) { r.bx = 1; });
-    EXPECT_TRUE(regs.carry());
-    EXPECT_EQ(regs.ax, 7);
+    EXPECT_EQ(dosErrorOf(regs), 7);
     EXPECT_EQ(memoryChainLines(), std::vector<std::string>{"memory control block chain destroyed"});
 }
 }  // namespace

@@ -30,6 +30,10 @@ inline Regs int21(uint8_t function, const std::function<void(Regs&)>& set = {}) 
     return regs;
 }
 
+// The error code of a call that failed (carry set), or -1 after one that
+// succeeded.
+inline int dosErrorOf(const Regs& regs) { return regs.carry() ? regs.ax : -1; }
+
 // INT 21h with a path placed at 0x9000:0000 in DS:DX.
 inline Regs int21Path(uint8_t function, const std::string& path, uint8_t al = 0, uint16_t cx = 0) {
     copyToMemory(0x9000, 0, path.c_str(), uint32_t(path.size() + 1));

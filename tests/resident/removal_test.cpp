@@ -40,6 +40,18 @@ void installHookAbove(uint8_t number) {
     ASSERT_TRUE(runProgram("ABOVE", {}).resident);
 }
 
+// The screen while the hot key's pop-up waits for its first key; Esc then
+// closes it.
+std::string screenDuringHotKey(ResidentPc& tsr) {
+    tsr.keys({"lshift", "F1"});
+    tsr.tick();
+    std::string during;
+    tsr.step([&] { during = ResidentPc::screenText(); });
+    tsr.keys({"Esc"});
+    tsr.play();
+    return during;
+}
+
 TEST(Removal, NothingLoaded) {
     ResidentPc tsr;
     std::vector<FarPtr> before = keptVectors();
@@ -63,12 +75,7 @@ TEST(Removal, PutsVectorsBackFreesMemoryAndAllowsANewInstall) {
     EXPECT_EQ(tsr.remove().exitCode, NOT_LOADED);
 
     ASSERT_TRUE(tsr.install().resident);
-    tsr.keys({"lshift", "F1"});
-    tsr.tick();
-    std::string during;
-    tsr.step([&] { during = ResidentPc::screenText(); });
-    tsr.keys({"Esc"});
-    tsr.play();
+    std::string during = screenDuringHotKey(tsr);
     EXPECT_TRUE(windowShows(during, "PRINTF 02")) << during;
 }
 
@@ -80,12 +87,7 @@ TEST(Removal, RefusedUnderAProgramHookedAbove) {
     EXPECT_EQ(tsr.remove().exitCode, LOADED_ABOVE);
     EXPECT_EQ(keptVectors(), before);
 
-    tsr.keys({"lshift", "F1"});
-    tsr.tick();
-    std::string during;
-    tsr.step([&] { during = ResidentPc::screenText(); });
-    tsr.keys({"Esc"});
-    tsr.play();
+    std::string during = screenDuringHotKey(tsr);
     EXPECT_TRUE(windowShows(during, "PRINTF 02")) << during;
 }
 

@@ -40,11 +40,7 @@ struct ResidentPc {
             image.name = name;
             image.dataParagraphs = PROGRAM_DATA_BYTES / 16;
             image.heapParagraphs = heapParagraphs;
-            image.initialData = [this](const std::string&) {
-                std::vector<uint8_t> data(sizeof(PatchBlock));
-                std::memcpy(data.data(), &patch, sizeof(PatchBlock));
-                return data;
-            };
+            image.initialData = [this](const std::string&) { return patchBlockData(patch); };
             bool removing = std::string(name) == "REMOVE";
             image.entry = [removing] { dosExit(uint8_t(removing ? removeResident() : installResident())); };
             registerProgram(image);

@@ -10,7 +10,6 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "booted_pc.h"
+#include "popup_fixture.h"
 #include "helpdata/help_writer.h"
 #include "helpdata/popup_driver.h"
 #include "platform/addresses.h"
@@ -49,22 +49,7 @@ struct Snapshot {
 };
 
 // The PatchBlock as delivered, with the help files on drive C:.
-inline PatchBlock testPatchBlock() {
-    PatchBlock patch{};
-    std::memcpy(patch.signature, PATCH_SIGNATURE.text().data(), PATCH_SIGNATURE_LENGTH);
-    patch.hotKey.shiftMask = 0x0011;
-    patch.hotKey.scanCode = 0x003B;
-    std::strcpy(patch.helpFile, "C:\\HELP.HLP");
-    std::strcpy(patch.hdxFile, "C:\\HELP.HDX");
-    std::strcpy(patch.tmpFile, "cvnhv4.tmp");
-    patch.selectAttr = 0x78;
-    patch.plainAttr = 0x07;
-    patch.screenSegment = SCREEN_AUTO;
-    patch.frameStyle = 3;
-    patch.windowColour = 0x2E;
-    patch.textColour = 0x07;
-    return patch;
-}
+inline PatchBlock testPatchBlock() { return popupPatchBlock("C:\\HELP.HLP", "C:\\HELP.HDX"); }
 
 // A topic under one key whose lines are "KEY 01", "KEY 02"... after its
 // heading line "%%KEY".
@@ -166,8 +151,7 @@ struct PopupRig {
     // scripted key and, last, the screen after the last pop-up.
     void run() {
         takeSpeakerEvents();
-        std::vector<uint8_t> data(sizeof(PatchBlock));
-        std::memcpy(data.data(), &patch, sizeof(PatchBlock));
+        std::vector<uint8_t> data = patchBlockData(patch);
         ProgramImage image;
         image.name = "POPTEST";
         image.initialData = [data](const std::string&) { return data; };

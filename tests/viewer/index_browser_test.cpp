@@ -180,16 +180,7 @@ TEST(HelpIndex, EscOrAKeystrokeWithoutScanCodeEndsThePopupWithTheScreenBack) {
 // negative record number.
 TEST(HelpIndex, PgDnPastTheEndOfAFullIndex) {
     PopupRig rig;
-    std::vector<TopicSource> topics;
-    for (int i = 0; i < 32767; i++) {
-        char key[16];
-        std::snprintf(key, sizeof(key), "W%05d", i);
-        TopicSource topic;
-        topic.keys.push_back({key, 0});
-        topic.lines.push_back(std::string("%%") + key);
-        topics.push_back(std::move(topic));
-    }
-    rig.help(topics);
+    rig.help(fullIndexTopics());
     openAtIndex(rig);
     rig.keys({"End", "PgDn", "Esc"});
     rig.run();
