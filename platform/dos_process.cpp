@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/addresses.h"
@@ -40,7 +41,11 @@ ProcessRecord* recordForData(uint16_t dataSegment) {
 
 ProcessRecord& runningRecord() {
     ProcessRecord* record = recordForData(machine().activeDs);
-    if (!record) emulatorFault("no program runs with the active data segment");
+    if (!record) {
+        char what[64];
+        std::snprintf(what, sizeof what, "no program runs with the active data segment %04X", machine().activeDs);
+        emulatorFault(what);
+    }
     return *record;
 }
 
@@ -253,7 +258,10 @@ void buildPsp(uint16_t psp, uint16_t memoryTop, uint16_t parentPsp, uint16_t env
     pokeByte(psp, uint16_t(PSP_COMMAND_TAIL + 1 + length), '\r');
 }
 
-void serveTerminate(Regs&) { throw ProcessExit{0, false}; }
+void serveTerminate(Regs&) {
+    if (dos().runDepth == 0) return;  // the command interpreter stays
+    throw ProcessExit{0, false};
+}
 
 void serveExit(Regs& regs) {
     if (dos().runDepth == 0) return dosFail(regs, DOS_INVALID_FUNCTION);  // the command interpreter stays
@@ -315,7 +323,11 @@ uint16_t programCodeSegment() { return machine().activeCs; }
 FarPtr registerCodeHandler(uint16_t offset, std::string name, Handler run) {
     const ProcessRecord& record = runningRecord();
     uint32_t codeBytes = uint32_t(record.dataSegment - record.codeSegment) * 16;
-    if (offset >= codeBytes) emulatorFault("handler " + name + " lies beyond its program's code segment");
+    if (offset >= codeBytes) {
+        char where[48];
+        std::snprintf(where, sizeof where, " at %04X:%04X", record.codeSegment, offset);
+        emulatorFault("handler " + name + where + " lies beyond its program's code segment");
+    }
     return registerHandler({offset, record.codeSegment}, std::move(name), std::move(run), record.dataSegment);
 }
 

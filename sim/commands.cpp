@@ -89,7 +89,8 @@ void driveCommand(ScriptSource& source, const Line& line) {
     expectArguments(line, 2, SIZE_MAX);
     char letter = driveArgument(line, 1);
     std::string folder = hostPath(source, restArgument(line, 2));
-    if (!std::filesystem::is_directory(folder)) scriptError(line, "no folder '" + folder + "'");
+    std::error_code error;  // a name too long or a folder it may not enter is no folder either
+    if (!std::filesystem::is_directory(folder, error)) scriptError(line, "no folder '" + folder + "'");
     mapDrive(letter, folder);
 }
 

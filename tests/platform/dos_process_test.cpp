@@ -153,6 +153,24 @@ TEST(DosProcess, KeepResidentLeavesTheBlockAndItsHandlers) {
     EXPECT_THROW(raiseInterrupt(0x60, regs), EmulatorFault);
 }
 
+// With no program running there is nothing to end: the command interpreter
+// stays, and the call that promises not to come back says that it did.
+TEST(DosProcess, EndingTheCommandInterpreterIsRefused) {
+    BootedPc pc;
+    Regs exit = int21(0x4C);
+    EXPECT_TRUE(exit.carry());
+    EXPECT_EQ(exit.ax, 1);
+    Regs terminate;
+    EXPECT_NO_THROW(raiseInterrupt(0x20, terminate));
+    EXPECT_EQ(dosCurrentPsp(), COMMAND_PSP);
+    try {
+        dosExit(0);
+        ADD_FAILURE() << "dosExit came back";
+    } catch (const EmulatorFault& fault) {
+        EXPECT_NE(std::string(fault.what()).find("end process came back"), std::string::npos) << fault.what();
+    }
+}
+
 TEST(DosProcess, KeepResidentWithMoreThanThereIsComesBack) {
     BootedPc pc;
     int error = 0;

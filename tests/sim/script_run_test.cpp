@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 #include "platform/addresses.h"
 #include "platform/bios.h"
@@ -114,6 +115,15 @@ TEST(SimScriptRun, EndsWithItsExitCodeAndMessage) {
         EXPECT_EQ(run.errors, c.errors);
         EXPECT_EQ(run.output, c.output);
     }
+}
+
+// A name longer than the host allows: the host cannot even look, and the
+// script is told so rather than the simulator breaking off.
+TEST(SimScriptRun, ADriveFolderTheHostCannotLookAtIsNoFolder) {
+    const std::string folder = "/" + std::string(300, 'a');
+    ScriptRun run = runScriptText("drive D " + folder + "\n");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.errors, "line 1: no folder '" + folder + "'\n");
 }
 
 TEST(SimScriptRun, SoundListsTheSpeakerEventsSinceTheLastCall) {
