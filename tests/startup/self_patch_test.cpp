@@ -4,8 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
+#include "platform/controls.h"
+#include "platform/dos.h"
 #include "startup/self_patch.h"
 #include "tests/startup/startup_run.h"
 #include "tests/support/booted_pc.h"
@@ -170,4 +173,41 @@ TEST(SelfPatch, KeepsTheModeOfAnExecutableAndWritesItWhole) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(pc.driveC)) names.push_back(entry.path().filename());
     EXPECT_EQ(names, std::vector<std::string>{"app"}) << "a copy was left behind";
+}
+
+TEST(SelfPatch, AWriteOrACloseThatFailsIsNotReportedAsPatched) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& exe)> atTheWrite;  // done when the block's write reaches the disk
+        bool fileKept;
+    } cases[] = {
+        {"drive not ready", [](const fs::path&) { setDriveReady('C', false); }, true},
+        // The copy written cannot replace a folder: the close fails.
+        {"executable replaced by a folder", [](const fs::path& exe) { fs::remove(exe); fs::create_directories(exe / "x"); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BootedPc pc;
+        fs::path exe = pc.driveC / "app";
+        Bytes original = executableWith(storedBlock());
+        writeBytes(exe, original);
+        ASSERT_EQ(chmod(exe.c_str(), 0755), 0);
+        auto patch = [&c, &exe](int, char**) {
+            FarPtr bios = dosGetVector(0x13);
+            dosSetVector(0x13, registerCodeHandler(0x0010, "disk hook", [&c, &exe, bios](Regs& regs) {
+                             if (regs.ah() == 0x03) c.atTheWrite(exe);
+                             callAsInterrupt(bios, regs);
+                         }));
+            patchExecutable("C:\\APP");
+        };
+        StartupRun run = runStartupCode(patch, {}, "", runningBlock(0x4F));
+        EXPECT_EQ(run.result.output, patchingLine("C:\\APP", "  Failed to write patch block"));
+        if (c.fileKept) {
+            EXPECT_EQ(readBytes(exe), original);
+        }
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(pc.driveC)) names.push_back(entry.path().filename());
+        EXPECT_EQ(names, std::vector<std::string>{"app"}) << "a copy was left behind";
+    }
 }

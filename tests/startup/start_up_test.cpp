@@ -6,6 +6,7 @@
 
 #include "platform/addresses.h"
 #include "platform/controls.h"
+#include "platform/dos.h"
 #include "platform/memory.h"
 #include "startup/options.h"
 #include "startup/program_image.h"
@@ -140,6 +141,26 @@ TEST(StartUp, ASecondStartReportsAndStoresButDoesNotInstallAgain) {
     EXPECT_EQ(removal.output, BANNER + "Program removed\r\n");
     EXPECT_EQ(removal.exitCode, 0);
     EXPECT_EQ(pc.start({"-R"}).exitCode, 2);
+}
+
+TEST(StartUp, RemovalIsRefusedUnderAProgramHookedAbove) {
+    DizerodPc pc;
+    ASSERT_TRUE(pc.start({}).resident);
+    ProgramImage above;
+    above.name = "above";
+    above.entry = [] {
+        FarPtr previous = dosGetVector(0x09);
+        dosSetVector(0x09, registerCodeHandler(0x0010, "hook above", [previous](Regs& regs) {
+                         callAsInterrupt(previous, regs);
+                     }));
+        dosKeepResident(programParagraphsInUse());
+    };
+    registerProgram(std::move(above));
+    ASSERT_TRUE(runProgram("above", {}).resident);
+
+    RunResult removal = pc.start({"-R"});
+    EXPECT_EQ(removal.output, BANNER + "Can not remove, Another program loaded above\r\n\a");
+    EXPECT_EQ(removal.exitCode, 3);
 }
 
 TEST(StartUp, ClearsAllButTheLastRowAndWritesFromTheTop) {
