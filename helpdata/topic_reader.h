@@ -14,9 +14,9 @@ int readTopicLines(int handle, int firstSlot, int count);
 
 // Reads the next line into `slot`: 1 when stored; 0 at the end of the file
 // or, while scrolling, of the topic, or when the slot could not be saved.
-// The file stays at the start of a line that was not stored. A line of
-// more than 80 bytes is taken in pieces of at most 80 bytes; decoded text
-// beyond 76 characters is cut.
+// The file stays at the start of a line that was not stored. A line beyond
+// 80 bytes or 76 decoded characters is taken in pieces that keep within
+// both; only a space run too long on its own is cut.
 int readTopicLine(int handle, int slot);
 
 // While scrolling, pushes `slot` onto the TMP file, creating the file at the

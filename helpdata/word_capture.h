@@ -11,9 +11,9 @@ int findWordStart(int row, int column);
 
 // Copies the word starting at (row, column) into searchWord, at most 19
 // characters, cell by cell (a word running out of column 79 goes on at the
-// next row, never past the last cell of the screen). One leading character
-// that is neither a word character nor a space is skipped. 1 when a
-// character was copied, else 0 with searchWord empty.
+// next row, never past the last cell of the screen). Leading characters that
+// are neither word characters nor spaces are skipped, each at the cost of
+// one of the 19. 1 when a character was copied, else 0 with searchWord empty.
 int copyScreenWord(int row, int column);
 
 // 1 when the cell's character is not a space.

@@ -92,6 +92,7 @@ TEST(SearchIndex, ProbeSequencesAndResults) {
         {"punctuation in keys", {{"AB-C"}, {"ab-c.1"}, {"AB-C.2"}}, "AB-C.1", 1, 2, {2}},
         {"key cut at its first non-word byte", {{"AB"}, {"CD x"}, {"EF"}}, "cd", 1, 2, {2}},
         {"full 19-character key", {{"A"}, {FULL_KEY}, {"Z"}}, "abcdefghijklmnopqrs", 1, 2, {2}},
+        {"empty word: first pass only, no match", FIVE, "", 0, 1, {3, 2, 1, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,9 +156,10 @@ TEST(SearchIndex, FailedRecordReadsShowTheirBoxAndTheSearchGoesOn) {
         const char* name;
         uint8_t failingFunction;  // 42h seek or 3Fh read
         const char* message;
+        int unreadProbes;  // probes that read no record
     } cases[] = {
-        {"seek fails", 0x42, "Read error on index"},
-        {"short read", 0x3F, "Seek/Index failure"},
+        {"seek fails", 0x42, "Read error on index", 1},
+        {"short read", 0x3F, "Seek/Index failure", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,6 +186,7 @@ TEST(SearchIndex, FailedRecordReadsShowTheirBoxAndTheSearchGoesOn) {
         EXPECT_EQ(got.result, 1);
         EXPECT_EQ(got.recordNumber, 3);
         EXPECT_EQ(pc.spy.probes.front(), 3);
+        EXPECT_EQ(pc.spy.recordReads, int(pc.spy.probes.size()) - c.unreadProbes);
         ASSERT_EQ(pc.errorBoxes.size(), 1u);
         EXPECT_NE(pc.errorBoxes[0].find(c.message), std::string::npos);
     }

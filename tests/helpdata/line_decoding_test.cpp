@@ -73,6 +73,7 @@ TEST(MeasureRawLine, CountsToTheFirstLineFeedOrCutsPieces) {
         {"line feed ends the count", bytes("ab\r\ncd\r\n"), 4},
         {"NUL does not end it", bytes({'a', 0, 'b', '\n', 'c'}), 4},
         {"space-run count does not end it", bytes({0xFF, 0x20, 'a', '\n'}), 4},
+        {"a line feed as the count ends it", bytes({'a', 0xFF, '\n', 'b', '\n'}), 3},
         {"line of exactly 80 bytes", hidden(76, {'\r', '\n'}), 80},
         {"76 characters and CR LF", xs(76, "\r\n"), 78},
         {"no line feed in 80 bytes: piece of 80", hidden(78, {}), 80},

@@ -61,7 +61,7 @@ TEST(WordCapture, FindsAndCopiesTheWordAtTheCursor) {
     }
 }
 
-TEST(WordCapture, CopySkipsOneLeadingPunctuationAndStopsAtTheScreenEnd) {
+TEST(WordCapture, CopySkipsLeadingPunctuationAndStopsAtTheScreenEnd) {
     struct Case {
         const char* name;
         int row;
@@ -73,6 +73,7 @@ TEST(WordCapture, CopySkipsOneLeadingPunctuationAndStopsAtTheScreenEnd) {
         {"leading parenthesis skipped", ROW, "(abc)", 0, 1, "abc"},
         {"space at the start copies nothing", ROW, " abc", 0, 0, ""},
         {"two leading punctuation characters skipped", ROW, "((abc", 0, 1, "abc"},
+        {"each skipped character costs one of the 19", ROW, "((abcdefghijklmnopqrstu", 0, 1, "abcdefghijklmnopq"},
         {"last cell of the screen", SCREEN_ROWS - 1, std::string(78, ' ') + "ab", 78, 1, "ab"},
     };
     for (const auto& c : cases) {
