@@ -38,8 +38,9 @@ TEST(CriticalError, BoxRetriesUntilTheDriveIsReady) {
     EXPECT_EQ(window.find("Critical Error"), std::string::npos);
 }
 
-TEST(KernelBox, MonochromeAndColour) {
-    for (uint8_t mode : {uint8_t(3), uint8_t(7)}) {
+// The box is laid out for 80 columns in every mode, 40-column ones too.
+TEST(KernelBox, MonochromeColourAndFortyColumns) {
+    for (uint8_t mode : {uint8_t(3), uint8_t(7), uint8_t(1)}) {
         SCOPED_TRACE(testing::Message() << "mode " << int(mode));
         BootedPc pc;
         setVideoMode(mode);
@@ -47,10 +48,11 @@ TEST(KernelBox, MonochromeAndColour) {
         for (uint16_t cell = 0; cell < 2000; cell++) pokeWord(video, uint16_t(cell * 2), uint16_t(0x1E00 | ('a' + cell % 26)));
         std::vector<uint8_t> before(4000);
         copyFromMemory(before.data(), video, 0, 4000);
-        std::string row11;
+        std::string row11(24, '\0');
         uint8_t attribute = 0;
         pc.events.steps.push_back([&] {
-            row11 = screenRows()[11];
+            for (uint16_t column = 0; column < 24; column++)
+                row11[column] = char(peekByte(video, uint16_t(11 * 160 + (24 + column) * 2)));
             attribute = peekByte(video, uint16_t(13 * 160 + 47 * 2 + 1));
             pressKey(0x1C);
             releaseKey(0x1C);
@@ -61,7 +63,7 @@ TEST(KernelBox, MonochromeAndColour) {
         image.entry = [] { showKernelBox(CRITICAL_ERROR_MESSAGE); };
         registerProgram(image);
         runProgram("BOX", {});
-        EXPECT_EQ(row11.substr(24, 24), "     Critical Error     ");
+        EXPECT_EQ(row11, "     Critical Error     ");
         EXPECT_EQ(attribute, mode == 7 ? 0x70 : 0x40);
         std::vector<uint8_t> after(4000);
         copyFromMemory(after.data(), video, 0, 4000);
@@ -69,7 +71,7 @@ TEST(KernelBox, MonochromeAndColour) {
     }
 }
 
-TEST(Alarm, TenRisingTonesThroughTheTimerPorts) {
+TEST(Alarm, ToneThroughTheTimerPorts) {
     BootedPc pc;
     ProgramImage image;
     image.name = "ALARM";

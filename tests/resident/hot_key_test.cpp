@@ -25,6 +25,7 @@ const HotKeyCase HOT_KEY_CASES[] = {
     {"left shift + A, right shift held", 0x0002, 0x1E, {"rshift", "a"}, false, {0x1E41}},
     {"ctrl + alt + F7", 0x000C, 0x41, {"ctrl", "alt", "F7"}, true, {}},
     {"shift keys alone", 0x0003, 0x00, {"lshift", "rshift"}, true, {}},
+    {"shift key alone, a key typed with it", 0x0002, 0x00, {"lshift", "a"}, true, {0x1E41}},
     {"plain F1", 0x0000, 0x3B, {"F1"}, true, {}},
     {"plain F1, shift held", 0x0000, 0x3B, {"lshift", "F1"}, false, {0x5400}},
 };

@@ -2,6 +2,8 @@
 // calls, the pre-check, the alarm and the pop-up's own DOS context.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/dos.h"
 #include "platform/intercept.h"
 #include "resident/kernel_box.h"
@@ -59,7 +61,10 @@ TEST(PopupEntry, IdleCallAtThePromptServesTheRequestBeforeTheTick) {
     tsr.step([] { setPromptWaiting(false); });
     tsr.play();
     EXPECT_TRUE(windowShows(seen.screen, "PRINTF 02")) << seen.screen;
-    EXPECT_TRUE(takeSpeakerEvents() != alarmTones());
+    std::vector<SpeakerEvent> sounds = takeSpeakerEvents();
+    EXPECT_TRUE(sounds != alarmTones());
+    for (const SpeakerEvent& tone : alarmTones())
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), tone), 0) << "an alarm tone sounded";
 }
 
 TEST(PopupEntry, BusyAtTheTickSoundsTheAlarmAndOpensNothing) {
