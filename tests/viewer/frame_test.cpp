@@ -83,12 +83,28 @@ TEST_F(FrameTest, SetNumberChoosesTheBoxCharacters) {
     }
 }
 
-TEST_F(FrameTest, RectangleLargerThanItsSaveAreaIsRefused) {
-    fillScreen();
-    std::vector<uint8_t> before = screenBytes();
-    EXPECT_THROW(frameWindow(TOP_LEFT, BOTTOM_RIGHT, frameSpec(1, 0x70), errorBoxSaveArea()), std::length_error);
-    EXPECT_THROW(restoreWindow(BOTTOM_RIGHT, TOP_LEFT, windowSaveArea()), std::length_error);
-    EXPECT_EQ(screenBytes(), before);
+TEST_F(FrameTest, RectangleThatDoesNotFitItsSaveAreaIsRefused) {
+    struct Case {
+        const char* name;
+        ScreenPos topLeft, bottomRight;
+        SaveArea (*area)();
+    };
+    const Case cases[] = {
+        {"window rectangle in the error box's area", TOP_LEFT, BOTTOM_RIGHT, errorBoxSaveArea},
+        {"one column too wide", screenPos(10, 28), screenPos(14, 54), errorBoxSaveArea},
+        {"one row too high", screenPos(10, 28), screenPos(15, 53), errorBoxSaveArea},
+        {"corners swapped", BOTTOM_RIGHT, TOP_LEFT, windowSaveArea},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fillScreen();
+        setCursor(7, 40);
+        std::vector<uint8_t> before = screenBytes();
+        EXPECT_THROW(frameWindow(c.topLeft, c.bottomRight, frameSpec(1, 0x70), c.area()), std::length_error);
+        EXPECT_THROW(restoreWindow(c.topLeft, c.bottomRight, c.area()), std::length_error);
+        EXPECT_EQ(screenBytes(), before);
+        EXPECT_EQ(cursorWord(), screenPos(7, 40));
+    }
 }
 
 }  // namespace

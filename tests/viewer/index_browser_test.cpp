@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "helpdata/popup_state.h"
 #include "tests/support/golden.h"
 #include "tests/support/popup_rig.h"
 #include "tests/support/viewer_geometry.h"
@@ -136,6 +137,29 @@ TEST(HelpIndex, ShowsAKeyOnceWhateverItsRepeats) {
     expected.resize(21);
     EXPECT_EQ(pageEntries(rig.opened(), LOWER_WINDOW), expected);
     EXPECT_EQ(textRow(rig.shots.at(2), LOWER_WINDOW.textTop()), " B") << "Enter on B shows its topic";
+}
+
+// A key of 19 characters fills its field; its entry ends after them and
+// the record it came from stays as read.
+TEST(HelpIndex, AKeyThatFillsItsFieldIsShownWholeAndChosen) {
+    const std::string longKey = "ABCDEFGHIJKLMNOPQRS";
+    for (uint8_t endRule : {uint8_t(0), uint8_t(1)}) {
+        SCOPED_TRACE(testing::Message() << "end rule " << int(endRule));
+        PopupRig rig;
+        rig.help({numberedTopic("A", 2), numberedTopic(longKey, 3, endRule)});
+        openAtIndex(rig);
+        uint16_t programData = 0;
+        rig.onDosCall = [&](const Regs&) { programData = programDataSegment(); };
+        HelpIndexRecord listedLast{};
+        rig.then([&] { listedLast = recordAt<PopupState>(programData, POPUP_STATE_OFFSET).record; });
+        rig.keys({"Right", "Enter", "Esc"});
+        rig.run();
+        EXPECT_EQ(rig.opened().text(LOWER_WINDOW.textTop(), 33, 21), longKey + "  ");
+        EXPECT_EQ(std::string(listedLast.key, HDX_KEY_SIZE), longKey);
+        EXPECT_EQ(listedLast.endRule, endRule) << "the entry was ended inside the record";
+        EXPECT_EQ(rig.shots.at(1).text(LOWER_WINDOW.textTop(), 33, 20), longKey + " ");
+        EXPECT_EQ(textRow(rig.shots.at(2), LOWER_WINDOW.textTop()), " " + longKey) << "Enter shows its topic";
+    }
 }
 
 TEST(HelpIndex, EnterShowsTheTopicAndEscClosesTheWindow) {

@@ -95,6 +95,35 @@ TEST(ViewerWindow, ShowsHeadingMarkersWithoutTheirPercentSigns) {
     EXPECT_EQ(rows[5], " PUTS");
 }
 
+// A line reaching the last text column wraps; the next row's line covers
+// what wrapped, except on the bottom row, where the text area scrolls up.
+TEST(ViewerWindow, LinesOfAFullRowAndLonger) {
+    const std::string wide(76, 'b');
+    const struct {
+        const char* name;
+        std::string lastLine;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"72 characters on the bottom row", std::string(70, 'g') + "XY",
+         {wide.substr(0, 72), "3", "row 4", "row 5", "row 6", std::string(70, 'g') + "XY", ""}},
+        {"73 characters on the bottom row", std::string(71, 'g') + "XY",
+         {wide.substr(0, 72), "3", "row 4", "row 5", "row 6", std::string(71, 'g') + "X", "Y"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PopupRig rig;
+        TopicSource topic;
+        topic.keys.push_back({"LONG", 0});
+        topic.lines = {"%%LONG", wide, "3", "row 4", "row 5", "row 6", c.lastLine, "row 8"};
+        rig.help({topic});
+        rig.cursorOnWord("long", 3);
+        rig.key("Esc");
+        rig.run();
+        EXPECT_EQ(textRows(rig.opened(), LOWER_WINDOW), c.rows);
+        EXPECT_EQ(rig.opened().text(LOWER_WINDOW.frameBottom() - 1, 3, 74), std::string(74, ' '));
+    }
+}
+
 TEST(ViewerWindow, LeavesAFullScreenAsExpected) {
     PopupRig rig;
     rig.help(standardTopics());
@@ -324,12 +353,19 @@ TEST(KeyLoop, KeysAreToldApartByScanCodeAlone) {
     PopupRig rig;
     rig.help(standardTopics());
     rig.cursorOnWord("printf", 3);
-    rig.keys({"lshift+F1", "lshift+F7", "a", "Esc"});
+    rig.keys({"lshift+F1", "lshift+F7", "a"});
+    // Keypad 2 and 6 with NumLock on: digits, but the scan codes of Down and Right.
+    rig.keystroke(0x5032);
+    rig.keystroke(0x4D36);
+    rig.key("Esc");
     rig.run();
     for (size_t i = 1; i <= 3; i++) {
         EXPECT_EQ(rig.shots[i].cells, rig.opened().cells) << "key " << i << " changed the screen";
         EXPECT_EQ(rig.shots[i].clicks, 0);
     }
+    EXPECT_EQ(rig.shots.at(4).cursorRow, LOWER_WINDOW.textTop() + 1);
+    EXPECT_EQ(rig.shots.at(5).cursorRow, LOWER_WINDOW.textTop() + 1);
+    EXPECT_EQ(rig.shots.at(5).cursorColumn, 5);
 }
 
 TEST(KeyLoop, AKeystrokeWithoutScanCodeLeavesTheWindowAndTheCursorInIt) {
