@@ -90,8 +90,8 @@ TEST(Alarm, ToneThroughTheTimerPorts) {
     EXPECT_EQ(speaker, expected);
     std::vector<SpeakerEvent> events = takeSpeakerEvents();
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].frequencyHz, TIMER_CLOCK_HZ / 6655);
-    EXPECT_EQ(events[0].loopTurns, ALARM_DELAY_LOOPS);
+    EXPECT_EQ(events[0].frequencyHz, 179u);  // 1193182 / 6655
+    EXPECT_EQ(events[0].loopTurns, 2801u);
 }
 
 }  // namespace

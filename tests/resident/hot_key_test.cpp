@@ -75,11 +75,14 @@ TEST(HotKey, TypedAheadKeysHideIt) {
 TEST(HotKey, RequestLivesOneTick) {
     ResidentPc tsr;
     ASSERT_TRUE(tsr.install().resident);
+    int pendingBeforeTheTick = -1;
     tsr.keys({"lshift", "F1"});
+    tsr.step([&] { pendingBeforeTheTick = tsr.kernel().popupPending; });
     holdInDos(true);
     tsr.tick();
     tsr.play();
     holdInDos(false);
+    EXPECT_EQ(pendingBeforeTheTick, 1) << "the hot key raised no request";
     EXPECT_EQ(tsr.kernel().popupPending, 0);
 }
 

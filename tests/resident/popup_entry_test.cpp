@@ -6,20 +6,15 @@
 
 #include "platform/dos.h"
 #include "platform/intercept.h"
-#include "resident/kernel_box.h"
 #include "resident_pc.h"
 
 namespace {
 
-// The alarm: ten rising tones, the i-th i units long.
-std::vector<SpeakerEvent> alarmTones() {
-    std::vector<SpeakerEvent> tones;
-    for (uint32_t i = 1; i <= 10; i++) {
-        uint32_t divisor = ALARM_DIVIDEND / (190 + 10 * i);
-        tones.push_back({TIMER_CLOCK_HZ / divisor, uint64_t(ALARM_DELAY_LOOPS) * i});
-    }
-    return tones;
-}
+// The alarm: ten rising tones, the i-th i units of 2801 turns long.
+const std::vector<SpeakerEvent> ALARM_TONES = {
+    {179, 2801}, {188, 5602}, {197, 8403}, {206, 11204}, {215, 14005},
+    {224, 16806}, {233, 19607}, {242, 22408}, {251, 25209}, {260, 28010},
+};
 
 struct Seen {
     std::string screen;
@@ -62,8 +57,8 @@ TEST(PopupEntry, IdleCallAtThePromptServesTheRequestBeforeTheTick) {
     tsr.play();
     EXPECT_TRUE(windowShows(seen.screen, "PRINTF 02")) << seen.screen;
     std::vector<SpeakerEvent> sounds = takeSpeakerEvents();
-    EXPECT_TRUE(sounds != alarmTones());
-    for (const SpeakerEvent& tone : alarmTones())
+    EXPECT_TRUE(sounds != ALARM_TONES);
+    for (const SpeakerEvent& tone : ALARM_TONES)
         EXPECT_EQ(std::count(sounds.begin(), sounds.end(), tone), 0) << "an alarm tone sounded";
 }
 
@@ -105,7 +100,7 @@ TEST(PopupEntry, BusyAtTheTickSoundsTheAlarmAndOpensNothing) {
         holdInDos(false);
         setPromptWaiting(false);
         EXPECT_EQ(during, before);
-        EXPECT_EQ(takeSpeakerEvents(), alarmTones());
+        EXPECT_EQ(takeSpeakerEvents(), ALARM_TONES);
         EXPECT_EQ(tsr.kernel().popupPending, 0);
     }
 }
@@ -129,7 +124,7 @@ TEST(PopupEntry, VideoModes) {
         if (c.opens) tsr.keys({"Esc"});
         tsr.play();
         EXPECT_EQ(windowShows(during, "PRINTF 02"), c.opens) << during;
-        EXPECT_EQ(takeSpeakerEvents() == alarmTones(), !c.opens);
+        EXPECT_EQ(takeSpeakerEvents() == ALARM_TONES, !c.opens);
         EXPECT_EQ(tsr.kernel().popupPending, 0);
         EXPECT_EQ(tsr.kernel().popupActive, 0);
     }

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "startup/built_in_block.h"
 #include "startup/initial_data.h"
@@ -13,34 +20,43 @@ namespace fs = std::filesystem;
 
 namespace {
 
-PatchBlock asBlock(const std::vector<uint8_t>& bytes) {
-    PatchBlock block;
-    EXPECT_EQ(bytes.size(), sizeof block);
-    std::memcpy(&block, bytes.data(), sizeof block);
-    return block;
+// The delivered block as the executable file stores it, field by field.
+std::vector<uint8_t> deliveredBytes() {
+    std::vector<uint8_t> bytes;
+    auto text = [&bytes](std::string_view value, size_t field) {
+        bytes.insert(bytes.end(), value.begin(), value.end());
+        bytes.resize(bytes.size() + field - value.size(), 0);
+    };
+    auto raw = [&bytes](std::initializer_list<uint8_t> values) { bytes.insert(bytes.end(), values); };
+    text("CorvaneDozov(c)tn", 18);     // signature
+    raw({0x00, 0x00});                 // reserved
+    raw({0x11, 0x00, 0x3B, 0x00});     // hot key: either Shift, F1
+    text("\\corvane\\bin\\cvn.hlp", 64);
+    text("\\corvane\\bin\\cvn.hdx", 64);
+    text("cvnhv4.tmp", 64);
+    raw({0x78, 0x07});                 // select and plain attributes
+    raw({0x01, 0x00});                 // screen: AUTO
+    raw({0x03, 0x2E, 0x07});           // frame style, window and text colours
+    return bytes;
+}
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<uint8_t> builtIn() { return {builtInPatchBlock(), builtInPatchBlock() + PATCH_BLOCK_SIZE}; }
 
 }  // namespace
 
-TEST(PatchBlock, TheBuiltInBlockHoldsTheDeliveredValues) {
-    PatchBlock block = asBlock(builtIn());
-    EXPECT_EQ(std::string(block.signature, sizeof block.signature), std::string("CorvaneDozov(c)tn\0", 18));
-    EXPECT_EQ(block.reserved[0] | block.reserved[1], 0);
-    EXPECT_EQ(block.hotKey.shiftMask, 0x0011);
-    EXPECT_EQ(block.hotKey.scanCode, 0x003B);
-    EXPECT_EQ(std::string(block.helpFile, sizeof block.helpFile),
-              std::string("\\corvane\\bin\\cvn.hlp") + std::string(64 - 20, '\0'));
-    EXPECT_EQ(std::string(block.hdxFile, sizeof block.hdxFile),
-              std::string("\\corvane\\bin\\cvn.hdx") + std::string(64 - 20, '\0'));
-    EXPECT_EQ(std::string(block.tmpFile, sizeof block.tmpFile), std::string("cvnhv4.tmp") + std::string(54, '\0'));
-    EXPECT_EQ(block.selectAttr, 0x78);
-    EXPECT_EQ(block.plainAttr, 0x07);
-    EXPECT_EQ(block.screenSegment, SCREEN_AUTO);
-    EXPECT_EQ(block.frameStyle, 0x03);
-    EXPECT_EQ(block.windowColour, 0x2E);
-    EXPECT_EQ(block.textColour, 0x07);
+TEST(PatchBlock, TheBuiltFileHoldsTheDeliveredBlock) {
+    const std::string file = fileText(fs::path(DIZEROD_BINARY_DIR) / "bin" / "dizerod");
+    const size_t at = file.find(PATCH_SIGNATURE.text());
+    ASSERT_NE(at, std::string::npos) << "no block in the built dizerod";
+    const std::vector<uint8_t> stored(file.begin() + std::ptrdiff_t(at),
+                                      file.begin() + std::ptrdiff_t(std::min(file.size(), at + PATCH_BLOCK_SIZE)));
+    EXPECT_EQ(stored, deliveredBytes());
+    EXPECT_EQ(builtIn(), stored) << "the built-in block is not the one the file stores";
 }
 
 TEST(PatchBlock, IsLoadedFromTheExecutableFileItIsStartedFrom) {

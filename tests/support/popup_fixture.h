@@ -14,19 +14,12 @@
 
 // The PatchBlock as delivered, reading the help file pair named here.
 inline PatchBlock popupPatchBlock(const char* helpFile, const char* hdxFile) {
-    PatchBlock patch{};
-    std::memcpy(patch.signature, PATCH_SIGNATURE.text().data(), PATCH_SIGNATURE_LENGTH);
-    patch.hotKey.shiftMask = 0x0011;
-    patch.hotKey.scanCode = 0x003B;
+    PatchBlock patch;
+    std::memcpy(&patch, deliveredPatchBlock().data(), sizeof patch);
+    std::memset(patch.helpFile, 0, sizeof patch.helpFile);
+    std::memset(patch.hdxFile, 0, sizeof patch.hdxFile);
     std::strcpy(patch.helpFile, helpFile);
     std::strcpy(patch.hdxFile, hdxFile);
-    std::strcpy(patch.tmpFile, "cvnhv4.tmp");
-    patch.selectAttr = 0x78;
-    patch.plainAttr = 0x07;
-    patch.screenSegment = SCREEN_AUTO;
-    patch.frameStyle = 3;
-    patch.windowColour = 0x2E;
-    patch.textColour = 0x07;
     return patch;
 }
 
