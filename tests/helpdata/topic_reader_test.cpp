@@ -5,11 +5,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "helpdata/popup_driver.h"
 #include "helpdata/popup_state.h"
 #include "tests/helpdata/help_pc.h"
+#include "viewer/key_loop.h"
+#include "viewer/scan_codes.h"
+#include "viewer/window.h"
 
 namespace {
 
@@ -21,44 +26,33 @@ std::string lines(const std::vector<std::string>& texts) {
     return out;
 }
 
-// The viewer's side of the reader: a topic's first fill, one line down,
-// one line up (TMP stack and Help file stepped back), as the key loop does.
+// The reader as the viewer drives it, on an open window: a topic's first
+// fill as Home gives it, and the key loop's own line down and line up, from
+// the text area's bottom and top rows so that each one moves the text.
 struct TopicView {
     int help = -1;
 
     void start(int32_t offset, int endRule) {
-        PopupState& state = popupState();
-        dosSeek(help, offset, 0);
-        if (handleIsOpen(state.tmpHandle)) dosSeek(fileHandle(state.tmpHandle), 0, 0);
-        state.topicEndRule = uint8_t(endRule);
-        state.ringTop = 1;
-        state.scrolling = 0;
-        state.topicEnded = 0;
-        readTopicLines(help, 1, WINDOW_LINES);
-        state.scrolling = 1;
+        popupState().topicStart = uint32_t(offset);
+        popupState().topicEndRule = uint8_t(endRule);
+        topicHome();
     }
+    // Whether the key moved the text: the ring's top slot changed.
     bool down() {
-        if (!readTopicLines(help, popupState().ringTop, 1)) return false;
-        ringForward();
-        return true;
+        viewerState().cursorRow = textBottomRow();
+        return movesText([] { lineDown(SCAN_DOWN); });
     }
     bool up() {
-        PopupState& state = popupState();
-        if (!handleIsOpen(state.tmpHandle)) return false;
-        const int tmp = fileHandle(state.tmpHandle);
-        const int32_t stack = dosSeek(tmp, 0, 1);
-        if (stack < TOPIC_LINE_SIZE) return false;
-        dosSeek(tmp, stack - TOPIC_LINE_SIZE, 0);
-        ringBack();
-        dosSeek(help, dosSeek(help, 0, 1) - ringSlot(state.ringTop).rawLength, 0);
-        const FarPtr slot = popupStateAddress(offsetof(PopupState, lineRing) +
-                                              size_t(state.ringTop - 1) * sizeof(TopicLine));
-        dosRead(tmp, slot, TOPIC_LINE_SIZE);
-        dosSeek(tmp, stack - TOPIC_LINE_SIZE, 0);
-        state.topicEnded = 0;
-        return true;
+        viewerState().cursorRow = textTopRow();
+        return movesText([] { lineUp(SCAN_UP); });
     }
-    // The window's texts, top row first.
+    static bool movesText(const std::function<void()>& key) {
+        const uint8_t top = popupState().ringTop;
+        key();
+        return popupState().ringTop != top;
+    }
+    // The window's texts, top row first, as drawn: a heading marker
+    // "%%WORD" shows as " WORD ".
     std::vector<std::string> window() const {
         std::vector<std::string> rows;
         for (int i = 0; i < WINDOW_LINES; i++) {
@@ -87,6 +81,9 @@ void withTopic(HelpPc& pc, const std::string& help, const std::function<void(Top
         view.help = openOnC("HELP.HLP");
         ASSERT_GT(view.help, 4);
         popupState().helpHandle = uint16_t(view.help);
+        popupState().windowTopLeft = windowTopLeftFor(0);
+        popupState().windowBottomRight = windowBottomRightFor(0);
+        openWindow();
         body(view);
     });
 }
@@ -108,10 +105,10 @@ TEST(TopicReader, ShortTopicFillsTheWindowAndStopsAtTheNextBoundary) {
     HelpPc pc;
     withTopic(pc, text, [&](TopicView& view) {
         view.start(0, 0);
-        EXPECT_EQ(view.window(), withCr({"%%ONE", "one a", "one b", "%%TWO", "two a", "two b", "two c"}));
+        EXPECT_EQ(view.window(), withCr({" ONE ", "one a", "one b", " TWO ", "two a", "two b", "two c"}));
         EXPECT_TRUE(view.down());
         EXPECT_FALSE(view.down());
-        EXPECT_EQ(view.window(), withCr({"one a", "one b", "%%TWO", "two a", "two b", "two c", "two d"}));
+        EXPECT_EQ(view.window(), withCr({"one a", "one b", " TWO ", "two a", "two b", "two c", "two d"}));
         EXPECT_EQ(popupState().topicEnded, 1);
         EXPECT_EQ(view.helpPosition(), int32_t(text.find("%%THREE")));
         EXPECT_EQ(view.tmpPosition(), TOPIC_LINE_SIZE);
@@ -135,7 +132,7 @@ TEST(TopicReader, TwentyLinesDownAndUpGiveTheFirstWindowBack) {
         }
         for (int i = 19; i >= 0; i--) {
             ASSERT_TRUE(view.up()) << "up to " << i;
-            EXPECT_EQ(view.window().front(), body[size_t(i)] + "\r");
+            EXPECT_EQ(view.window().front(), (i == 0 ? " LONG " : body[size_t(i)]) + "\r");
             EXPECT_EQ(view.window().back(), body[size_t(i + 6)] + "\r");
         }
         EXPECT_FALSE(view.up());
@@ -171,12 +168,13 @@ TEST(TopicReader, EndRules) {
         const char* name;
         std::string eighth;
         int endRule;
-        bool shown;
+        std::string shown;  // as the window shows the eighth line; empty: not shown
     } cases[] = {
-        {"rule 1: a marker anywhere ends the topic", "see %%PUTS", 1, false},
-        {"rule 0: a marker inside the line is text", "see %%PUTS", 0, true},
-        {"rule 0: a marker at the start ends it", "%%PUTS", 0, false},
-        {"a '_' in column 69 is never a boundary", "%%X" + std::string(66, ' ') + "_", 0, true},
+        {"rule 1: a marker anywhere ends the topic", "see %%PUTS", 1, ""},
+        {"rule 0: a marker inside the line is text", "see %%PUTS", 0, "see  PUTS "},
+        {"rule 0: a marker at the start ends it", "%%PUTS", 0, ""},
+        {"a '_' in column 69 is never a boundary", "%%X" + std::string(66, ' ') + "_", 0,
+         " X" + std::string(67, ' ') + "_"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,8 +185,8 @@ TEST(TopicReader, EndRules) {
         HelpPc pc;
         withTopic(pc, lines(body), [&](TopicView& view) {
             view.start(0, c.endRule);
-            EXPECT_EQ(view.down(), c.shown);
-            EXPECT_EQ(view.window().back(), (c.shown ? c.eighth : body[6]) + "\r");
+            EXPECT_EQ(view.down(), !c.shown.empty());
+            EXPECT_EQ(view.window().back(), (c.shown.empty() ? body[6] : c.shown) + "\r");
         });
     }
 }
@@ -206,7 +204,7 @@ TEST(TopicReader, LinesBeyondTheLimitsArePiecedWithoutOverrun) {
         view.start(0, 0);
         const std::string spaces(TOPIC_LINE_MAX_TEXT, ' ');
         const std::vector<std::string> pieces = {
-            "%%T\r", std::string(76, 'x'), std::string(76, 'x'), std::string(48, 'x') + "\r", "a", spaces, spaces,
+            " T \r", std::string(76, 'x'), std::string(76, 'x'), std::string(48, 'x') + "\r", "a", spaces, spaces,
         };
         EXPECT_EQ(view.window(), pieces);
         for (int i = 0; i < WINDOW_LINES; i++) {
