@@ -17,6 +17,7 @@
 #include "platform/process.h"
 #include "startup/patch_block.h"
 #include "tests/support/booted_pc.h"
+#include "tests/support/keys.h"
 #include "tests/support/popup_fixture.h"
 
 namespace {
@@ -33,12 +34,6 @@ void runAsProgram(std::function<void()> entry) {
     image.entry = std::move(entry);
     registerProgram(image);
     runProgram("POPBENCH", {});
-}
-
-void tap(const char* keyName) {
-    uint8_t scan = uint8_t(scanCodeForName(keyName));
-    pressKey(scan);
-    releaseKey(scan);
 }
 
 // The word under the application's cursor, on row 3.
@@ -60,7 +55,7 @@ void BM_PopupToWindowOverFullIndex(benchmark::State& state) {
             Clock::time_point drawn;
             pc.events.steps.push_back([&] {
                 drawn = Clock::now();
-                tap("Esc");
+                pressChord("Esc");
             });
             Clock::time_point start = Clock::now();
             runPopup();
@@ -95,14 +90,14 @@ void BM_PgDnThroughLongTopic(benchmark::State& state) {
             std::function<void()> page = [&] {
                 if (!takeSpeakerEvents().empty()) {
                     end = Clock::now();
-                    tap("Esc");
+                    pressChord("Esc");
                     return;
                 }
                 pages++;
-                tap("PgDn");
+                pressChord("PgDn");
                 pc.events.steps.push_back(page);
             };
-            for (int i = 0; i < 6; i++) pc.events.steps.push_back([] { tap("Down"); });
+            for (int i = 0; i < 6; i++) pc.events.steps.push_back([] { pressChord("Down"); });
             pc.events.steps.push_back([&] {
                 takeSpeakerEvents();
                 start = Clock::now();

@@ -9,7 +9,7 @@
 
 #include "helpdata/help_check.h"
 #include "helpdata/line_decoding.h"
-#include "tests/support/booted_pc.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -134,9 +134,9 @@ TEST(BuildHelpFiles, KeysShareTopicsAndKeylessTextHasNoRecord) {
 }
 
 TEST(WriteHelpFiles, WritesBothFilesIntoTheFolder) {
-    const std::filesystem::path folder = BootedPc::makeTempFolder();
+    const TempFolder folder;
     const HelpFiles files = buildHelpFiles({{{{"PUTS"}}, {"%%PUTS", "   indented"}}});
-    const HelpPaths paths = writeHelpFiles(files, folder, "CVN");
+    const HelpPaths paths = writeHelpFiles(files, folder.path(), "CVN");
     EXPECT_EQ(paths.help, folder / "CVN.HLP");
     EXPECT_EQ(paths.hdx, folder / "CVN.HDX");
     for (const auto& [path, expected] : {std::pair{paths.help, files.help}, std::pair{paths.hdx, files.hdx}}) {
@@ -146,7 +146,6 @@ TEST(WriteHelpFiles, WritesBothFilesIntoTheFolder) {
         EXPECT_EQ(read.str(), expected) << path;
     }
     EXPECT_THROW(writeHelpFiles(files, folder / "missing"), std::runtime_error);
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "helpdata/popup_state.h"
-#include "tests/helpdata/help_pc.h"
+#include "platform/dos.h"
+#include "tests/support/help_pc.h"
 
 namespace {
 

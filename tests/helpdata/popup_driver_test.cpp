@@ -9,6 +9,7 @@
 
 #include "helpdata/popup_driver.h"
 #include "helpdata/popup_state.h"
+#include "platform/controls.h"
 #include "tests/support/popup_rig.h"
 #include "tests/support/viewer_geometry.h"
 

@@ -11,7 +11,9 @@
 
 #include "helpdata/popup_driver.h"
 #include "helpdata/popup_state.h"
-#include "tests/helpdata/help_pc.h"
+#include "platform/dos.h"
+#include "tests/support/help_pc.h"
+#include "tests/support/temp_folder.h"
 #include "viewer/key_loop.h"
 #include "viewer/scan_codes.h"
 #include "viewer/window.h"
@@ -272,7 +274,7 @@ TEST(TopicReader, ShortWriteToTheTmpFile) {
 
 TEST(TopicReader, TmpNameHoldingALinkDoesNotWriteThroughIt) {
     HelpPc pc;
-    const auto outside = BootedPc::makeTempFolder();
+    const TempFolder outside;
     {
         std::ofstream(outside / "precious") << "keep me";
     }
@@ -286,7 +288,6 @@ TEST(TopicReader, TmpNameHoldingALinkDoesNotWriteThroughIt) {
     const auto tmp = pc.driveC / "cvnhv4.tmp";
     EXPECT_FALSE(std::filesystem::is_symlink(tmp));
     EXPECT_EQ(std::filesystem::file_size(tmp), TOPIC_LINE_SIZE);
-    std::filesystem::remove_all(outside);
 }
 
 }  // namespace

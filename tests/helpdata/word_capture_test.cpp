@@ -5,7 +5,8 @@
 #include <string>
 
 #include "helpdata/popup_state.h"
-#include "tests/helpdata/help_pc.h"
+#include "startup/patch_block.h"
+#include "tests/support/help_pc.h"
 #include "viewer/screen_buffer.h"
 
 namespace {

@@ -2,66 +2,27 @@
 // rewrites the executable, so those run on copies in a temporary folder.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/process.h"
 #include "startup/patch_block.h"
 #include "startup/program_image.h"
 #include "startup/self_patch.h"
 #include "tests/support/booted_pc.h"
-
-extern char** environ;
+#include "tests/support/host_files.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const fs::path BUILT = fs::path(DIZEROD_BINARY_DIR) / "bin" / "dizerod";
-
-struct ProcessResult {
-    std::string output;
-    int exitCode = -1;
-};
-
-// Runs `program` with `args`, its standard output a pipe.
-ProcessResult runProcess(const fs::path& program, const std::vector<std::string>& args) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    std::vector<std::string> words{program.string()};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    ProcessResult result;
-    char buffer[4096];
-    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, size_t(n));
-    close(pipeEnds[0]);
-    if (spawned != 0) throw std::runtime_error("cannot start " + program.string());
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 size_t occurrences(const std::string& haystack, std::string_view needle) {
     size_t count = 0;
@@ -77,17 +38,13 @@ std::string plain(std::string text) {
 // A copy of the built executable laid out as an install: bin/dizerod and
 // share/dizerod/drive_c, in a temporary folder.
 struct InstalledCopy {
-    fs::path root = fs::canonical(BootedPc::makeTempFolder());
+    TempFolder root;
     fs::path exe = root / "bin" / "dizerod";
     fs::path driveC = root / "share" / "dizerod" / "drive_c";
     InstalledCopy() {
         fs::create_directories(exe.parent_path());
         fs::create_directories(driveC);
         fs::copy_file(BUILT, exe);
-    }
-    ~InstalledCopy() {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
     }
     ProcessResult start(const std::vector<std::string>& args) const { return runProcess(exe, args); }
     std::string patching(const fs::path& file, const char* outcome) const {
@@ -105,7 +62,7 @@ const char* const EXAMPLE_REPORT =
 }  // namespace
 
 TEST(DizerodBinary, HoldsTheSignatureOnceAFewBytesAfterTheSearchStart) {
-    std::string file = fileText(BUILT);
+    std::string file = readHostFile(BUILT);
     std::string_view signature = PATCH_SIGNATURE.text();
     EXPECT_EQ(occurrences(file, signature), 1u);
     size_t at = file.find(signature);
@@ -132,10 +89,10 @@ TEST(DizerodBinary, PrintsPlainTextThroughAPipeWithTheProgramsExitCode) {
             expected = plain(runProgram("dizerod", c.args).output);
         }
         ProcessResult result = runProcess(BUILT, c.args);
-        EXPECT_EQ(result.output, expected);
+        EXPECT_EQ(result.out, expected);
         EXPECT_EQ(result.exitCode, c.exitCode);
     }
-    EXPECT_EQ(runProcess(BUILT, {"-x123"}).output.find('\r'), std::string::npos);
+    EXPECT_EQ(runProcess(BUILT, {"-x123"}).out.find('\r'), std::string::npos);
 }
 
 TEST(DizerodBinary, ACopyRewritesItselfAndStartsWithTheNewSettings) {
@@ -144,10 +101,10 @@ TEST(DizerodBinary, ACopyRewritesItselfAndStartsWithTheNewSettings) {
     auto size = fs::file_size(copy.exe);
 
     ProcessResult patch = copy.start(EXAMPLE);
-    EXPECT_NE(patch.output.find(std::string(EXAMPLE_REPORT) + copy.patching(copy.exe, "  patched OK") +
+    EXPECT_NE(patch.out.find(std::string(EXAMPLE_REPORT) + copy.patching(copy.exe, "  patched OK") +
                                 "\n\n\n* Installed *\n\n"),
               std::string::npos)
-        << patch.output;
+        << patch.out;
     EXPECT_EQ(patch.exitCode, 0);
     EXPECT_EQ(fs::file_size(copy.exe), size);
     struct stat st {};
@@ -155,23 +112,23 @@ TEST(DizerodBinary, ACopyRewritesItselfAndStartsWithTheNewSettings) {
     EXPECT_EQ(st.st_mode & 07777, 0750u);
 
     ProcessResult next = copy.start({});
-    EXPECT_NE(next.output.find(std::string(EXAMPLE_REPORT) + "\n\n\n* Installed *"), std::string::npos)
-        << next.output;
-    EXPECT_EQ(next.output.find("Patching"), std::string::npos);
+    EXPECT_NE(next.out.find(std::string(EXAMPLE_REPORT) + "\n\n\n* Installed *"), std::string::npos)
+        << next.out;
+    EXPECT_EQ(next.out.find("Patching"), std::string::npos);
 
     // A second patch finds the block the first one wrote.
     ProcessResult again = copy.start({"-sm"});
-    EXPECT_NE(again.output.find(copy.patching(copy.exe, "  patched OK")), std::string::npos) << again.output;
+    EXPECT_NE(again.out.find(copy.patching(copy.exe, "  patched OK")), std::string::npos) << again.out;
     EXPECT_EQ(fs::file_size(copy.exe), size);
-    std::string file = fileText(copy.exe);
+    std::string file = readHostFile(copy.exe);
     EXPECT_EQ(occurrences(file, PATCH_SIGNATURE.text()), 1u);
     ProcessResult third = copy.start({});
-    EXPECT_NE(third.output.find("Screen type : MONO\nHotkey combo: Left Shift+Ctrl+Alt+F7\n"), std::string::npos)
-        << third.output;
-    EXPECT_EQ(fileText(copy.exe), file) << "a start without options wrote the executable";
+    EXPECT_NE(third.out.find("Screen type : MONO\nHotkey combo: Left Shift+Ctrl+Alt+F7\n"), std::string::npos)
+        << third.out;
+    EXPECT_EQ(readHostFile(copy.exe), file) << "a start without options wrote the executable";
 
     // The rest of the file is the built executable's, byte for byte.
-    std::string built = fileText(BUILT);
+    std::string built = readHostFile(BUILT);
     size_t at = built.find(PATCH_SIGNATURE.text());
     ASSERT_EQ(file.size(), built.size());
     EXPECT_EQ(file.substr(0, at), built.substr(0, at));
@@ -183,26 +140,26 @@ TEST(DizerodBinary, AStartThroughALinkPatchesTheRealFile) {
     fs::path link = copy.root / "dz";
     fs::create_symlink(copy.exe, link);
     ProcessResult patch = runProcess(link, {"-sc"});
-    EXPECT_NE(patch.output.find(copy.patching(copy.exe, "  patched OK")), std::string::npos) << patch.output;
+    EXPECT_NE(patch.out.find(copy.patching(copy.exe, "  patched OK")), std::string::npos) << patch.out;
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_NE(runProcess(copy.exe, {}).output.find("Screen type : COLOUR\n"), std::string::npos);
+    EXPECT_NE(runProcess(copy.exe, {}).out.find("Screen type : COLOUR\n"), std::string::npos);
 }
 
 TEST(DizerodBinary, AReadOnlyCopyPatchesDizerodExeInTheCurrentDirectoryOrNothing) {
     InstalledCopy copy;
     ASSERT_EQ(chmod(copy.exe.c_str(), 0555), 0);
-    std::string original = fileText(copy.exe);
+    std::string original = readHostFile(copy.exe);
 
     ProcessResult refused = copy.start({"-sc"});
-    EXPECT_NE(refused.output.find(copy.patching(copy.exe, "  Can not find EXE.")), std::string::npos)
-        << refused.output;
-    EXPECT_EQ(fileText(copy.exe), original);
+    EXPECT_NE(refused.out.find(copy.patching(copy.exe, "  Can not find EXE.")), std::string::npos)
+        << refused.out;
+    EXPECT_EQ(readHostFile(copy.exe), original);
 
     fs::path other = copy.driveC / "dizerod.exe";
     fs::copy_file(BUILT, other);
     ProcessResult fallback = copy.start({"-sc"});
-    EXPECT_NE(fallback.output.find(copy.patching(copy.exe, "  patched OK")), std::string::npos) << fallback.output;
-    EXPECT_EQ(fileText(copy.exe), original);
-    EXPECT_NE(fileText(other), fileText(BUILT));
-    EXPECT_NE(runProcess(other, {}).output.find("Screen type : COLOUR\n"), std::string::npos);
+    EXPECT_NE(fallback.out.find(copy.patching(copy.exe, "  patched OK")), std::string::npos) << fallback.out;
+    EXPECT_EQ(readHostFile(copy.exe), original);
+    EXPECT_NE(readHostFile(other), readHostFile(BUILT));
+    EXPECT_NE(runProcess(other, {}).out.find("Screen type : COLOUR\n"), std::string::npos);
 }

@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/addresses.h"
 #include "platform/bios_disk.h"
 #include "platform/controls.h"
-#include "tests/platform/bios_pc.h"
+#include "platform/memory.h"
+#include "tests/support/bios_pc.h"
 
 namespace {
 constexpr uint64_t THREE_UNITS = 2801 * 3;

@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/addresses.h"
 #include "platform/bios.h"
 #include "platform/controls.h"
-#include "tests/platform/bios_pc.h"
+#include "platform/memory.h"
+#include "tests/support/bios_pc.h"
+#include "tests/support/keys.h"
 
 namespace {
 std::string hex(uint16_t value) {
@@ -21,90 +24,76 @@ uint8_t scan(const std::string& name) {
     return uint8_t(code);
 }
 
-// Presses the keys in order and releases them in reverse, as fingers do.
-void chord(const std::vector<std::string>& names) {
-    for (const std::string& name : names) pressKey(scan(name));
-    for (auto it = names.rbegin(); it != names.rend(); ++it) releaseKey(scan(*it));
+// A chord (chordCodes) pressed and released, and the keyboard interrupts
+// it raises handled.
+void chord(const std::string& keys) {
+    pressChord(keys);
     deliverIrqs();
 }
 
-// The keystrokes waiting in the data area's buffer, oldest first.
-std::vector<uint16_t> buffered() {
-    std::vector<uint16_t> keys;
-    uint16_t head = peekWord(BDA_SEGMENT, BDA_KEYBOARD_HEAD);
-    uint16_t tail = peekWord(BDA_SEGMENT, BDA_KEYBOARD_TAIL);
-    while (head != tail) {
-        keys.push_back(peekWord(BDA_SEGMENT, head));
-        head = uint16_t(head + 2 >= BDA_KEYBOARD_BUFFER_END ? BDA_KEYBOARD_BUFFER : head + 2);
-    }
-    return keys;
-}
-
 struct KeyCase {
-    std::vector<std::string> keys;
+    const char* chord;
     int ax;  // -1: no keystroke
 };
 
 TEST(BiosKeyboard, KeystrokeCodes) {
     const KeyCase cases[] = {
-        {{"a"}, 0x1E61},
-        {{"lshift", "a"}, 0x1E41},
-        {{"rshift", "z"}, 0x2C5A},
-        {{"ctrl", "a"}, 0x1E01},
-        {{"ctrl", "z"}, 0x2C1A},
-        {{"alt", "a"}, 0x1E00},
-        {{"ctrl", "alt", "a"}, 0x1E00},
-        {{"1"}, 0x0231},
-        {{"lshift", "1"}, 0x0221},
-        {{"ctrl", "2"}, 0x0300},
-        {{"ctrl", "1"}, -1},
-        {{"alt", "0"}, 0x8100},
-        {{"lshift", "/"}, 0x353F},
-        {{"'"}, 0x2827},
-        {{"rshift", "`"}, 0x297E},
-        {{"ctrl", "["}, 0x1A1B},
-        {{"lshift", "\\"}, 0x2B7C},
-        {{"Enter"}, 0x1C0D},
-        {{"ctrl", "Enter"}, 0x1C0A},
-        {{"Esc"}, 0x011B},
-        {{"Backspace"}, 0x0E08},
-        {{"Tab"}, 0x0F09},
-        {{"lshift", "Tab"}, 0x0F00},
-        {{"Space"}, 0x3920},
-        {{"Home"}, 0x4700},
-        {{"Up"}, 0x4800},
-        {{"PgUp"}, 0x4900},
-        {{"Left"}, 0x4B00},
-        {{"Right"}, 0x4D00},
-        {{"End"}, 0x4F00},
-        {{"Down"}, 0x5000},
-        {{"PgDn"}, 0x5100},
-        {{"Ins"}, 0x5200},
-        {{"Del"}, 0x5300},
-        {{"ctrl", "PgDn"}, 0x7600},
-        {{"F1"}, 0x3B00},
-        {{"F10"}, 0x4400},
-        {{"lshift", "F1"}, 0x5400},
-        {{"rshift", "F1"}, 0x5400},
-        {{"ctrl", "F10"}, 0x6700},
-        {{"alt", "F7"}, 0x6E00},
-        {{"ctrl", "lshift", "F1"}, 0x5E00},
-        {{"ctrl", "alt", "F7"}, 0x6E00},
-        {{"alt", "lshift", "F2"}, 0x6900},
-        {{"capslock", "a"}, 0x1E41},
-        {{"capslock", "lshift", "a"}, 0x1E61},
-        {{"capslock", "1"}, 0x0231},
-        {{"numlock", "Home"}, 0x4737},
-        {{"numlock", "lshift", "Home"}, 0x4700},
-        {{"lshift"}, -1},
+        {"a", 0x1E61},
+        {"lshift+a", 0x1E41},
+        {"rshift+z", 0x2C5A},
+        {"ctrl+a", 0x1E01},
+        {"ctrl+z", 0x2C1A},
+        {"alt+a", 0x1E00},
+        {"ctrl+alt+a", 0x1E00},
+        {"1", 0x0231},
+        {"lshift+1", 0x0221},
+        {"ctrl+2", 0x0300},
+        {"ctrl+1", -1},
+        {"alt+0", 0x8100},
+        {"lshift+/", 0x353F},
+        {"'", 0x2827},
+        {"rshift+`", 0x297E},
+        {"ctrl+[", 0x1A1B},
+        {"lshift+\\", 0x2B7C},
+        {"Enter", 0x1C0D},
+        {"ctrl+Enter", 0x1C0A},
+        {"Esc", 0x011B},
+        {"Backspace", 0x0E08},
+        {"Tab", 0x0F09},
+        {"lshift+Tab", 0x0F00},
+        {"Space", 0x3920},
+        {"Home", 0x4700},
+        {"Up", 0x4800},
+        {"PgUp", 0x4900},
+        {"Left", 0x4B00},
+        {"Right", 0x4D00},
+        {"End", 0x4F00},
+        {"Down", 0x5000},
+        {"PgDn", 0x5100},
+        {"Ins", 0x5200},
+        {"Del", 0x5300},
+        {"ctrl+PgDn", 0x7600},
+        {"F1", 0x3B00},
+        {"F10", 0x4400},
+        {"lshift+F1", 0x5400},
+        {"rshift+F1", 0x5400},
+        {"ctrl+F10", 0x6700},
+        {"alt+F7", 0x6E00},
+        {"ctrl+lshift+F1", 0x5E00},
+        {"ctrl+alt+F7", 0x6E00},
+        {"alt+lshift+F2", 0x6900},
+        {"capslock+a", 0x1E41},
+        {"capslock+lshift+a", 0x1E61},
+        {"capslock+1", 0x0231},
+        {"numlock+Home", 0x4737},
+        {"numlock+lshift+Home", 0x4700},
+        {"lshift", -1},
     };
     for (const KeyCase& c : cases) {
-        std::string name;
-        for (const std::string& key : c.keys) name += key + " ";
-        SCOPED_TRACE(name);
+        SCOPED_TRACE(c.chord);
         BiosPc pc;
-        chord(c.keys);
-        std::vector<uint16_t> keys = buffered();
+        chord(c.chord);
+        std::vector<uint16_t> keys = bufferedKeys();
         if (c.ax < 0) {
             EXPECT_TRUE(keys.empty()) << hex(keys.empty() ? 0 : keys[0]);
         } else {
@@ -141,25 +130,25 @@ TEST(BiosKeyboard, LockKeysToggleOncePerPress) {
     pressKey(scan("capslock"));  // the key repeating
     EXPECT_EQ(biosShiftFlags() & 0x40, 0x40);
     releaseKey(scan("capslock"));
-    chord({"capslock"});
+    chord("capslock");
     EXPECT_EQ(biosShiftFlags() & 0x40, 0);
 }
 
 TEST(BiosKeyboard, FullBufferDropsTheKeystroke) {
     BiosPc pc;
     const std::string letters = "abcdefghijklmnop";  // one more than the buffer holds
-    for (char c : letters) chord({std::string(1, c)});
+    for (char c : letters) chord(std::string(1, c));
     std::string read;
     for (int i = 0; i < 15; i++) read += char(biosReadKey() & 0xFF);
     EXPECT_EQ(read, "abcdefghijklmno");
-    EXPECT_TRUE(buffered().empty());
-    chord({"q"});  // the ring goes on past its end
+    EXPECT_TRUE(bufferedKeys().empty());
+    chord("q");  // the ring goes on past its end
     EXPECT_EQ(biosReadKey(), 0x1071);
 }
 
 TEST(BiosKeyboard, KeyWaitingAdvancesOnceThenAnswers) {
     BiosPc pc;
-    pc.events.steps.push_back([] { chord({"x"}); });
+    pc.events.steps.push_back([] { chord("x"); });
     pc.events.steps.push_back([] {});
     uint16_t key = 0;
     EXPECT_TRUE(biosKeyWaiting(&key));
@@ -185,16 +174,16 @@ TEST(BiosKeyboard, KeyPressedWithInterruptsOffArrivesWhenEnabled) {
     disableInterrupts();
     pressKey(scan("a"));
     deliverIrqs();
-    EXPECT_TRUE(buffered().empty());
+    EXPECT_TRUE(bufferedKeys().empty());
     enableInterrupts();
-    EXPECT_EQ(buffered(), std::vector<uint16_t>{0x1E61});
+    EXPECT_EQ(bufferedKeys(), std::vector<uint16_t>{0x1E61});
 
     disableInterrupts();
     pressKey(scan("b"));
     uint16_t key = 0;
     EXPECT_TRUE(biosKeyWaiting(&key));  // INT 16h enables interrupts first
     EXPECT_EQ(key, 0x1E61);
-    EXPECT_EQ(buffered().size(), 2u);
+    EXPECT_EQ(bufferedKeys().size(), 2u);
     EXPECT_FALSE(machine().interruptsEnabled);  // the caller's flag is back
 }
 
@@ -231,8 +220,7 @@ TEST(BiosKeyboard, KeysForCharacterTypeTheCharacter) {
         BiosPc pc;
         std::vector<uint8_t> keys = keysForCharacter(char(c));
         ASSERT_FALSE(keys.empty());
-        for (uint8_t key : keys) pressKey(key);
-        for (auto it = keys.rbegin(); it != keys.rend(); ++it) releaseKey(*it);
+        pressChord(keys);
         EXPECT_EQ(biosReadKey() & 0xFF, c);
     }
 }

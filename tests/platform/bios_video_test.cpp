@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/addresses.h"
 #include "platform/bios.h"
 #include "platform/controls.h"
-#include "tests/platform/bios_pc.h"
+#include "platform/memory.h"
+#include "tests/support/bios_pc.h"
 
 namespace {
 struct CellCheck {

@@ -5,8 +5,10 @@
 
 #include "platform/controls.h"
 #include "platform/dos.h"
-#include "tests/platform/dos_support.h"
 #include "tests/support/booted_pc.h"
+#include "tests/support/dos_calls.h"
+#include "tests/support/host_files.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 constexpr FarPtr HANDLER_AT{0x0000, 0x9100};
@@ -76,8 +78,8 @@ TEST(DosCritical, AnyOtherAnswerFailsTheCall) {
 
 TEST(DosCritical, ADiskHookSeesEveryReadAndWrite) {
     BootedPc pc;
-    std::filesystem::path other = BootedPc::makeTempFolder();
-    mapDrive('D', other.string());
+    TempFolder other;
+    mapDrive('D', other.path().string());
     writeHostFile(pc.driveC / "c.txt", "c");
     writeHostFile(other / "d.txt", "d");
     std::vector<std::pair<int, int>> seen;  // AH, DL
@@ -98,6 +100,5 @@ TEST(DosCritical, ADiskHookSeesEveryReadAndWrite) {
     dosWriteConsole("screen only");
     std::vector<std::pair<int, int>> expected{{2, 2}, {3, 2}, {2, 3}, {3, 3}, {2, 25}};
     EXPECT_EQ(seen, expected);
-    std::filesystem::remove_all(other);
 }
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include "platform/controls.h"
 #include "platform/dos.h"
-#include "tests/platform/dos_support.h"
 #include "tests/support/booted_pc.h"
+#include "tests/support/dos_calls.h"
+#include "tests/support/host_files.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 std::string readAll(int handle, uint16_t count) {
@@ -128,9 +130,9 @@ TEST(DosFiles, NamesMatchWithoutRegardToCase) {
 
 TEST(DosFiles, DrivesMapToHostFoldersAndHostPathsStandAsTheyAre) {
     BootedPc pc;
-    std::filesystem::path other = BootedPc::makeTempFolder();
+    TempFolder other;
     writeHostFile(other / "Other.txt", "on d");
-    mapDrive('d', other.string());
+    mapDrive('d', other.path().string());
 
     int onD = dosOpen("d:\\other.TXT", 0);
     EXPECT_EQ(readAll(onD, 10), "on d");
@@ -148,7 +150,6 @@ TEST(DosFiles, DrivesMapToHostFoldersAndHostPathsStandAsTheyAre) {
 
     mapDrive('D', "");
     EXPECT_EQ(dosOpen("D:\\other.txt", 0), -1);
-    std::filesystem::remove_all(other);
 }
 
 TEST(DosFiles, AFullHandleTableRefusesTheNextOpen) {

@@ -6,8 +6,11 @@
 #include "platform/bios.h"
 #include "platform/controls.h"
 #include "platform/dos.h"
-#include "tests/platform/dos_support.h"
+#include "platform/memory.h"
 #include "tests/support/booted_pc.h"
+#include "tests/support/dos_calls.h"
+#include "tests/support/host_files.h"
+#include "tests/support/keys.h"
 
 namespace {
 constexpr FarPtr HOOK_AT{0x0000, 0x9100};
@@ -31,8 +34,7 @@ std::vector<int>* recordInDos(uint8_t vector) {
 }
 
 void type(const std::string& text) {
-    for (char c : text)
-        for (uint8_t key : keysForCharacter(c)) pressKey(key), releaseKey(key);
+    for (char c : text) pressChord(keysForCharacter(c));
 }
 
 TEST(DosIdle, InDosIsSetWhileAFunctionRuns) {

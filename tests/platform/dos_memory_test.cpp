@@ -6,8 +6,10 @@
 #include "platform/addresses.h"
 #include "platform/controls.h"
 #include "platform/dos.h"
-#include "tests/platform/dos_support.h"
+#include "platform/memory.h"
 #include "tests/support/booted_pc.h"
+#include "tests/support/dos_calls.h"
+#include "tests/support/host_files.h"
 
 namespace {
 struct Block {

@@ -12,8 +12,10 @@
 #include "platform/controls.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
-#include "tests/platform/dos_support.h"
 #include "tests/support/booted_pc.h"
+#include "tests/support/dos_calls.h"
+#include "tests/support/host_files.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -90,7 +92,7 @@ TEST(HostFileWrites, AnExecutableIsReplacedWholeAtTheCloseKeepingItsModeAndLinks
 }
 
 TEST(HostFileWrites, AnExecutableLeftUnwrittenOrNeverClosedStaysAsItWas) {
-    fs::path folder = BootedPc::makeTempFolder();
+    TempFolder folder;
     fs::path program = folder / "prog";
     writeHostFile(program, "0123456789");
     ASSERT_EQ(chmod(program.c_str(), 0755), 0);
@@ -98,7 +100,7 @@ TEST(HostFileWrites, AnExecutableLeftUnwrittenOrNeverClosedStaysAsItWas) {
     {
         Machine m;
         CurrentMachine current(m);
-        bootMachine({folder.string()});
+        bootMachine({folder.path().string()});
         int handle = dosOpen("C:\\PROG", 2);
         ASSERT_GE(handle, 0);
         EXPECT_EQ(dosClose(handle), 0);
@@ -109,8 +111,7 @@ TEST(HostFileWrites, AnExecutableLeftUnwrittenOrNeverClosedStaysAsItWas) {
     }  // the machine goes with the file still open
     EXPECT_EQ(readHostFile(program), "0123456789");
     EXPECT_EQ(inodeOf(program), before);
-    EXPECT_EQ(folderNames(folder), std::vector<std::string>{"prog"});
-    fs::remove_all(folder);
+    EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"prog"});
 }
 
 TEST(HostFileWrites, ARunningProgramCanBeRewritten) {

@@ -6,8 +6,9 @@
 #include "platform/dos.h"
 #include "platform/fault.h"
 #include "platform/intercept.h"
-#include "tests/platform/dos_support.h"
 #include "tests/support/booted_pc.h"
+#include "tests/support/dos_calls.h"
+#include "tests/support/host_files.h"
 
 namespace {
 constexpr uint8_t VECTOR = 0x60;

@@ -10,8 +10,9 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/process.h"
-#include "tests/platform/dos_support.h"
 #include "tests/support/booted_pc.h"
+#include "tests/support/dos_calls.h"
+#include "tests/support/host_files.h"
 
 namespace {
 struct FaultCase {

@@ -2,8 +2,11 @@
 // key, the screen under the box put back.
 #include <gtest/gtest.h>
 
+#include "platform/addresses.h"
+#include "platform/controls.h"
 #include "resident/kernel_box.h"
-#include "resident_pc.h"
+#include "tests/support/keys.h"
+#include "tests/support/resident_pc.h"
 
 namespace {
 
@@ -14,7 +17,7 @@ TEST(CriticalError, BoxRetriesUntilTheDriveIsReady) {
     std::vector<std::string> boxes;
     std::vector<uint8_t> boxAttributes;
     std::string window;
-    tsr.keys({"lshift", "F1"});
+    tsr.key("lshift+F1");
     tsr.step([] { setDriveReady('C', false); });
     tsr.tick();
     for (int retry = 0; retry < 2; retry++) {
@@ -23,12 +26,12 @@ TEST(CriticalError, BoxRetriesUntilTheDriveIsReady) {
             boxes.push_back(rows[11].substr(24) + "|" + rows[12].substr(24));
             boxAttributes.push_back(peekByte(VIDEO_COLOUR_SEGMENT, uint16_t(10 * 160 + 24 * 2 + 1)));
         });
-        tsr.keys({"Enter"});
+        tsr.key("Enter");
     }
     tsr.step([] { setDriveReady('C', true); });
-    tsr.keys({"Enter"});
+    tsr.key("Enter");
     tsr.step([&] { window = ResidentPc::screenText(); });
-    tsr.keys({"Esc"});
+    tsr.key("Esc");
     tsr.play();
 
     ASSERT_EQ(boxes.size(), 2u);
@@ -54,8 +57,7 @@ TEST(KernelBox, MonochromeColourAndFortyColumns) {
             for (uint16_t column = 0; column < 24; column++)
                 row11[column] = char(peekByte(video, uint16_t(11 * 160 + (24 + column) * 2)));
             attribute = peekByte(video, uint16_t(13 * 160 + 47 * 2 + 1));
-            pressKey(0x1C);
-            releaseKey(0x1C);
+            pressChord("Enter");
         });
         ProgramImage image;
         image.name = "BOX";

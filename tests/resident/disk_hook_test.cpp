@@ -2,7 +2,8 @@
 // result handed back as the BIOS gave it.
 #include <gtest/gtest.h>
 
-#include "resident_pc.h"
+#include "platform/controls.h"
+#include "tests/support/resident_pc.h"
 
 namespace {
 

@@ -2,7 +2,9 @@
 // keystrokes it takes out of the BIOS buffer.
 #include <gtest/gtest.h>
 
-#include "resident_pc.h"
+#include "platform/controls.h"
+#include "tests/support/keys.h"
+#include "tests/support/resident_pc.h"
 
 namespace {
 
@@ -10,24 +12,24 @@ struct HotKeyCase {
     const char* name;
     uint16_t shiftMask;
     uint16_t scanCode;
-    std::vector<std::string> keys;
+    const char* chord;
     bool request;
     std::vector<uint16_t> left;  // keystrokes still in the buffer
 };
 
 const HotKeyCase HOT_KEY_CASES[] = {
-    {"default, left shift + F1", 0x0011, 0x3B, {"lshift", "F1"}, true, {}},
-    {"default, right shift + F1", 0x0011, 0x3B, {"rshift", "F1"}, true, {}},
-    {"default, ctrl + shift + F1", 0x0011, 0x3B, {"ctrl", "lshift", "F1"}, false, {0x5E00}},
-    {"default, F1 alone", 0x0011, 0x3B, {"F1"}, false, {0x3B00}},
-    {"left shift + A", 0x0002, 0x1E, {"lshift", "a"}, true, {}},
-    {"left shift + A, both shifts held", 0x0002, 0x1E, {"rshift", "lshift", "a"}, false, {0x1E41}},
-    {"left shift + A, right shift held", 0x0002, 0x1E, {"rshift", "a"}, false, {0x1E41}},
-    {"ctrl + alt + F7", 0x000C, 0x41, {"ctrl", "alt", "F7"}, true, {}},
-    {"shift keys alone", 0x0003, 0x00, {"lshift", "rshift"}, true, {}},
-    {"shift key alone, a key typed with it", 0x0002, 0x00, {"lshift", "a"}, true, {0x1E41}},
-    {"plain F1", 0x0000, 0x3B, {"F1"}, true, {}},
-    {"plain F1, shift held", 0x0000, 0x3B, {"lshift", "F1"}, false, {0x5400}},
+    {"default, left shift + F1", 0x0011, 0x3B, "lshift+F1", true, {}},
+    {"default, right shift + F1", 0x0011, 0x3B, "rshift+F1", true, {}},
+    {"default, ctrl + shift + F1", 0x0011, 0x3B, "ctrl+lshift+F1", false, {0x5E00}},
+    {"default, F1 alone", 0x0011, 0x3B, "F1", false, {0x3B00}},
+    {"left shift + A", 0x0002, 0x1E, "lshift+a", true, {}},
+    {"left shift + A, both shifts held", 0x0002, 0x1E, "rshift+lshift+a", false, {0x1E41}},
+    {"left shift + A, right shift held", 0x0002, 0x1E, "rshift+a", false, {0x1E41}},
+    {"ctrl + alt + F7", 0x000C, 0x41, "ctrl+alt+F7", true, {}},
+    {"shift keys alone", 0x0003, 0x00, "lshift+rshift", true, {}},
+    {"shift key alone, a key typed with it", 0x0002, 0x00, "lshift+a", true, {0x1E41}},
+    {"plain F1", 0x0000, 0x3B, "F1", true, {}},
+    {"plain F1, shift held", 0x0000, 0x3B, "lshift+F1", false, {0x5400}},
 };
 
 TEST(HotKey, RecognisedByShiftsAndOldestKeystroke) {
@@ -37,10 +39,10 @@ TEST(HotKey, RecognisedByShiftsAndOldestKeystroke) {
         tsr.patch.hotKey.shiftMask = c.shiftMask;
         tsr.patch.hotKey.scanCode = c.scanCode;
         ASSERT_TRUE(tsr.install().resident);
-        tsr.keys(c.keys);
+        tsr.key(c.chord);
         tsr.play();
         EXPECT_EQ(tsr.kernel().popupPending, c.request ? 1 : 0);
-        EXPECT_EQ(ResidentPc::bufferedKeys(), c.left);
+        EXPECT_EQ(bufferedKeys(), c.left);
     }
 }
 
@@ -65,18 +67,18 @@ TEST(HotKey, FunctionKeyConvertedAtInstallation) {
 TEST(HotKey, TypedAheadKeysHideIt) {
     ResidentPc tsr;
     ASSERT_TRUE(tsr.install().resident);
-    tsr.keys({"x"});
-    tsr.keys({"lshift", "F1"});
+    tsr.key("x");
+    tsr.key("lshift+F1");
     tsr.play();
     EXPECT_EQ(tsr.kernel().popupPending, 0);
-    EXPECT_EQ(ResidentPc::bufferedKeys(), (std::vector<uint16_t>{0x2D78, 0x5400}));
+    EXPECT_EQ(bufferedKeys(), (std::vector<uint16_t>{0x2D78, 0x5400}));
 }
 
 TEST(HotKey, RequestLivesOneTick) {
     ResidentPc tsr;
     ASSERT_TRUE(tsr.install().resident);
     int pendingBeforeTheTick = -1;
-    tsr.keys({"lshift", "F1"});
+    tsr.key("lshift+F1");
     tsr.step([&] { pendingBeforeTheTick = tsr.kernel().popupPending; });
     holdInDos(true);
     tsr.tick();

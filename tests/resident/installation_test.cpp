@@ -2,8 +2,10 @@
 // that cannot go resident leaves no vector pointing into it.
 #include <gtest/gtest.h>
 
+#include "platform/controls.h"
 #include "platform/dos.h"
-#include "resident_pc.h"
+#include "tests/support/popup_fixture.h"
+#include "tests/support/resident_pc.h"
 
 namespace {
 
@@ -83,7 +85,7 @@ TEST(Installation, RefusedKeepResidentPutsEveryVectorBack) {
     EXPECT_EQ(keptVectors(), before);
     // The ended program's memory is gone: ticks, keys and idle calls must
     // not reach into it.
-    tsr.keys({"lshift", "F1"});
+    tsr.key("lshift+F1");
     tsr.tick();
     tsr.play();
     dosIdleCall();

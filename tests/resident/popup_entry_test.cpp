@@ -4,9 +4,13 @@
 
 #include <algorithm>
 
+#include "platform/bios.h"
+#include "platform/controls.h"
 #include "platform/dos.h"
 #include "platform/intercept.h"
-#include "resident_pc.h"
+#include "resident/installation.h"
+#include "tests/support/keys.h"
+#include "tests/support/resident_pc.h"
 
 namespace {
 
@@ -27,13 +31,13 @@ TEST(PopupEntry, HotKeyThenTickOpensTheWindowAndEscRestoresTheScreen) {
     ResidentPc::applicationScreen();
     std::vector<uint8_t> before = ResidentPc::screenCells();
     Seen seen;
-    tsr.keys({"lshift", "F1"});
+    tsr.key("lshift+F1");
     tsr.tick();
     tsr.step([&] {
         seen.screen = ResidentPc::screenText();
         seen.active = tsr.kernel().popupActive;
     });
-    tsr.keys({"Esc"});
+    tsr.key("Esc");
     tsr.play();
     EXPECT_TRUE(windowShows(seen.screen, "PRINTF 02")) << seen.screen;
     EXPECT_EQ(seen.active, 1);
@@ -50,9 +54,9 @@ TEST(PopupEntry, IdleCallAtThePromptServesTheRequestBeforeTheTick) {
     ASSERT_TRUE(tsr.install().resident);
     Seen seen;
     tsr.step([] { setPromptWaiting(true); });
-    tsr.keys({"lshift", "F1"});
+    tsr.key("lshift+F1");
     tsr.step([&] { seen.screen = ResidentPc::screenText(); });
-    tsr.keys({"Esc"});
+    tsr.key("Esc");
     tsr.step([] { setPromptWaiting(false); });
     tsr.play();
     EXPECT_TRUE(windowShows(seen.screen, "PRINTF 02")) << seen.screen;
@@ -74,20 +78,20 @@ TEST(PopupEntry, BusyAtTheTickSoundsTheAlarmAndOpensNothing) {
         switch (busy) {
             case IN_DOS:
                 tsr.step([] { holdInDos(true); });
-                tsr.keys({"lshift", "F1"});
+                tsr.key("lshift+F1");
                 tsr.tick();
                 break;
             case PROMPT_TICK_FIRST:
                 // The tick comes in behind the keys, before DOS's next idle call.
                 tsr.step([] { setPromptWaiting(true); });
                 tsr.step([] {
-                    for (const char* key : {"lshift", "F1"}) pressKey(uint8_t(scanCodeForName(key)));
+                    for (uint8_t code : chordCodes("lshift+F1")) pressKey(code);
                     queueTicks(1);
                 });
                 break;
             case DISK:
                 // The steps after the hold run inside the disk call.
-                tsr.keys({"lshift", "F1"});
+                tsr.key("lshift+F1");
                 tsr.step([] { holdDiskCall(); });
                 tsr.tick();
                 break;
@@ -118,10 +122,10 @@ TEST(PopupEntry, VideoModes) {
         ResidentPc::applicationScreen();
         takeSpeakerEvents();
         std::string during;
-        tsr.keys({"lshift", "F1"});
+        tsr.key("lshift+F1");
         tsr.tick();
         tsr.step([&] { during = ResidentPc::screenText(); });
-        if (c.opens) tsr.keys({"Esc"});
+        if (c.opens) tsr.key("Esc");
         tsr.play();
         EXPECT_EQ(windowShows(during, "PRINTF 02"), c.opens) << during;
         EXPECT_EQ(takeSpeakerEvents() == ALARM_TONES, !c.opens);
@@ -141,7 +145,7 @@ TEST(PopupEntry, IdleCallsReachTheEarlierHandlerExceptDuringAPopup) {
     EXPECT_EQ(earlier, 1);
 
     int duringPopup = -1;
-    tsr.keys({"lshift", "F1"});
+    tsr.key("lshift+F1");
     tsr.tick();
     tsr.step([&] {
         int at = earlier;
@@ -149,7 +153,7 @@ TEST(PopupEntry, IdleCallsReachTheEarlierHandlerExceptDuringAPopup) {
         dosIdleCall();
         duringPopup = earlier - at;
     });
-    tsr.keys({"Esc"});
+    tsr.key("Esc");
     tsr.play();
     EXPECT_EQ(duringPopup, 0);
     EXPECT_EQ(earlier, 2);  // the timer hook's own INT 28h goes on after the pop-up
@@ -161,16 +165,16 @@ TEST(PopupEntry, HotKeyDuringAPopupIsTakenAndDiscarded) {
     ResidentPc tsr;
     ASSERT_TRUE(tsr.install().resident);
     int pendingInside = -1;
-    tsr.keys({"lshift", "F1"});
+    tsr.key("lshift+F1");
     tsr.tick();
-    tsr.keys({"lshift", "F1"});
+    tsr.key("lshift+F1");
     tsr.step([&] { pendingInside = tsr.kernel().popupPending; });
     tsr.tick();
-    tsr.keys({"Esc"});
+    tsr.key("Esc");
     tsr.play();
     EXPECT_EQ(pendingInside, 1);
     EXPECT_EQ(tsr.kernel().popupPending, 0);
-    EXPECT_TRUE(ResidentPc::bufferedKeys().empty());
+    EXPECT_TRUE(bufferedKeys().empty());
 }
 
 TEST(PopupEntry, DtaAndCriticalErrorVectorAreThoseInForceBeforeThePopup) {
@@ -183,13 +187,13 @@ TEST(PopupEntry, DtaAndCriticalErrorVectorAreThoseInForceBeforeThePopup) {
         dosSetDta(dta);
         dosSetVector(0x24, handler);
     });
-    tsr.keys({"lshift", "F1"});
+    tsr.key("lshift+F1");
     tsr.tick();
     tsr.step([&] {
         dtaInside = dosGetDta();
         int24Inside = dosGetVector(0x24);
     });
-    tsr.keys({"Esc"});
+    tsr.key("Esc");
     tsr.play();
     EXPECT_NE(dtaInside, dta);
     EXPECT_EQ(dtaInside.segment, tsr.residentSegment());

@@ -3,8 +3,10 @@
 // memory.
 #include <gtest/gtest.h>
 
+#include "platform/addresses.h"
 #include "platform/dos.h"
-#include "resident_pc.h"
+#include "resident/removal.h"
+#include "tests/support/resident_pc.h"
 
 namespace {
 
@@ -43,11 +45,11 @@ void installHookAbove(uint8_t number) {
 // The screen while the hot key's pop-up waits for its first key; Esc then
 // closes it.
 std::string screenDuringHotKey(ResidentPc& tsr) {
-    tsr.keys({"lshift", "F1"});
+    tsr.key("lshift+F1");
     tsr.tick();
     std::string during;
     tsr.step([&] { during = ResidentPc::screenText(); });
-    tsr.keys({"Esc"});
+    tsr.key("Esc");
     tsr.play();
     return during;
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "sim/script.h"
-#include "tests/support/booted_pc.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -23,10 +23,10 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
 }
 
 TEST(SimScriptExe, RunDizerodLoadsAndPatchesTheExeFile) {
-    fs::path folder = BootedPc::makeTempFolder();
+    TempFolder folder;
     fs::copy_file(fs::path(DIZEROD_BINARY_DIR) / "bin" / "dizerod", folder / "dizerod.exe");
     SimOptions options;
-    options.baseFolder = folder;  // the relative name below is taken from here
+    options.baseFolder = folder.path();  // the relative name below is taken from here
     ScriptRun run = runScriptText("exe dizerod.exe\n"
                                   "run dizerod -he+c\n"
                                   "run dizerod -R\n"
@@ -35,7 +35,6 @@ TEST(SimScriptExe, RunDizerodLoadsAndPatchesTheExeFile) {
                                   "exe\n"
                                   "run dizerod\n",
                                   options);
-    fs::remove_all(folder);
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(linesStartingWith(run.output, "Hotkey combo:"),
               (std::vector<std::string>{"Hotkey combo: Either Shift+C", "Hotkey combo: Either Shift+C",

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "startup/options.h"
-#include "tests/startup/startup_run.h"
 #include "tests/support/booted_pc.h"
+#include "tests/support/startup_run.h"
 
 namespace {
 

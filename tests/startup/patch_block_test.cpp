@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +13,8 @@
 #include "startup/initial_data.h"
 #include "startup/patch_block.h"
 #include "startup/self_patch.h"
-#include "tests/support/booted_pc.h"
+#include "tests/support/host_files.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -40,17 +40,12 @@ std::vector<uint8_t> deliveredBytes() {
     return bytes;
 }
 
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::vector<uint8_t> builtIn() { return {builtInPatchBlock(), builtInPatchBlock() + PATCH_BLOCK_SIZE}; }
 
 }  // namespace
 
 TEST(PatchBlock, TheBuiltFileHoldsTheDeliveredBlock) {
-    const std::string file = fileText(fs::path(DIZEROD_BINARY_DIR) / "bin" / "dizerod");
+    const std::string file = readHostFile(fs::path(DIZEROD_BINARY_DIR) / "bin" / "dizerod");
     const size_t at = file.find(PATCH_SIGNATURE.text());
     ASSERT_NE(at, std::string::npos) << "no block in the built dizerod";
     const std::vector<uint8_t> stored(file.begin() + std::ptrdiff_t(at),
@@ -81,7 +76,7 @@ TEST(PatchBlock, IsLoadedFromTheExecutableFileItIsStartedFrom) {
         {"no block", pad, false},
         {"signature only", with(pad, signature), false},
     };
-    fs::path folder = BootedPc::makeTempFolder();
+    TempFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::path exe = folder / "exe";
@@ -91,5 +86,4 @@ TEST(PatchBlock, IsLoadedFromTheExecutableFileItIsStartedFrom) {
     }
     EXPECT_EQ(loadPatchBlock((folder / "missing").string()), builtIn());
     EXPECT_EQ(loadPatchBlock(""), builtIn());
-    fs::remove_all(folder);
 }

@@ -10,8 +10,8 @@
 #include "platform/controls.h"
 #include "platform/dos.h"
 #include "startup/self_patch.h"
-#include "tests/startup/startup_run.h"
 #include "tests/support/booted_pc.h"
+#include "tests/support/startup_run.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_view_literals;

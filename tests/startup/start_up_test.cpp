@@ -11,8 +11,8 @@
 #include "startup/options.h"
 #include "startup/program_image.h"
 #include "startup/self_patch.h"
-#include "tests/startup/startup_run.h"
 #include "tests/support/booted_pc.h"
+#include "tests/support/startup_run.h"
 
 namespace fs = std::filesystem;
 

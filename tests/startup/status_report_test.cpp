@@ -2,9 +2,10 @@
 
 #include <cstring>
 
+#include "startup/initial_data.h"
 #include "startup/status_report.h"
-#include "tests/startup/startup_run.h"
 #include "tests/support/booted_pc.h"
+#include "tests/support/startup_run.h"
 
 namespace {
 

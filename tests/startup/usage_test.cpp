@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "startup/options.h"
-#include "tests/startup/startup_run.h"
 #include "tests/support/booted_pc.h"
+#include "tests/support/startup_run.h"
 
 TEST(Usage, PrintsTheFourteenLinesWithTheirEmptyLinesAndEndsWithCodeFour) {
     BootedPc pc;

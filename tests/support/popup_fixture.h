@@ -1,45 +1,17 @@
 // What the pop-up tests and benchmarks both set up: the PatchBlock a
 // program starts with, its bytes as a program image's initial data, and an
 // index with as many records as it can hold. No test framework here, so
-// that bench/ can include it too.
+// that bench/ can use it too.
 #pragma once
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <string>
 #include <vector>
 
 #include "helpdata/help_writer.h"
 #include "startup/patch_block.h"
 
 // The PatchBlock as delivered, reading the help file pair named here.
-inline PatchBlock popupPatchBlock(const char* helpFile, const char* hdxFile) {
-    PatchBlock patch;
-    std::memcpy(&patch, deliveredPatchBlock().data(), sizeof patch);
-    std::memset(patch.helpFile, 0, sizeof patch.helpFile);
-    std::memset(patch.hdxFile, 0, sizeof patch.hdxFile);
-    std::strcpy(patch.helpFile, helpFile);
-    std::strcpy(patch.hdxFile, hdxFile);
-    return patch;
-}
-
+PatchBlock popupPatchBlock(const char* helpFile, const char* hdxFile);
 // A program image's initial data segment: the PatchBlock at its start.
-inline std::vector<uint8_t> patchBlockData(const PatchBlock& patch) {
-    std::vector<uint8_t> data(sizeof(PatchBlock));
-    std::memcpy(data.data(), &patch, sizeof(PatchBlock));
-    return data;
-}
-
+std::vector<uint8_t> patchBlockData(const PatchBlock& patch);
 // A full index: one-line topics under the keys W00000 to W32766.
-inline std::vector<TopicSource> fullIndexTopics() {
-    std::vector<TopicSource> topics;
-    for (int i = 0; i < HDX_MAX_RECORDS; i++) {
-        char key[16];
-        std::snprintf(key, sizeof(key), "W%05d", i);
-        TopicSource topic;
-        topic.keys.push_back({key, 0});
-        topic.lines.push_back(std::string("%%") + key);
-        topics.push_back(std::move(topic));
-    }
-    return topics;
-}
+std::vector<TopicSource> fullIndexTopics();

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "popup_rig.h"
+#include "tests/support/popup_rig.h"
 
 struct WindowRows {
     int frameTop;
@@ -16,30 +16,11 @@ constexpr WindowRows LOWER_WINDOW{13};
 constexpr WindowRows UPPER_WINDOW{2};
 
 // The text of columns 4 to 75 of a row, trailing blanks cut.
-inline std::string textRow(const Snapshot& shot, int row) {
-    std::string s = shot.text(row, 4, 72);
-    return s.substr(0, s.find_last_not_of(' ') + 1);
-}
-
+std::string textRow(const Snapshot& shot, int row);
 // The seven text rows of the window.
-inline std::vector<std::string> textRows(const Snapshot& shot, const WindowRows& window) {
-    std::vector<std::string> rows;
-    for (int r = window.textTop(); r <= window.textBottom(); r++) rows.push_back(textRow(shot, r));
-    return rows;
-}
-
+std::vector<std::string> textRows(const Snapshot& shot, const WindowRows& window);
 // The seven lines of a numbered topic (numberedTopic) from line `first` on,
 // the heading shown as a space and its key.
-inline std::vector<std::string> numberedLines(const std::string& key, int first) {
-    std::vector<std::string> rows;
-    for (int n = first; n < first + 7; n++) {
-        char line[32];
-        std::snprintf(line, sizeof(line), "%s %02d", key.c_str(), n);
-        rows.push_back(n == 1 ? " " + key : line);
-    }
-    return rows;
-}
-
-inline std::string statusText(const Snapshot& shot, const WindowRows& window) {
-    return shot.text(window.frameTop, 6, 54);
-}
+std::vector<std::string> numberedLines(const std::string& key, int first);
+// The 54 characters of the status line on the frame's top row.
+std::string statusText(const Snapshot& shot, const WindowRows& window);

@@ -1,17 +1,17 @@
 // dizerod-hc as users run it: the built binary on files in a temporary folder.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
-
-#include <sys/wait.h>
+#include <vector>
 
 #include "helpdata/help_records.h"
-#include "tests/support/booted_pc.h"
+#include "tests/support/host_files.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -19,35 +19,19 @@ namespace fs = std::filesystem;
 
 const fs::path HC = fs::path(DIZEROD_BINARY_DIR) / "bin" / "dizerod-hc";
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-struct HcRun {
-    int status;
-    std::string out;
-    std::string err;
-};
 
 struct HcTest : ::testing::Test {
-    fs::path dir = BootedPc::makeTempFolder();
-    ~HcTest() override { fs::remove_all(dir); }
+    TempFolder dir;
 
-    // Runs dizerod-hc in `dir` with the arguments, given as shell words.
-    HcRun hc(const std::string& arguments) {
-        const std::string command = "cd '" + dir.string() + "' && '" + HC.string() + "' " + arguments +
-                                    " >out.txt 2>err.txt";
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(dir / "out.txt"), readFile(dir / "err.txt")};
+    // Runs dizerod-hc in `dir` with the arguments, given as words between
+    // blanks.
+    ProcessResult hc(const std::string& arguments) {
+        std::vector<std::string> words;
+        std::istringstream split(arguments);
+        for (std::string word; split >> word;) words.push_back(word);
+        return hc(words);
     }
+    ProcessResult hc(const std::vector<std::string>& arguments) { return runProcess(HC, arguments, dir.path()); }
 };
 
 const char SOURCE[] =
@@ -63,18 +47,18 @@ const char SOURCE[] =
     "x\n";
 
 TEST_F(HcTest, CompilesChecksDumpsAndShowsTopics) {
-    writeFile(dir / "help.txt", SOURCE);
-    HcRun compiled = hc("help.txt -o Help.Hlp");
-    ASSERT_EQ(compiled.status, 0) << compiled.err;
+    writeHostFile(dir / "help.txt", SOURCE);
+    ProcessResult compiled = hc("help.txt -o Help.Hlp");
+    ASSERT_EQ(compiled.exitCode, 0) << compiled.err;
     EXPECT_EQ(compiled.err, "");
     EXPECT_TRUE(fs::exists(dir / "Help.Hlp"));
     ASSERT_TRUE(fs::exists(dir / "Help.Hdx"));
 
-    HcRun checked = hc("--check Help.Hlp");
-    EXPECT_EQ(checked.status, 0) << checked.err;
+    ProcessResult checked = hc("--check Help.Hlp");
+    EXPECT_EQ(checked.exitCode, 0) << checked.err;
     EXPECT_EQ(checked.out, "Help.Hdx: 3 records, no faults\n");
 
-    const std::string help = readFile(dir / "Help.Hlp");
+    const std::string help = readHostFile(dir / "Help.Hlp");
     auto heading = [&](const char* key) { return help.find(std::string("\n%%") + key) + 1; };
     const size_t shortAt = heading("SHORT"), longAt = heading("LONG"), againAt = heading("short");
     char expected[400];
@@ -84,8 +68,8 @@ TEST_F(HcTest, CompilesChecksDumpsAndShowsTopics) {
                   "     2  SHORT                %10zu  1\n"
                   "     3  short                %10zu  0\n",
                   longAt, shortAt, againAt);
-    HcRun dumped = hc("--dump Help.Hlp");
-    EXPECT_EQ(dumped.status, 0);
+    ProcessResult dumped = hc("--dump Help.Hlp");
+    EXPECT_EQ(dumped.exitCode, 0);
     EXPECT_EQ(dumped.out, expected);
 
     struct Case {
@@ -103,58 +87,58 @@ TEST_F(HcTest, CompilesChecksDumpsAndShowsTopics) {
     };
     for (const auto& c : topics) {
         SCOPED_TRACE(c.arguments);
-        HcRun shown = hc(c.arguments);
-        EXPECT_EQ(shown.status, 0) << shown.err;
+        ProcessResult shown = hc(c.arguments);
+        EXPECT_EQ(shown.exitCode, 0) << shown.err;
         EXPECT_EQ(shown.out, c.lines);
     }
-    HcRun missing = hc("--topic PUTS Help.Hlp");
-    EXPECT_EQ(missing.status, 1);
+    ProcessResult missing = hc("--topic PUTS Help.Hlp");
+    EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.err, "Help.Hdx: no record has the key PUTS\n");
 }
 
 TEST_F(HcTest, NamesTheIndexInTheCaseOfTheExtension) {
-    writeFile(dir / "s.txt", "%%A\n");
+    writeHostFile(dir / "s.txt", "%%A\n");
     const struct {
         const char* help;
         const char* hdx;
     } cases[] = {{"UP.HLP", "UP.HDX"}, {"low.hlp", "low.hdx"}, {"mix.hLp", "mix.hDx"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.help);
-        EXPECT_EQ(hc(std::string("s.txt -o ") + c.help).status, 0);
+        EXPECT_EQ(hc(std::string("s.txt -o ") + c.help).exitCode, 0);
         EXPECT_TRUE(fs::exists(dir / c.hdx));
     }
     fs::rename(dir / "low.hdx", dir / "LOW.HDX");
-    EXPECT_EQ(hc("--check low.hlp").status, 0);
-    EXPECT_EQ(hc("s.txt -o elsewhere.txt --hdx other.idx").status, 0);
-    EXPECT_EQ(hc("--check elsewhere.txt --hdx other.idx").status, 0);
+    EXPECT_EQ(hc("--check low.hlp").exitCode, 0);
+    EXPECT_EQ(hc("s.txt -o elsewhere.txt --hdx other.idx").exitCode, 0);
+    EXPECT_EQ(hc("--check elsewhere.txt --hdx other.idx").exitCode, 0);
 }
 
 TEST_F(HcTest, RefusesASourceWithFileLineAndColumnAndWritesNothing) {
-    writeFile(dir / "old.hlp", "kept");
-    writeFile(dir / "bad.txt", "%%OK\nfine\n%%BAD,KEY\n" + std::string(76, 'x') + "\n");
-    HcRun refused = hc("bad.txt -o old.hlp");
-    EXPECT_EQ(refused.status, 1);
+    writeHostFile(dir / "old.hlp", "kept");
+    writeHostFile(dir / "bad.txt", "%%OK\nfine\n%%BAD,KEY\n" + std::string(76, 'x') + "\n");
+    ProcessResult refused = hc("bad.txt -o old.hlp");
+    EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.err,
               "bad.txt:3:6: key \"BAD,KEY\" holds ',', which is not a word character (letters, digits and _-.#+)\n"
               "bad.txt:4:76: line is 76 characters long; a line holds at most 75\n");
-    EXPECT_EQ(readFile(dir / "old.hlp"), "kept");
+    EXPECT_EQ(readHostFile(dir / "old.hlp"), "kept");
     EXPECT_FALSE(fs::exists(dir / "old.hdx"));
 
-    writeFile(dir / "utf8.txt", "%%A\nna\xC3\xAFve\n");
+    writeHostFile(dir / "utf8.txt", "%%A\nna\xC3\xAFve\n");
     EXPECT_EQ(hc("utf8.txt -o u.hlp").err, "utf8.txt:2:3: byte 0xC3 is outside 7-bit ASCII\n");
-    EXPECT_EQ(hc("utf8.txt -o u.hlp --transliterate").status, 0);
+    EXPECT_EQ(hc("utf8.txt -o u.hlp --transliterate").exitCode, 0);
     EXPECT_EQ(hc("--topic A u.hlp").out, "%%A\nnaive\n");
 
-    HcRun unreadable = hc("absent.txt -o x.hlp");
-    EXPECT_EQ(unreadable.status, 1);
+    ProcessResult unreadable = hc("absent.txt -o x.hlp");
+    EXPECT_EQ(unreadable.exitCode, 1);
     EXPECT_EQ(unreadable.err, "absent.txt: cannot read: No such file or directory\n");
 }
 
 TEST_F(HcTest, CheckFailsADamagedCopyWithAClearMessage) {
-    writeFile(dir / "src.txt", "%%ABS\nabsolute\n%%PRINTF\n   output\n%%PUTS\nline\n");
-    ASSERT_EQ(hc("src.txt -o good.hlp").status, 0);
-    const std::string help = readFile(dir / "good.hlp");
-    const std::string hdx = readFile(dir / "good.hdx");
+    writeHostFile(dir / "src.txt", "%%ABS\nabsolute\n%%PRINTF\n   output\n%%PUTS\nline\n");
+    ASSERT_EQ(hc("src.txt -o good.hlp").exitCode, 0);
+    const std::string help = readHostFile(dir / "good.hlp");
+    const std::string hdx = readHostFile(dir / "good.hdx");
     struct Case {
         const char* name;
         std::function<void(std::string& help, std::string& hdx)> damage;
@@ -173,34 +157,34 @@ TEST_F(HcTest, CheckFailsADamagedCopyWithAClearMessage) {
         SCOPED_TRACE(c.name);
         std::string damagedHelp = help, damagedHdx = hdx;
         c.damage(damagedHelp, damagedHdx);
-        writeFile(dir / "bad.hlp", damagedHelp);
-        writeFile(dir / "bad.hdx", damagedHdx);
-        HcRun checked = hc("--check bad.hlp");
-        EXPECT_EQ(checked.status, 1);
+        writeHostFile(dir / "bad.hlp", damagedHelp);
+        writeHostFile(dir / "bad.hdx", damagedHdx);
+        ProcessResult checked = hc("--check bad.hlp");
+        EXPECT_EQ(checked.exitCode, 1);
         EXPECT_EQ(checked.err, c.err);
     }
 }
 
 TEST_F(HcTest, UsageErrorsExitWith2) {
-    writeFile(dir / "s.txt", "%%A\n");
+    writeHostFile(dir / "s.txt", "%%A\n");
     const char* cases[] = {"", "s.txt", "s.txt -o", "s.txt -o x.hlp --bogus", "--check", "s.txt -o x.txt",
                            "--check --dump x.hlp", "--check x.hlp -o y.hlp", "--topic"};
     for (const char* arguments : cases) {
         SCOPED_TRACE(arguments);
-        HcRun run = hc(arguments);
-        EXPECT_EQ(run.status, 2);
+        ProcessResult run = hc(arguments);
+        EXPECT_EQ(run.exitCode, 2);
         EXPECT_NE(run.err.find("usage: dizerod-hc"), std::string::npos) << run.err;
     }
-    HcRun help = hc("--help");
-    EXPECT_EQ(help.status, 0);
+    ProcessResult help = hc("--help");
+    EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("{rule=1}"), std::string::npos);
 }
 
 TEST_F(HcTest, BundledHelpFilePassesTheCheck) {
     const fs::path bundled = fs::path(DIZEROD_BINARY_DIR) / "share/dizerod/drive_c/corvane/bin/cvn.hlp";
-    HcRun checked = hc("--check '" + bundled.string() + "'");
-    EXPECT_EQ(checked.status, 0) << checked.err;
-    HcRun printf = hc("--topic printf '" + bundled.string() + "'");
+    ProcessResult checked = hc(std::vector<std::string>{"--check", bundled.string()});
+    EXPECT_EQ(checked.exitCode, 0) << checked.err;
+    ProcessResult printf = hc(std::vector<std::string>{"--topic", "printf", bundled.string()});
     EXPECT_EQ(printf.out.substr(0, 28), "%%PRINTF formatted output\n  ");
 }
 

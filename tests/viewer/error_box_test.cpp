@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "tests/viewer/screen_fixture.h"
+#include "tests/support/keys.h"
+#include "tests/support/screen_fixture.h"
 #include "viewer/frame.h"
 #include "viewer/screen_area.h"
 
 namespace {
 
-constexpr uint8_t ESC_SCAN = 0x01;
 
 using ErrorBoxTest = ScreenTest;
 
@@ -56,8 +56,7 @@ TEST_F(ErrorBoxTest, ShowsTheMessageUntilAKeyThenPutsTheScreenBack) {
                 for (uint8_t column = 28; column <= 53; column++) seen.attributes.push_back(attrAt(row, column));
             }
             seen.cursor = cursorWord();
-            pressKey(ESC_SCAN);
-            releaseKey(ESC_SCAN);
+            pressChord("Esc");
         });
         errorBox(c.number);
 

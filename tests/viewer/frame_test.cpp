@@ -1,6 +1,6 @@
 #include "viewer/frame.h"
 
-#include "tests/viewer/screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 #include "viewer/screen_area.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "helpdata/popup_state.h"
 #include "tests/support/golden.h"
+#include "tests/support/popup_fixture.h"
 #include "tests/support/popup_rig.h"
 #include "tests/support/viewer_geometry.h"
 #include "viewer/window.h"

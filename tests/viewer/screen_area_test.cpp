@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/viewer/screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
 

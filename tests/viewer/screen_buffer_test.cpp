@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "tests/viewer/screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 #include "viewer/frame.h"
 
 namespace {

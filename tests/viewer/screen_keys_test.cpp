@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "platform/machine.h"
-#include "tests/viewer/screen_fixture.h"
+#include "tests/support/keys.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
 
 constexpr FarPtr IDLE_HOOK = {0x0000, 0x5000};
-constexpr uint8_t ENTER_SCAN = 0x1C;
 
 using ScreenKeysTest = ScreenTest;
 
@@ -24,14 +24,12 @@ TEST_F(ScreenKeysTest, WaitKeyGivesIdleTimeUntilAKeyArrives) {
         });
         writeVector(0x28, IDLE_HOOK);
         if (emptyPolls == 0) {
-            pressKey(ENTER_SCAN);
-            releaseKey(ENTER_SCAN);
+            pressChord("Enter");
             deliverIrqs();
         } else {
             for (int i = 0; i < emptyPolls; i++) pc.events.steps.push_back([] {});
             pc.events.steps.push_back([] {
-                pressKey(ENTER_SCAN);
-                releaseKey(ENTER_SCAN);
+                pressChord("Enter");
             });
         }
         EXPECT_EQ(waitKey(), 0x1C0D);

@@ -1,30 +1,13 @@
-// Runs start-up code as a program of its own on a booted PC: the code sees
-// the arguments and a data segment holding a PatchBlock, as the program does.
-#pragma once
-#include <cstdint>
+#include "tests/support/startup_run.h"
+
 #include <cstring>
-#include <functional>
-#include <string>
-#include <vector>
 
 #include "platform/dos.h"
 #include "platform/memory.h"
-#include "platform/process.h"
 #include "startup/initial_data.h"
-#include "startup/patch_block.h"
 
-struct StartupRun {
-    RunResult result;
-    // The block as the code left it, when the code returned; empty when it
-    // ended the program itself.
-    std::vector<uint8_t> block;
-};
-
-using StartupCode = std::function<void(int argc, char* argv[])>;
-
-// `initialBlock` empty: the delivered block.
-inline StartupRun runStartupCode(const StartupCode& code, const std::vector<std::string>& args = {},
-                                 const std::string& exePath = "", std::vector<uint8_t> initialBlock = {}) {
+StartupRun runStartupCode(const StartupCode& code, const std::vector<std::string>& args,
+                          const std::string& exePath, std::vector<uint8_t> initialBlock) {
     StartupRun run;
     if (initialBlock.empty()) initialBlock = loadPatchBlock("");
     ProgramImage image;
@@ -46,8 +29,7 @@ inline StartupRun runStartupCode(const StartupCode& code, const std::vector<std:
     return run;
 }
 
-// The delivered block, changed by `edit`.
-inline std::vector<uint8_t> deliveredWith(const std::function<void(PatchBlock&)>& edit) {
+std::vector<uint8_t> deliveredWith(const std::function<void(PatchBlock&)>& edit) {
     auto bytes = deliveredPatchBlock();
     PatchBlock block;
     std::memcpy(&block, bytes.data(), sizeof block);
