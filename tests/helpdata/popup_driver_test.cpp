@@ -122,9 +122,11 @@ TEST(PopupFiles, ASecondPopupClosesOnlyWhatItOpened) {
     rig.onDosCall = [&](const Regs& regs) {
         if (regs.ah() == 0x3E && closesInSecond >= 0) closesInSecond++;
     };
-    rig.keys({"PgDn", "Esc", "Esc"});
+    rig.keys({"PgDn", "Esc"});
+    rig.look("second pop-up");
+    rig.key("Esc");
     rig.run();
-    EXPECT_EQ(rig.shots.at(2).text(12, 30, 19), "OPEN of help failed");
+    EXPECT_EQ(rig.seen("second pop-up").text(12, 30, 19), "OPEN of help failed");
     EXPECT_EQ(closesInSecond, 0);
     EXPECT_EQ(rig.filesOnC(), (std::vector<std::string>{"HELP.HDX", "HELP.HLP"}));
 }
@@ -135,10 +137,12 @@ TEST(PopupFiles, AnIndexWithoutAWholeRecordOpensAnEmptyIndex) {
     std::filesystem::resize_file(rig.pc.driveC / "HELP.HDX", 20);
     rig.cursorOnWord("printf", 3);
     Snapshot before = rig.snapshot();
-    rig.keys({"Enter", "Esc"});
+    rig.key("Enter");
+    rig.look("index");
+    rig.key("Esc");
     rig.run();
     EXPECT_EQ(rig.opened().text(12, 30, 12), "File failure");
-    const Snapshot& index = rig.shots.at(1);
+    const Snapshot& index = rig.seen("index");
     EXPECT_EQ(statusText(index, LOWER_WINDOW), std::string("[ Corvane help system: Use Cursors - Enter to select ]"));
     EXPECT_EQ(textRows(index, LOWER_WINDOW), std::vector<std::string>(7, ""));
     EXPECT_EQ(rig.last().cells, before.cells);
@@ -149,12 +153,14 @@ TEST(PopupFiles, AWordNotInTheIndexOpensItWhereTheSearchStopped) {
     rig.help({numberedTopic("ABS", 2), numberedTopic("PRINTF", 2), numberedTopic("PUTS", 2), numberedTopic("STRCPY", 2),
               numberedTopic("ZAP", 2)});
     rig.cursorOnWord("qsort", 3);
-    rig.keys({"Enter", "Esc"});
+    rig.key("Enter");
+    rig.look("topic");
+    rig.key("Esc");
     rig.run();
     const Snapshot& index = rig.opened();
     EXPECT_EQ(index.text(LOWER_WINDOW.textTop(), 10, 4), "PUTS");
     EXPECT_EQ(index.text(LOWER_WINDOW.textTop(), 33, 6), "STRCPY");
-    EXPECT_EQ(textRow(rig.shots.at(1), LOWER_WINDOW.textTop()), " PUTS") << "Enter shows the selected key's topic";
+    EXPECT_EQ(textRow(rig.seen("topic"), LOWER_WINDOW.textTop()), " PUTS") << "Enter shows the selected key's topic";
 }
 
 }  // namespace

@@ -114,9 +114,10 @@ TEST(HelpIndex, PagingAndTheSelection) {
         rig.help(keyedTopics(c.records));
         openAtIndex(rig);
         rig.keys(c.keys);
+        rig.look("after the keys");
         rig.key("Esc");
         rig.run();
-        const Snapshot& shown = rig.shots.at(c.keys.size());
+        const Snapshot& shown = rig.seen("after the keys");
         EXPECT_EQ(pageEntries(shown, LOWER_WINDOW), c.entries);
         EXPECT_EQ(placesIn(shown, LOWER_WINDOW, 0x70), std::vector<int>{c.selected});
         int clicks = 0;
@@ -132,12 +133,14 @@ TEST(HelpIndex, ShowsAKeyOnceWhateverItsRepeats) {
     TopicSource b3 = numberedTopic("B", 2);
     rig.help({numberedTopic("A", 2), b1, b2, b3, numberedTopic("C", 2)});
     openAtIndex(rig);
-    rig.keys({"Right", "Enter", "Esc"});
+    rig.keys({"Right", "Enter"});
+    rig.look("B's topic");
+    rig.key("Esc");
     rig.run();
     std::vector<std::string> expected = {"A", "B", "C"};
     expected.resize(21);
     EXPECT_EQ(pageEntries(rig.opened(), LOWER_WINDOW), expected);
-    EXPECT_EQ(textRow(rig.shots.at(2), LOWER_WINDOW.textTop()), " B") << "Enter on B shows its topic";
+    EXPECT_EQ(textRow(rig.seen("B's topic"), LOWER_WINDOW.textTop()), " B") << "Enter on B shows its topic";
 }
 
 // A key of 19 characters fills its field; its entry ends after them and
@@ -153,13 +156,17 @@ TEST(HelpIndex, AKeyThatFillsItsFieldIsShownWholeAndChosen) {
         rig.onDosCall = [&](const Regs&) { programData = programDataSegment(); };
         HelpIndexRecord listedLast{};
         rig.then([&] { listedLast = recordAt<PopupState>(programData, POPUP_STATE_OFFSET).record; });
-        rig.keys({"Right", "Enter", "Esc"});
+        rig.key("Right");
+        rig.look("selected");
+        rig.key("Enter");
+        rig.look("its topic");
+        rig.key("Esc");
         rig.run();
         EXPECT_EQ(rig.opened().text(LOWER_WINDOW.textTop(), 33, 21), longKey + "  ");
         EXPECT_EQ(std::string(listedLast.key, HDX_KEY_SIZE), longKey);
         EXPECT_EQ(listedLast.endRule, endRule) << "the entry was ended inside the record";
-        EXPECT_EQ(rig.shots.at(1).text(LOWER_WINDOW.textTop(), 33, 20), longKey + " ");
-        EXPECT_EQ(textRow(rig.shots.at(2), LOWER_WINDOW.textTop()), " " + longKey) << "Enter shows its topic";
+        EXPECT_EQ(rig.seen("selected").text(LOWER_WINDOW.textTop(), 33, 20), longKey + " ");
+        EXPECT_EQ(textRow(rig.seen("its topic"), LOWER_WINDOW.textTop()), " " + longKey) << "Enter shows its topic";
     }
 }
 
@@ -168,17 +175,25 @@ TEST(HelpIndex, EnterShowsTheTopicAndEscClosesTheWindow) {
     rig.help(keyedTopics(30));
     openAtIndex(rig);
     Snapshot before = rig.snapshot();
-    rig.keys({"PgDn", "Right", "Enter", "Up", "/", "Esc", "Esc"});
+    rig.keys({"PgDn", "Right", "Enter"});
+    rig.look("topic");
+    rig.key("Up");
+    rig.look("after Up");
+    rig.key("/");
+    rig.look("index from /");
+    rig.key("Esc");
+    rig.look("topic again");
+    rig.key("Esc");
     rig.run();
-    const Snapshot& topic = rig.shots.at(3);
+    const Snapshot& topic = rig.seen("topic");
     EXPECT_EQ(textRows(topic, LOWER_WINDOW)[0], " K022");
     EXPECT_EQ(textRows(topic, LOWER_WINDOW)[1], "K022 02");
     EXPECT_EQ(statusText(topic, LOWER_WINDOW), TOPIC_STATUS);
     EXPECT_EQ(topic.cursorRow, LOWER_WINDOW.textTop());
     EXPECT_EQ(topic.cursorColumn, 4);
-    EXPECT_EQ(rig.shots.at(4).clicks, 1) << "Up on the new topic's start";
-    EXPECT_EQ(pageEntries(rig.shots.at(5), LOWER_WINDOW), keyRange(0, 21)) << "/ opens the index at its start";
-    EXPECT_EQ(textRows(rig.shots.at(6), LOWER_WINDOW)[0], " K022") << "Esc from / brings the topic back";
+    EXPECT_EQ(rig.seen("after Up").clicks, 1) << "Up on the new topic's start";
+    EXPECT_EQ(pageEntries(rig.seen("index from /"), LOWER_WINDOW), keyRange(0, 21)) << "/ opens the index at its start";
+    EXPECT_EQ(textRows(rig.seen("topic again"), LOWER_WINDOW)[0], " K022") << "Esc from / brings the topic back";
     EXPECT_EQ(rig.last().cells, before.cells);
     EXPECT_EQ(rig.last().cursorRow, 5);
 }
@@ -207,12 +222,17 @@ TEST(HelpIndex, PgDnPastTheEndOfAFullIndex) {
     PopupRig rig;
     rig.help(fullIndexTopics());
     openAtIndex(rig);
-    rig.keys({"End", "PgDn", "Esc"});
+    rig.key("End");
+    rig.look("last page");
+    rig.key("PgDn");
+    rig.look("after PgDn");
+    rig.key("Esc");
     rig.run();
     ASSERT_EQ(rig.shots.size(), 4u);
-    EXPECT_EQ(rig.shots[2].text(LOWER_WINDOW.textTop(), 10, 6), "W32746");
-    EXPECT_EQ(rig.shots[2].text(LOWER_WINDOW.textBottom(), 56, 6), "W32766");
-    EXPECT_EQ(rig.shots[2].rows, rig.shots[1].rows) << "no error box, the last page stays";
+    const Snapshot& paged = rig.seen("after PgDn");
+    EXPECT_EQ(paged.text(LOWER_WINDOW.textTop(), 10, 6), "W32746");
+    EXPECT_EQ(paged.text(LOWER_WINDOW.textBottom(), 56, 6), "W32766");
+    EXPECT_EQ(paged.rows, rig.seen("last page").rows) << "no error box, the last page stays";
 }
 
 }  // namespace

@@ -188,9 +188,10 @@ TEST(KeyLoop, CursorAndPagingKeysAtEveryEdge) {
         rig.help(standardTopics());
         rig.cursorOnWord(c.word, 3);
         rig.keys(c.keys);
+        rig.look("after the keys");
         rig.key("Esc");
         rig.run();
-        const Snapshot& shown = rig.shots.at(c.keys.size());
+        const Snapshot& shown = rig.seen("after the keys");
         EXPECT_EQ(textRows(shown, LOWER_WINDOW), c.lines);
         EXPECT_EQ(shown.cursorRow, LOWER_WINDOW.textTop() + c.cursorRow);
         EXPECT_EQ(shown.cursorColumn, c.cursorColumn);
@@ -213,7 +214,9 @@ TEST(KeyLoop, EndShowsPleaseWaitWhileItReads) {
     };
     rig.keys({"Down", "Down", "Right"});
     rig.then([&] { armed = true; });
-    rig.keys({"End", "Esc"});
+    rig.key("End");
+    rig.look("after End");
+    rig.key("Esc");
     rig.run();
 
     ASSERT_FALSE(reading.cells.empty()) << "End read nothing";
@@ -223,7 +226,7 @@ TEST(KeyLoop, EndShowsPleaseWaitWhileItReads) {
     std::vector<std::string> rows = textRows(reading, w);
     rows[2].clear();
     EXPECT_EQ(rows, std::vector<std::string>(7, "")) << "the rest of the text area is cleared";
-    EXPECT_EQ(textRows(rig.shots.at(4), w), numberedLines("PRINTF", 24));
+    EXPECT_EQ(textRows(rig.seen("after End"), w), numberedLines("PRINTF", 24));
 }
 
 struct TopicStepCase {
@@ -244,10 +247,11 @@ TEST(KeyLoop, PriorAndNextTopicStepThroughTheIndex) {
         rig.help(standardTopics());
         rig.cursorOnWord(c.word, 3);
         rig.keys(c.keys);
+        rig.look("after the keys");
         rig.key("Up");  // a new topic starts with an empty line stack
         rig.key("Esc");
         rig.run();
-        const Snapshot& shown = rig.shots.at(c.keys.size());
+        const Snapshot& shown = rig.seen("after the keys");
         EXPECT_EQ(textRow(shown, LOWER_WINDOW.textTop()), c.topLine);
         EXPECT_EQ(shown.cursorRow, LOWER_WINDOW.textTop());
         EXPECT_EQ(shown.cursorColumn, 4);
@@ -263,9 +267,11 @@ TEST(KeyLoop, NextTopicWrapsOverACutOffRecordAtTheEnd) {
         hdx << "12345";
     }
     rig.cursorOnWord("strcpy", 3);
-    rig.keys({"F8", "Esc"});
+    rig.key("F8");
+    rig.look("after F8");
+    rig.key("Esc");
     rig.run();
-    EXPECT_EQ(textRows(rig.shots.at(1), LOWER_WINDOW)[0], " ABS");
+    EXPECT_EQ(textRows(rig.seen("after F8"), LOWER_WINDOW)[0], " ABS");
 }
 
 std::vector<TopicSource> wordTopics() {
@@ -304,9 +310,10 @@ TEST(KeyLoop, EnterAndSlashAskForHelpOnAWord) {
         rig.cursorOnWord("printf", 3);
         bool inIndex = std::string(c.status) == INDEX_STATUS;
         rig.keys(c.keys);
+        rig.look("after the keys");
         rig.key("Esc", inIndex ? 2 : 1);
         rig.run();
-        const Snapshot& shown = rig.shots.at(c.keys.size());
+        const Snapshot& shown = rig.seen("after the keys");
         std::string top = textRow(shown, LOWER_WINDOW.textTop());
         if (inIndex) top = shown.text(LOWER_WINDOW.textTop(), 10, int(std::strlen(c.topLine)));
         EXPECT_EQ(top, c.topLine);
@@ -340,9 +347,10 @@ TEST(KeyLoop, AnEntryTheSearchCannotFind) {
         rig.help({paren, printf, numberedTopic("ZZZ", 3)});
         rig.cursorOnWord("printf", 3);
         rig.keys(c.keys);
+        rig.look("after the keys");
         rig.key("Esc");
         rig.run();
-        const Snapshot& shown = rig.shots.at(c.keys.size());
+        const Snapshot& shown = rig.seen("after the keys");
         EXPECT_EQ(shown.text(LOWER_WINDOW.textTop(), c.column, int(std::strlen(c.text))), c.text);
         EXPECT_EQ(statusText(shown, LOWER_WINDOW), TOPIC_STATUS);
         EXPECT_EQ(shown.clicks, c.clicks);
@@ -353,19 +361,25 @@ TEST(KeyLoop, KeysAreToldApartByScanCodeAlone) {
     PopupRig rig;
     rig.help(standardTopics());
     rig.cursorOnWord("printf", 3);
-    rig.keys({"lshift+F1", "lshift+F7", "a"});
+    const std::vector<std::string> ignored = {"lshift+F1", "lshift+F7", "a"};
+    for (const std::string& chord : ignored) {
+        rig.key(chord);
+        rig.look("after " + chord);
+    }
     // Keypad 2 and 6 with NumLock on: digits, but the scan codes of Down and Right.
     rig.keystroke(0x5032);
+    rig.look("after keypad 2");
     rig.keystroke(0x4D36);
+    rig.look("after keypad 6");
     rig.key("Esc");
     rig.run();
-    for (size_t i = 1; i <= 3; i++) {
-        EXPECT_EQ(rig.shots[i].cells, rig.opened().cells) << "key " << i << " changed the screen";
-        EXPECT_EQ(rig.shots[i].clicks, 0);
+    for (const std::string& chord : ignored) {
+        EXPECT_EQ(rig.seen("after " + chord).cells, rig.opened().cells) << chord << " changed the screen";
+        EXPECT_EQ(rig.seen("after " + chord).clicks, 0) << chord;
     }
-    EXPECT_EQ(rig.shots.at(4).cursorRow, LOWER_WINDOW.textTop() + 1);
-    EXPECT_EQ(rig.shots.at(5).cursorRow, LOWER_WINDOW.textTop() + 1);
-    EXPECT_EQ(rig.shots.at(5).cursorColumn, 5);
+    EXPECT_EQ(rig.seen("after keypad 2").cursorRow, LOWER_WINDOW.textTop() + 1);
+    EXPECT_EQ(rig.seen("after keypad 6").cursorRow, LOWER_WINDOW.textTop() + 1);
+    EXPECT_EQ(rig.seen("after keypad 6").cursorColumn, 5);
 }
 
 TEST(KeyLoop, AKeystrokeWithoutScanCodeLeavesTheWindowAndTheCursorInIt) {
@@ -373,10 +387,11 @@ TEST(KeyLoop, AKeystrokeWithoutScanCodeLeavesTheWindowAndTheCursorInIt) {
     rig.help(standardTopics());
     rig.cursorOnWord("printf", 3);
     rig.keys({"Down", "Right"});
+    rig.look("in the window");
     rig.keystroke(0x0041);
     rig.run();
     const Snapshot& left = rig.last();
-    EXPECT_EQ(left.cells, rig.shots.at(2).cells);
+    EXPECT_EQ(left.cells, rig.seen("in the window").cells);
     EXPECT_EQ(left.cursorRow, LOWER_WINDOW.textTop() + 1);
     EXPECT_EQ(left.cursorColumn, 5);
     EXPECT_EQ(left.cursorShape, 0x0607);
@@ -408,19 +423,30 @@ TEST(KeyLoop, ATmpFileThatCannotBeMadeStopsTheWindowAsAtTheTopicsEnd) {
     rig.help(standardTopics());
     std::strcpy(rig.patch.tmpFile, "C:\\NODIR\\CVNHV4.TMP");
     rig.cursorOnWord("printf", 3);
-    rig.keys(repeat("Down", 7) + repeat("Esc", 1) + repeat("PgDn", 1) + repeat("Home", 1) + repeat("Down", 7) +
-             repeat("Esc", 2));
+    rig.key("Down", 7);
+    rig.look("first box");
+    rig.key("Esc");
+    rig.look("after the first box");
+    rig.key("PgDn");
+    rig.look("after PgDn");
+    rig.key("Home");
+    rig.key("Down", 7);
+    rig.look("second box");
+    rig.key("Esc");
+    rig.look("after the second box");
+    rig.key("Esc");
     rig.run();
-    const Snapshot& box = rig.shots.at(7);
+    const Snapshot& box = rig.seen("first box");
     EXPECT_EQ(box.text(12, 30, 17), "Create TMP failed");
     EXPECT_EQ(box.clicks, 0) << "the click comes after the box";
-    EXPECT_EQ(rig.shots.at(8).clicks, 1);
-    EXPECT_EQ(textRows(rig.shots.at(8), LOWER_WINDOW), numberedLines("PRINTF", 1));
-    EXPECT_EQ(rig.shots.at(9).cells, rig.shots.at(8).cells) << "PgDn does nothing once the window has stopped";
-    EXPECT_EQ(rig.shots.at(9).clicks, 0);
-    EXPECT_EQ(rig.shots.at(17).text(12, 30, 16), "Write TMP failed") << "after Home the next scroll fails again";
-    EXPECT_EQ(rig.shots.at(18).clicks, 1);
-    EXPECT_EQ(textRows(rig.shots.at(18), LOWER_WINDOW), numberedLines("PRINTF", 1));
+    EXPECT_EQ(rig.seen("after the first box").clicks, 1);
+    EXPECT_EQ(textRows(rig.seen("after the first box"), LOWER_WINDOW), numberedLines("PRINTF", 1));
+    EXPECT_EQ(rig.seen("after PgDn").cells, rig.seen("after the first box").cells)
+        << "PgDn does nothing once the window has stopped";
+    EXPECT_EQ(rig.seen("after PgDn").clicks, 0);
+    EXPECT_EQ(rig.seen("second box").text(12, 30, 16), "Write TMP failed") << "after Home the next scroll fails again";
+    EXPECT_EQ(rig.seen("after the second box").clicks, 1);
+    EXPECT_EQ(textRows(rig.seen("after the second box"), LOWER_WINDOW), numberedLines("PRINTF", 1));
     EXPECT_EQ(rig.filesOnC(), (std::vector<std::string>{"HELP.HDX", "HELP.HLP"}));
 }
 

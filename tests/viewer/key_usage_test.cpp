@@ -24,9 +24,13 @@ TEST(KeyUsage, CoversTheWindowAndGoesWithTheNextKey) {
         PopupRig rig;
         rig.help(topics());
         rig.cursorOnWord("printf", c.appRow);
-        rig.keys({"F10", "Right", "Esc"});
+        rig.key("F10");
+        rig.look("box");
+        rig.key("Right");
+        rig.look("after Right");
+        rig.key("Esc");
         rig.run();
-        const Snapshot& box = rig.shots.at(1);
+        const Snapshot& box = rig.seen("box");
         int top = c.window.frameTop - 1;
         int bottom = c.window.frameBottom() + 1;
         EXPECT_EQ(uint8_t(box.at(top, 25)), 0xDA);
@@ -45,7 +49,7 @@ TEST(KeyUsage, CoversTheWindowAndGoesWithTheNextKey) {
         EXPECT_EQ(box.text(top, 24, 1), rig.opened().text(top, 24, 1)) << "nothing left of the box changes";
         EXPECT_EQ(box.clicks, 0);
 
-        const Snapshot& moved = rig.shots.at(2);
+        const Snapshot& moved = rig.seen("after Right");
         EXPECT_EQ(moved.cells, rig.opened().cells) << "Right closed the box";
         EXPECT_EQ(moved.cursorRow, c.window.textTop());
         EXPECT_EQ(moved.cursorColumn, 5) << "and then moved the cursor";
@@ -57,10 +61,14 @@ TEST(KeyUsage, F10AgainShowsItAgainAndEscLeavesEverything) {
     rig.help(topics());
     rig.cursorOnWord("printf", 20);
     Snapshot before = rig.snapshot();
-    rig.keys({"F10", "F10", "Esc"});
+    rig.key("F10");
+    rig.look("box");
+    rig.key("F10");
+    rig.look("box again");
+    rig.key("Esc");
     rig.run();
-    EXPECT_EQ(rig.shots.at(2).cells, rig.shots.at(1).cells);
-    expectGolden(rig.shots.at(2), "key_usage_upper");
+    EXPECT_EQ(rig.seen("box again").cells, rig.seen("box").cells);
+    expectGolden(rig.seen("box again"), "key_usage_upper");
     EXPECT_EQ(rig.last().cells, before.cells);
     EXPECT_EQ(rig.last().cursorRow, 20);
     EXPECT_EQ(rig.last().cursorColumn, 7);
