@@ -1,8 +1,10 @@
-// dizerod-sim [SCRIPT]: boots the emulated PC with drive C: on the bundled
-// DOS files and runs the script (standard input without one).
+// dizerod-sim [--echo] [SCRIPT]: boots the emulated PC with drive C: on the
+// bundled DOS files and runs the script (standard input without one);
+// --echo prints each line of the script above what it makes happen.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string>
 #include <system_error>
 
 #include "sim/script.h"
@@ -20,19 +22,24 @@ std::string bundledDriveC() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 2) {
-        std::cerr << "usage: dizerod-sim [SCRIPT]\n";
-        return 2;
-    }
     SimOptions options;
-    options.driveC = bundledDriveC();
-    if (argc == 1) return runScript(std::cin, std::cout, std::cerr, options);
-
-    std::ifstream script(argv[1]);
-    if (!script) {
-        std::cerr << "dizerod-sim: cannot read " << argv[1] << '\n';
+    int first = 1;
+    if (argc > 1 && std::string(argv[1]) == "--echo") {
+        options.echo = true;
+        first = 2;
+    }
+    if (argc > first + 1) {
+        std::cerr << "usage: dizerod-sim [--echo] [SCRIPT]\n";
         return 2;
     }
-    options.baseFolder = std::filesystem::absolute(argv[1]).parent_path();
+    options.driveC = bundledDriveC();
+    if (argc == first) return runScript(std::cin, std::cout, std::cerr, options);
+
+    std::ifstream script(argv[first]);
+    if (!script) {
+        std::cerr << "dizerod-sim: cannot read " << argv[first] << '\n';
+        return 2;
+    }
+    options.baseFolder = std::filesystem::absolute(argv[first]).parent_path();
     return runScript(script, std::cout, std::cerr, options);
 }

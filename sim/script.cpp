@@ -19,6 +19,7 @@ bool ScriptSource::advance() {
         std::string text;
         if (!std::getline(script, text)) return false;
         ScriptLine line = splitLine(++lineNumber, std::move(text));
+        if (options.echo && !line.words.empty()) printLine(isCommentOrBlank(line) ? line.text : "> " + line.text);
         if (isCommentOrBlank(line)) continue;
         const Command* command = findCommand(line.words[0]);
         if (!command) scriptError(line, "unknown command '" + line.words[0] + "'");

@@ -20,6 +20,10 @@ struct SimOptions {
     std::string driveC;                // host folder of drive C:, empty for none
     std::filesystem::path baseFolder;  // relative host paths of `drive` and `exe`; empty: the working folder
     std::function<void()> setup;       // runs after boot and the registration of the programs
+    // Each command line printed as "> LINE" when it is read, comment lines
+    // as they stand, so what follows a command is what it printed or what
+    // the PC did on it; blank lines are left out.
+    bool echo = false;
 };
 
 // Something a command makes happen to the PC, `remaining` more times.

@@ -139,3 +139,25 @@ TEST(SimScriptRun, KeysOfAChordArriveOneCodeAtATime) {
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(run.output, "[resident]\n02 02 04 0C 0C 02 02\n" + std::string(24, '\n'));
 }
+
+// With echo each line comes above what it makes happen: the lines read
+// while a program waits come between its output lines, and an error
+// follows the line that caused it.
+TEST(SimScriptRun, EchoPutsEachLineAboveWhatItMakesHappen) {
+    SimOptions options;
+    options.echo = true;
+    ScriptRun run = runScriptText("# keys waits\n\nrun keys\n  type a\ncursor\nkey Esc\nbogus\n", options);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.output,
+              "# keys waits\n"
+              "> run keys\n"
+              ">   type a\n"
+              "1E61 a shift 00 tick 0\n"
+              "> cursor\n"
+              "cursor 1 0 shape 0607\n"
+              "> key Esc\n"
+              "011B . shift 00 tick 0\n"
+              "[exit 1]\n"
+              "> bogus\n");
+    EXPECT_EQ(run.errors, "line 7: unknown command 'bogus'\n");
+}
