@@ -20,6 +20,10 @@
 #include "tests/support/keys.h"
 #include "tests/support/popup_fixture.h"
 
+using namespace platform;
+using namespace startup;
+using namespace helpdata;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -22,7 +22,7 @@ std::string bundledDriveC() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    SimOptions options;
+    sim::SimOptions options;
     int first = 1;
     if (argc > 1 && std::string(argv[1]) == "--echo") {
         options.echo = true;
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     options.driveC = bundledDriveC();
-    if (argc == first) return runScript(std::cin, std::cout, std::cerr, options);
+    if (argc == first) return sim::runScript(std::cin, std::cout, std::cerr, options);
 
     std::ifstream script(argv[first]);
     if (!script) {
@@ -41,5 +41,5 @@ int main(int argc, char** argv) {
         return 2;
     }
     options.baseFolder = std::filesystem::absolute(argv[first]).parent_path();
-    return runScript(script, std::cout, std::cerr, options);
+    return sim::runScript(script, std::cout, std::cerr, options);
 }

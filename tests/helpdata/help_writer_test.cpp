@@ -11,6 +11,9 @@
 #include "helpdata/line_decoding.h"
 #include "tests/support/temp_folder.h"
 
+using namespace platform;
+using namespace helpdata;
+
 namespace {
 
 std::string bytes(std::initializer_list<int> list) {

@@ -12,11 +12,15 @@
 #include "helpdata/popup_driver.h"
 #include "helpdata/popup_state.h"
 #include "platform/dos.h"
+#include "platform/scan_codes.h"
 #include "tests/support/help_pc.h"
 #include "tests/support/temp_folder.h"
 #include "viewer/key_loop.h"
-#include "viewer/scan_codes.h"
 #include "viewer/window.h"
+
+using namespace platform;
+using namespace helpdata;
+using namespace viewer;
 
 namespace {
 
@@ -71,8 +75,8 @@ struct TopicView {
         }
         return bytes;
     }
-    int32_t helpPosition() const { return dosSeek(help, 0, 1); }
-    int32_t tmpPosition() const { return dosSeek(fileHandle(popupState().tmpHandle), 0, 1); }
+    int32_t helpPosition() const { return dosSeek(help, 0, SeekOrigin::Current); }
+    int32_t tmpPosition() const { return dosSeek(fileHandle(popupState().tmpHandle), 0, SeekOrigin::Current); }
 };
 
 // Runs `body` with the Help file `help` open as the topic view's file.

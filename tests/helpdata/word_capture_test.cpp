@@ -9,6 +9,10 @@
 #include "tests/support/help_pc.h"
 #include "viewer/screen_buffer.h"
 
+using namespace platform;
+using namespace helpdata;
+using namespace viewer;
+
 namespace {
 
 constexpr int ROW = 5;

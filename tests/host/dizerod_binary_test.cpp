@@ -18,6 +18,9 @@
 #include "tests/support/process.h"
 #include "tests/support/temp_folder.h"
 
+using namespace platform;
+using namespace startup;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -9,6 +9,8 @@
 #include "platform/memory.h"
 #include "tests/support/bios_pc.h"
 
+using namespace platform;
+
 namespace {
 constexpr uint64_t THREE_UNITS = 2801 * 3;
 

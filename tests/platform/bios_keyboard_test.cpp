@@ -11,6 +11,8 @@
 #include "tests/support/bios_pc.h"
 #include "tests/support/keys.h"
 
+using namespace platform;
+
 namespace {
 std::string hex(uint16_t value) {
     char text[8];

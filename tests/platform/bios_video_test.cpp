@@ -9,6 +9,8 @@
 #include "platform/memory.h"
 #include "tests/support/bios_pc.h"
 
+using namespace platform;
+
 namespace {
 struct CellCheck {
     int row, column;

@@ -12,6 +12,8 @@
 #include "tests/support/host_files.h"
 #include "tests/support/keys.h"
 
+using namespace platform;
+
 namespace {
 constexpr FarPtr HOOK_AT{0x0000, 0x9100};
 

@@ -11,6 +11,8 @@
 #include "tests/support/dos_calls.h"
 #include "tests/support/host_files.h"
 
+using namespace platform;
+
 namespace {
 struct Block {
     uint16_t segment;

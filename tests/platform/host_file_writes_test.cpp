@@ -17,6 +17,8 @@
 #include "tests/support/host_files.h"
 #include "tests/support/temp_folder.h"
 
+using namespace platform;
+
 namespace fs = std::filesystem;
 
 extern char** environ;
@@ -76,7 +78,7 @@ TEST(HostFileWrites, AnExecutableIsReplacedWholeAtTheCloseKeepingItsModeAndLinks
 
     int handle = dosOpen("C:\\LINK", 2);
     ASSERT_GE(handle, 0);
-    ASSERT_EQ(dosSeek(handle, 4, 0), 4);
+    ASSERT_EQ(dosSeek(handle, 4, SeekOrigin::Start), 4);
     ASSERT_EQ(dosWrite(handle, "ab", 2), 2);
     char byte = 0;
     ASSERT_EQ(dosRead(handle, &byte, 1), 1);

@@ -10,6 +10,8 @@
 #include "tests/support/dos_calls.h"
 #include "tests/support/host_files.h"
 
+using namespace platform;
+
 namespace {
 constexpr uint8_t VECTOR = 0x60;
 constexpr FarPtr OLD_HANDLER{0x0000, 0x9100};

@@ -14,6 +14,8 @@
 #include "tests/support/dos_calls.h"
 #include "tests/support/host_files.h"
 
+using namespace platform;
+
 namespace {
 struct FaultCase {
     const char* name;

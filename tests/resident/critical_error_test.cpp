@@ -8,6 +8,9 @@
 #include "tests/support/keys.h"
 #include "tests/support/resident_pc.h"
 
+using namespace platform;
+using namespace resident;
+
 namespace {
 
 TEST(CriticalError, BoxRetriesUntilTheDriveIsReady) {

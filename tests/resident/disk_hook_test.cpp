@@ -5,6 +5,8 @@
 #include "platform/controls.h"
 #include "tests/support/resident_pc.h"
 
+using namespace platform;
+
 namespace {
 
 TEST(DiskHook, FlagsTheCallAndHandsBackTheBiosResult) {

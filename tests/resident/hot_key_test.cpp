@@ -6,6 +6,8 @@
 #include "tests/support/keys.h"
 #include "tests/support/resident_pc.h"
 
+using namespace platform;
+
 namespace {
 
 struct HotKeyCase {

@@ -7,6 +7,8 @@
 #include "tests/support/popup_fixture.h"
 #include "tests/support/resident_pc.h"
 
+using namespace platform;
+
 namespace {
 
 std::vector<FarPtr> keptVectors() {

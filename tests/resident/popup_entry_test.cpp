@@ -12,6 +12,9 @@
 #include "tests/support/keys.h"
 #include "tests/support/resident_pc.h"
 
+using namespace platform;
+using namespace resident;
+
 namespace {
 
 // The alarm: ten rising tones, the i-th i units of 2801 turns long.

@@ -8,6 +8,8 @@
 #include "resident/removal.h"
 #include "tests/support/resident_pc.h"
 
+using namespace platform;
+
 namespace {
 
 std::vector<FarPtr> keptVectors() {

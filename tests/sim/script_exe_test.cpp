@@ -11,6 +11,9 @@
 #include "sim/script.h"
 #include "tests/support/temp_folder.h"
 
+using namespace platform;
+using namespace sim;
+
 namespace {
 namespace fs = std::filesystem;
 

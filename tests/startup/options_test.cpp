@@ -6,6 +6,9 @@
 #include "tests/support/booted_pc.h"
 #include "tests/support/startup_run.h"
 
+using namespace platform;
+using namespace startup;
+
 namespace {
 
 using Args = std::vector<std::string>;

@@ -16,6 +16,9 @@
 #include "tests/support/host_files.h"
 #include "tests/support/temp_folder.h"
 
+using namespace platform;
+using namespace startup;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -14,6 +14,9 @@
 #include "tests/support/booted_pc.h"
 #include "tests/support/startup_run.h"
 
+using namespace platform;
+using namespace startup;
+
 namespace fs = std::filesystem;
 
 namespace {

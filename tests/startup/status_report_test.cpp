@@ -7,6 +7,9 @@
 #include "tests/support/booted_pc.h"
 #include "tests/support/startup_run.h"
 
+using namespace platform;
+using namespace startup;
+
 namespace {
 
 std::string reportOf(const std::vector<uint8_t>& block) {

@@ -4,6 +4,9 @@
 #include "tests/support/booted_pc.h"
 #include "tests/support/startup_run.h"
 
+using namespace platform;
+using namespace startup;
+
 TEST(Usage, PrintsTheFourteenLinesWithTheirEmptyLinesAndEndsWithCodeFour) {
     BootedPc pc;
     StartupRun run = runStartupCode([](int, char**) { showUsage(); });

@@ -4,6 +4,8 @@
 #include "platform/bios_install.h"
 #include "platform/memory.h"
 
+using namespace platform;
+
 BiosPc::BiosPc() {
     installBios();
     m.events = &events;

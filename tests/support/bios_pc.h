@@ -6,6 +6,8 @@
 #include "platform/machine.h"
 #include "platform/queued_events.h"
 
+using namespace platform;
+
 struct BiosPc {
     Machine m;
     CurrentMachine current{m};

@@ -2,6 +2,8 @@
 
 #include "platform/controls.h"
 
+using namespace platform;
+
 BootedPc::BootedPc() {
     bootMachine({driveC.string()});
     m.events = &events;

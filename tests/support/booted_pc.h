@@ -7,6 +7,8 @@
 #include "platform/queued_events.h"
 #include "tests/support/temp_folder.h"
 
+using namespace platform;
+
 struct BootedPc {
     TempFolder folder;  // outlives the machine, which may hold its files open
     Machine m;

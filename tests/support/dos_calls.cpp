@@ -2,6 +2,8 @@
 
 #include "platform/memory.h"
 
+using namespace platform;
+
 Regs int21(uint8_t function, const std::function<void(Regs&)>& set) {
     Regs regs;
     regs.setAh(function);

@@ -8,6 +8,8 @@
 #include "platform/machine.h"
 #include "platform/process.h"
 
+using namespace platform;
+
 // INT 21h with AH = function and the registers `set` fills in.
 Regs int21(uint8_t function, const std::function<void(Regs&)>& set = {});
 // The error code of a call that failed (carry set), or -1 after one that

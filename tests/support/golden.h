@@ -8,5 +8,7 @@
 
 #include "tests/support/popup_rig.h"
 
+using namespace platform;
+
 std::string screenText(const Snapshot& shot);
 void expectGolden(const Snapshot& shot, const std::string& name, const std::string& folder = "viewer");

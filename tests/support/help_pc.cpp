@@ -13,6 +13,10 @@
 #include "tests/support/host_files.h"
 #include "tests/support/keys.h"
 
+using namespace platform;
+using namespace startup;
+using namespace helpdata;
+
 void HelpPc::writeFile(const std::string& name, const std::string& bytes) {
     writeHostFile(driveC / name, bytes);
 }

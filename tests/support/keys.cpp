@@ -6,6 +6,8 @@
 #include "platform/controls.h"
 #include "platform/memory.h"
 
+using namespace platform;
+
 namespace {
 // The slot after `slot`, wrapping as the BIOS does: anything from the
 // buffer's end on goes back to its start.

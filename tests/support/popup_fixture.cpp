@@ -6,6 +6,10 @@
 
 #include "helpdata/help_records.h"
 
+using namespace platform;
+using namespace startup;
+using namespace helpdata;
+
 PatchBlock popupPatchBlock(const char* helpFile, const char* hdxFile) {
     PatchBlock patch;
     std::memcpy(&patch, deliveredPatchBlock().data(), sizeof patch);

@@ -9,6 +9,10 @@
 #include "helpdata/help_writer.h"
 #include "startup/patch_block.h"
 
+using namespace platform;
+using namespace startup;
+using namespace helpdata;
+
 // The PatchBlock as delivered, reading the help file pair named here.
 PatchBlock popupPatchBlock(const char* helpFile, const char* hdxFile);
 // A program image's initial data segment: the PatchBlock at its start.

@@ -17,6 +17,10 @@
 #include "tests/support/keys.h"
 #include "tests/support/popup_fixture.h"
 
+using namespace platform;
+using namespace startup;
+using namespace helpdata;
+
 std::string Snapshot::text(int row, int column, int length) const {
     std::string s;
     for (int c = column; c < column + length; c++) s += at(row, c);

@@ -16,6 +16,10 @@
 #include "startup/patch_block.h"
 #include "tests/support/booted_pc.h"
 
+using namespace platform;
+using namespace startup;
+using namespace helpdata;
+
 // What the screen showed at one moment.
 struct Snapshot {
     std::vector<std::string> rows;  // as screenRows() gives them

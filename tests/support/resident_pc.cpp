@@ -14,6 +14,11 @@
 #include "tests/support/popup_fixture.h"
 #include "tests/support/popup_rig.h"
 
+using namespace platform;
+using namespace startup;
+using namespace helpdata;
+using namespace resident;
+
 ResidentPc::ResidentPc() : patch(testPatchBlock()) {
     writeHelpFiles(buildHelpFiles({numberedTopic("PRINTF", 12), numberedTopic("PUTS", 9)}), pc.driveC);
     registerKernelPrograms();

@@ -14,6 +14,10 @@
 #include "startup/patch_block.h"
 #include "tests/support/booted_pc.h"
 
+using namespace platform;
+using namespace startup;
+using namespace resident;
+
 struct ResidentPc {
     BootedPc pc;
     PatchBlock patch;

@@ -4,6 +4,10 @@
 #include "startup/patch_block.h"
 #include "viewer/screen_buffer.h"
 
+using namespace platform;
+using namespace startup;
+using namespace viewer;
+
 void ScreenTest::SetUp() {
     pc.m.activeDs = TEST_DATA_SEGMENT;
     patchBlock().textColour = TEST_TEXT_COLOUR;

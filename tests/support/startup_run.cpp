@@ -6,6 +6,9 @@
 #include "platform/memory.h"
 #include "startup/initial_data.h"
 
+using namespace platform;
+using namespace startup;
+
 StartupRun runStartupCode(const StartupCode& code, const std::vector<std::string>& args,
                           const std::string& exePath, std::vector<uint8_t> initialBlock) {
     StartupRun run;

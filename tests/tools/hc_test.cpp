@@ -13,6 +13,9 @@
 #include "tests/support/process.h"
 #include "tests/support/temp_folder.h"
 
+using namespace platform;
+using namespace helpdata;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -7,6 +7,9 @@
 #include "viewer/frame.h"
 #include "viewer/screen_area.h"
 
+using namespace platform;
+using namespace viewer;
+
 namespace {
 
 

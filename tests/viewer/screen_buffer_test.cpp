@@ -5,6 +5,9 @@
 #include "tests/support/screen_fixture.h"
 #include "viewer/frame.h"
 
+using namespace platform;
+using namespace viewer;
+
 namespace {
 
 using ScreenBufferTest = ScreenTest;

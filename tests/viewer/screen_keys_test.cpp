@@ -6,6 +6,9 @@
 #include "tests/support/keys.h"
 #include "tests/support/screen_fixture.h"
 
+using namespace platform;
+using namespace viewer;
+
 namespace {
 
 constexpr FarPtr IDLE_HOOK = {0x0000, 0x5000};
