@@ -26,10 +26,10 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "popup_fixture.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 
 using namespace platform;
-using namespace startup;
+using namespace program;
 using namespace helpdata;
 
 // What the screen showed at one moment.
