@@ -5,7 +5,7 @@
 #include <string>
 
 #include "helpdata/popup_state.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 #include "tests/support/help_pc.h"
 #include "viewer/screen_buffer.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/process.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 #include "startup/program_image.h"
 #include "startup/self_patch.h"
 #include "tests/support/booted_pc.h"
@@ -19,6 +19,7 @@
 #include "tests/support/temp_folder.h"
 
 using namespace platform;
+using namespace program;
 using namespace startup;
 
 namespace fs = std::filesystem;

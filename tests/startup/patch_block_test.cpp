@@ -9,14 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "program/patch_block.h"
 #include "startup/built_in_block.h"
 #include "startup/initial_data.h"
-#include "startup/patch_block.h"
 #include "startup/self_patch.h"
 #include "tests/support/host_files.h"
 #include "tests/support/temp_folder.h"
 
 using namespace platform;
+using namespace program;
 using namespace startup;
 
 namespace fs = std::filesystem;

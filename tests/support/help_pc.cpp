@@ -9,12 +9,12 @@
 #include "platform/controls.h"
 #include "platform/dos.h"
 #include "platform/process.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 #include "tests/support/host_files.h"
 #include "tests/support/keys.h"
 
 using namespace platform;
-using namespace startup;
+using namespace program;
 using namespace helpdata;
 
 void HelpPc::writeFile(const std::string& name, const std::string& bytes) {

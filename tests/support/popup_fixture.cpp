@@ -7,7 +7,7 @@
 #include "helpdata/help_records.h"
 
 using namespace platform;
-using namespace startup;
+using namespace program;
 using namespace helpdata;
 
 PatchBlock popupPatchBlock(const char* helpFile, const char* hdxFile) {

@@ -18,7 +18,7 @@
 #include "tests/support/popup_fixture.h"
 
 using namespace platform;
-using namespace startup;
+using namespace program;
 using namespace helpdata;
 
 std::string Snapshot::text(int row, int column, int length) const {

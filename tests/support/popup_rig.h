@@ -13,11 +13,11 @@
 
 #include "helpdata/help_writer.h"
 #include "platform/machine.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 #include "tests/support/booted_pc.h"
 
 using namespace platform;
-using namespace startup;
+using namespace program;
 using namespace helpdata;
 
 // What the screen showed at one moment.

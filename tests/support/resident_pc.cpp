@@ -15,7 +15,7 @@
 #include "tests/support/popup_rig.h"
 
 using namespace platform;
-using namespace startup;
+using namespace program;
 using namespace helpdata;
 using namespace resident;
 

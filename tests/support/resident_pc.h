@@ -11,11 +11,11 @@
 
 #include "platform/process.h"
 #include "resident/kernel_state.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 #include "tests/support/booted_pc.h"
 
 using namespace platform;
-using namespace startup;
+using namespace program;
 using namespace resident;
 
 struct ResidentPc {

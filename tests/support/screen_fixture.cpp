@@ -1,11 +1,11 @@
 #include "tests/support/screen_fixture.h"
 
 #include "platform/memory.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 #include "viewer/screen_buffer.h"
 
 using namespace platform;
-using namespace startup;
+using namespace program;
 using namespace viewer;
 
 void ScreenTest::SetUp() {

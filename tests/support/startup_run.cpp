@@ -7,6 +7,7 @@
 #include "startup/initial_data.h"
 
 using namespace platform;
+using namespace program;
 using namespace startup;
 
 StartupRun runStartupCode(const StartupCode& code, const std::vector<std::string>& args,

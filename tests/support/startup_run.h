@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "platform/process.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
+#include "startup/initial_data.h"
 
 using namespace platform;
+using namespace program;
 using namespace startup;
 
 struct StartupRun {
