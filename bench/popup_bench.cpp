@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "helpdata/help_writer.h"
 #include "helpdata/popup_driver.h"
+#include "helpsource/help_writer.h"
 #include "platform/bios.h"
 #include "platform/controls.h"
 #include "platform/memory.h"
@@ -23,6 +23,7 @@
 using namespace platform;
 using namespace program;
 using namespace helpdata;
+using namespace helpsource;
 
 namespace {
 
@@ -34,7 +35,7 @@ void runAsProgram(std::function<void()> entry) {
     std::vector<uint8_t> data = patchBlockData(popupPatchBlock("C:\\BENCH.HLP", "C:\\BENCH.HDX"));
     ProgramImage image;
     image.name = "POPBENCH";
-    image.initialData = [data](const std::string&) { return data; };
+    image.initialData = [data](const ExecutableReader&) { return data; };
     image.entry = std::move(entry);
     registerProgram(image);
     runProgram("POPBENCH", {});

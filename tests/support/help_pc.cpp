@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "helpdata/help_records.h"
+#include "helpformat/help_records.h"
 #include "platform/controls.h"
 #include "platform/dos.h"
 #include "platform/process.h"

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "helpdata/popup_state.h"
+#include "helpformat/help_records.h"
 #include "platform/machine.h"
 #include "program/patch_block.h"
 #include "tests/support/booted_pc.h"
 
 using namespace platform;
 using namespace program;
+using namespace helpformat;
 using namespace helpdata;
 
 constexpr uint16_t SPY_HANDLER_OFFSET = 0x00F0;

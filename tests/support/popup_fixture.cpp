@@ -4,11 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "helpdata/help_records.h"
+#include "helpformat/help_records.h"
 
 using namespace platform;
 using namespace program;
-using namespace helpdata;
 
 PatchBlock popupPatchBlock(const char* helpFile, const char* hdxFile) {
     PatchBlock patch;

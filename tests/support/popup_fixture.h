@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "helpdata/help_writer.h"
+#include "helpsource/help_writer.h"
 #include "program/patch_block.h"
 
 using namespace platform;
 using namespace program;
-using namespace helpdata;
+using namespace helpformat;
+using namespace helpsource;
 
 // The PatchBlock as delivered, reading the help file pair named here.
 PatchBlock popupPatchBlock(const char* helpFile, const char* hdxFile);

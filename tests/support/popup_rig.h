@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "helpdata/help_writer.h"
+#include "helpdata/popup_driver.h"
+#include "helpsource/help_writer.h"
 #include "platform/machine.h"
 #include "program/patch_block.h"
 #include "tests/support/booted_pc.h"
@@ -19,6 +20,8 @@
 using namespace platform;
 using namespace program;
 using namespace helpdata;
+using namespace helpsource;
+using namespace helpsource;
 
 // What the screen showed at one moment.
 struct Snapshot {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "helpdata/help_writer.h"
+#include "helpsource/help_writer.h"
 #include "platform/addresses.h"
 #include "platform/bios.h"
 #include "platform/controls.h"
@@ -16,7 +16,7 @@
 
 using namespace platform;
 using namespace program;
-using namespace helpdata;
+using namespace helpsource;
 using namespace resident;
 
 ResidentPc::ResidentPc() : patch(testPatchBlock()) {
@@ -31,7 +31,7 @@ void ResidentPc::registerKernelPrograms() {
         image.name = name;
         image.dataParagraphs = PROGRAM_DATA_BYTES / 16;
         image.heapParagraphs = heapParagraphs;
-        image.initialData = [this](const std::string&) { return patchBlockData(patch); };
+        image.initialData = [this](const ExecutableReader&) { return patchBlockData(patch); };
         bool removing = std::string(name) == "REMOVE";
         image.entry = [removing] { dosExit(uint8_t(removing ? removeResident() : installResident())); };
         registerProgram(image);

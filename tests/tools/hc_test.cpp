@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "helpdata/help_records.h"
+#include "helpformat/help_records.h"
 #include "tests/support/host_files.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_folder.h"
 
 using namespace platform;
-using namespace helpdata;
+using namespace helpformat;
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "viewer/window.h"
 
 using namespace platform;
+using namespace helpformat;
 using namespace helpdata;
 using namespace viewer;
 
