@@ -5,21 +5,9 @@
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <system_error>
 
+#include "platform/bundled_files.h"
 #include "sim/script.h"
-
-namespace {
-// ../share/dizerod/drive_c beside the executable's real folder, in the
-// build tree and when installed; empty when it is not there.
-std::string bundledDriveC() {
-    std::error_code error;
-    std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", error);
-    if (error) return {};
-    std::filesystem::path folder = exe.parent_path().parent_path() / "share" / "dizerod" / "drive_c";
-    return std::filesystem::is_directory(folder, error) ? folder.string() : std::string();
-}
-}  // namespace
 
 int main(int argc, char** argv) {
     sim::SimOptions options;
@@ -32,7 +20,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: dizerod-sim [--echo] [SCRIPT]\n";
         return 2;
     }
-    options.driveC = bundledDriveC();
+    options.driveC = platform::bundledDriveC();
     if (argc == first) return sim::runScript(std::cin, std::cout, std::cerr, options);
 
     std::ifstream script(argv[first]);
