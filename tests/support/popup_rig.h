@@ -21,7 +21,6 @@ using namespace platform;
 using namespace program;
 using namespace helpdata;
 using namespace helpsource;
-using namespace helpsource;
 
 // What the screen showed at one moment.
 struct Snapshot {
