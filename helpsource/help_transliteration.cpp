@@ -13,6 +13,7 @@ struct Replacement {
 };
 
 // Sorted by code point.
+// clang-format off
 constexpr Replacement REPLACEMENTS[] = {
     {0x00A0, " "},    {0x00A1, "!"},    {0x00A2, "c"},    {0x00A3, "L"},    {0x00A9, "(c)"},
     {0x00AB, "<<"},   {0x00AD, "-"},    {0x00AE, "(R)"},  {0x00B0, "o"},    {0x00B1, "+/-"},
@@ -37,6 +38,7 @@ constexpr Replacement REPLACEMENTS[] = {
     {0x2033, "\""},   {0x2039, "<"},    {0x203A, ">"},    {0x2122, "(TM)"}, {0x2190, "<-"},
     {0x2192, "->"},   {0x2212, "-"},    {0x2264, "<="},   {0x2265, ">="},
 };
+// clang-format on
 
 static_assert(std::is_sorted(std::begin(REPLACEMENTS), std::end(REPLACEMENTS),
                              [](const Replacement& a, const Replacement& b) { return a.codePoint < b.codePoint; }),
