@@ -11,9 +11,7 @@ BiosPc::BiosPc() {
     m.events = &events;
 }
 
-uint8_t BiosPc::charAt(int row, int column) {
-    return peekByte(VIDEO_COLOUR_SEGMENT, uint16_t(row * 160 + column * 2));
-}
+uint8_t BiosPc::charAt(int row, int column) { return peekByte(VIDEO_COLOUR_SEGMENT, uint16_t(row * 160 + column * 2)); }
 
 uint8_t BiosPc::attributeAt(int row, int column) {
     return peekByte(VIDEO_COLOUR_SEGMENT, uint16_t(row * 160 + column * 2 + 1));

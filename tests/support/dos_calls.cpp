@@ -24,8 +24,8 @@ Regs int21Path(uint8_t function, const std::string& path, uint8_t al, uint16_t c
     });
 }
 
-RunResult runAsProgram(const std::function<void()>& body, uint16_t heapParagraphs,
-                       const std::vector<std::string>& args, const std::string& exePath) {
+RunResult runAsProgram(const std::function<void()>& body, uint16_t heapParagraphs, const std::vector<std::string>& args,
+                       const std::string& exePath) {
     ProgramImage image;
     image.name = "probe";
     image.entry = body;

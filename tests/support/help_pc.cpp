@@ -17,9 +17,7 @@ using namespace platform;
 using namespace program;
 using namespace helpdata;
 
-void HelpPc::writeFile(const std::string& name, const std::string& bytes) {
-    writeHostFile(driveC / name, bytes);
-}
+void HelpPc::writeFile(const std::string& name, const std::string& bytes) { writeHostFile(driveC / name, bytes); }
 
 void HelpPc::answerErrorBoxes(int count) {
     for (int i = 0; i < count; i++) {

@@ -30,8 +30,7 @@ std::vector<uint8_t> chordCodes(const std::string& chord) {
         if (scan >= 0) {
             codes.push_back(uint8_t(scan));
         } else {
-            std::vector<uint8_t> typed =
-                part.size() == 1 ? keysForCharacter(part[0]) : std::vector<uint8_t>{};
+            std::vector<uint8_t> typed = part.size() == 1 ? keysForCharacter(part[0]) : std::vector<uint8_t>{};
             if (typed.empty()) throw std::invalid_argument("no key for '" + part + "' in '" + chord + "'");
             codes.insert(codes.end(), typed.begin(), typed.end());
         }

@@ -41,9 +41,7 @@ TopicSource numberedTopic(const std::string& key, int lines, uint8_t endRule) {
     return topic;
 }
 
-void PopupRig::help(const std::vector<TopicSource>& topics) {
-    writeHelpFiles(buildHelpFiles(topics), pc.driveC);
-}
+void PopupRig::help(const std::vector<TopicSource>& topics) { writeHelpFiles(buildHelpFiles(topics), pc.driveC); }
 
 void PopupRig::appScreen(const std::vector<std::string>& lines, uint8_t row, uint8_t column, uint16_t shape) {
     uint16_t segment = currentVideoSegment();
@@ -93,8 +91,7 @@ Snapshot PopupRig::snapshot() {
     shot.cursorRow = uint8_t(position >> 8);
     shot.cursorColumn = uint8_t(position);
     shot.cursorShape = peekWord(BDA_SEGMENT, BDA_CURSOR_SHAPE);
-    for (const SpeakerEvent& sound : takeSpeakerEvents())
-        (sound.frequencyHz == 0 ? shot.clicks : shot.tones)++;
+    for (const SpeakerEvent& sound : takeSpeakerEvents()) (sound.frequencyHz == 0 ? shot.clicks : shot.tones)++;
     return shot;
 }
 

@@ -69,9 +69,7 @@ struct PopupRig {
     // Chords (chordCodes), each pressed and released when the pop-up waits
     // for a key.
     void keys(const std::vector<std::string>& chords);
-    void key(const std::string& chord, int times = 1) {
-        keys(std::vector<std::string>(size_t(times), chord));
-    }
+    void key(const std::string& chord, int times = 1) { keys(std::vector<std::string>(size_t(times), chord)); }
     // A keystroke put straight into the BIOS keyboard buffer (putKeystroke)
     // when the pop-up waits for a key.
     void keystroke(uint16_t scanAndCharacter);

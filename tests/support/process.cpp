@@ -42,10 +42,8 @@ void drain(Pipe& out, Pipe& err, ProcessResult& result) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
             char buffer[4096];
             ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0)
-                sources[i].text.append(buffer, size_t(n));
-            else
-                sources[i].pipe.closeEnd(0);
+            if (n > 0) sources[i].text.append(buffer, size_t(n));
+            else sources[i].pipe.closeEnd(0);
         }
     }
 }

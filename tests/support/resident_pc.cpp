@@ -55,9 +55,7 @@ uint16_t ResidentPc::residentSegment() const {
 
 KernelState& ResidentPc::kernel() const { return kernelStateAt(residentSegment()); }
 
-PatchBlock& ResidentPc::residentPatch() const {
-    return recordAt<PatchBlock>(residentSegment(), PATCH_BLOCK_OFFSET);
-}
+PatchBlock& ResidentPc::residentPatch() const { return recordAt<PatchBlock>(residentSegment(), PATCH_BLOCK_OFFSET); }
 
 void ResidentPc::key(const std::string& chord) {
     step([codes = chordCodes(chord)] { pressChord(codes); });
@@ -88,6 +86,4 @@ void ResidentPc::applicationScreen() {
     biosSetCursor(24, 6);
 }
 
-bool windowShows(const std::string& screen, const std::string& text) {
-    return screen.find(text) != std::string::npos;
-}
+bool windowShows(const std::string& screen, const std::string& text) { return screen.find(text) != std::string::npos; }

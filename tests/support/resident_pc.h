@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/process.h"
-#include "resident/kernel_state.h"
 #include "program/patch_block.h"
+#include "resident/kernel_state.h"
 #include "tests/support/booted_pc.h"
 
 using namespace platform;

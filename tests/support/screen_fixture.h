@@ -30,12 +30,8 @@ struct ScreenTest : ::testing::Test {
     void SetUp() override;
 
     // Every cell different from its neighbours, attributes included.
-    static uint8_t patternChar(uint8_t row, uint8_t column) {
-        return uint8_t('!' + (row * 80 + column) % 90);
-    }
-    static uint8_t patternAttr(uint8_t row, uint8_t column) {
-        return uint8_t(0x11 + (row * 80 + column) % 0xEE);
-    }
+    static uint8_t patternChar(uint8_t row, uint8_t column) { return uint8_t('!' + (row * 80 + column) % 90); }
+    static uint8_t patternAttr(uint8_t row, uint8_t column) { return uint8_t(0x11 + (row * 80 + column) % 0xEE); }
     static void fillScreen();
 
     static std::vector<uint8_t> screenBytes(uint16_t segment = currentVideoSegment());

@@ -10,8 +10,8 @@ using namespace platform;
 using namespace program;
 using namespace startup;
 
-StartupRun runStartupCode(const StartupCode& code, const std::vector<std::string>& args,
-                          const std::string& exePath, std::vector<uint8_t> initialBlock) {
+StartupRun runStartupCode(const StartupCode& code, const std::vector<std::string>& args, const std::string& exePath,
+                          std::vector<uint8_t> initialBlock) {
     StartupRun run;
     if (initialBlock.empty()) initialBlock = loadPatchBlock(executableReader(""));
     ProgramImage image;

@@ -17,7 +17,6 @@ TempFolder::TempFolder() {
 TempFolder::~TempFolder() {
     // A test may have taken the folder's own permissions away to see a refusal.
     std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                 ignored);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(path_, ignored);
 }

@@ -23,6 +23,4 @@ std::vector<std::string> numberedLines(const std::string& key, int first) {
     return rows;
 }
 
-std::string statusText(const Snapshot& shot, const WindowRows& window) {
-    return shot.text(window.frameTop, 6, 54);
-}
+std::string statusText(const Snapshot& shot, const WindowRows& window) { return shot.text(window.frameTop, 6, 54); }
