@@ -83,6 +83,7 @@ private:
     friend struct ModelCallbacks;
     void damage(int r, int begin, int end);
     void damageAll();
+    void switchScreen(bool alternate);
 
     VTerm* vt_ = nullptr;
     VTermState* state_ = nullptr;
