@@ -33,6 +33,17 @@ struct ModelCallbacks {
 
     static int putglyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
         ScreenModel& m = of(user);
+        Cell& at = m.grid_.row(pos.row)[pos.col];
+        if (info->width == 1 && at.width == 1) {
+            // A narrow character over a narrow one, by far the most common
+            // case, cuts no wide character.
+            int i = 0;
+            for (; i < MAX_CHARS_PER_CELL && info->chars[i] != 0; ++i) at.chars[i] = info->chars[i];
+            for (; i < MAX_CHARS_PER_CELL; ++i) at.chars[i] = 0;
+            at.style = m.pen_;
+            m.damage(pos.row, pos.col, pos.col + 1);
+            return 1;
+        }
         Cell cell;
         for (int i = 0; i < MAX_CHARS_PER_CELL; ++i) {
             cell.chars[i] = info->chars[i];
