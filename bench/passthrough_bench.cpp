@@ -1,7 +1,7 @@
 // The hosted program's output through the screen model and the renderer, as
 // a session passes it on: 50 MiB of mixed output read in 4 KiB pieces, a
-// frame rendered after every 64 KiB (far more often than a terminal is
-// drawn). `bench_passthrough_bench --dump ROWS COLS` writes the same output to
+// frame rendered after every 64 KiB or 1 MiB (a session drawing 60 frames a
+// second at 40 MiB/s draws one every 680 KiB). `bench_passthrough_bench --dump ROWS COLS` writes the same output to
 // standard output for bench/passthrough.py.
 #include <benchmark/benchmark.h>
 
@@ -18,11 +18,11 @@ namespace {
 
 constexpr size_t DATA_BYTES = 50u << 20;
 constexpr size_t READ_BYTES = 4096;
-constexpr size_t FRAME_BYTES = 64u << 10;
 
 void BM_ModelAndRender(benchmark::State& state) {
     int rows = static_cast<int>(state.range(0));
     int cols = static_cast<int>(state.range(1));
+    size_t frameBytes = static_cast<size_t>(state.range(2)) << 10;
     std::string data = bench::MixedOutput(rows, cols).make(DATA_BYTES);
     size_t sent = 0;
     for (auto _ : state) {
@@ -33,7 +33,7 @@ void BM_ModelAndRender(benchmark::State& state) {
         for (size_t at = 0; at < data.size(); at += READ_BYTES) {
             model.write(std::string_view(data).substr(at, READ_BYTES));
             sinceFrame += READ_BYTES;
-            if (sinceFrame >= FRAME_BYTES || at + READ_BYTES >= data.size()) {
+            if (sinceFrame >= frameBytes || at + READ_BYTES >= data.size()) {
                 host::Damage damage = model.takeDamage();
                 host::Frame frame = host::frameOf(model);
                 frame.damage = &damage;
@@ -48,7 +48,13 @@ void BM_ModelAndRender(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
     state.counters["sent_per_iteration"] = static_cast<double>(sent) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_ModelAndRender)->Args({24, 80})->Args({60, 200})->Unit(benchmark::kMillisecond)->Iterations(3);
+// Rows, columns, KiB between frames.
+BENCHMARK(BM_ModelAndRender)
+    ->Args({24, 80, 64})
+    ->Args({24, 80, 1024})
+    ->Args({60, 200, 64})
+    ->Args({60, 200, 1024})
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
