@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 
 #include "platform/cp437.h"
 
@@ -205,6 +206,35 @@ void drawRow(OuterScreen& s, int r, const Cell* want, std::string& out) {
     }
 }
 
+// Rows of `shown` that equal the frame's when shifted up by `by` rows.
+int rowsMatching(const Frame& next, const OuterScreen& shown, int by) {
+    int matching = 0;
+    for (int r = 0; r < next.rows; ++r) {
+        int from = r + by;
+        if (from < 0 || from >= shown.rows) continue;
+        const Cell* have = &shown.cells[at(from) * at(shown.cols)];
+        matching += std::equal(have, have + shown.cols, next.lines[at(r)]) ? 1 : 0;
+    }
+    return matching;
+}
+
+// Scrolls the outer terminal as the screen scrolled, where that leaves more
+// rows in place than drawing them again; the rows it brings in are blank.
+void scroll(const Frame& next, OuterScreen& s, int up, std::string& out) {
+    if (up == 0 || std::abs(up) >= s.rows) return;
+    if (rowsMatching(next, s, up) <= rowsMatching(next, s, 0) + 1) return;
+    setPen(s, Style{}, out);
+    csi(out, std::abs(up), up > 0 ? 'S' : 'T');
+    auto rowAt = [&](int r) { return s.cells.begin() + static_cast<std::ptrdiff_t>(at(r) * at(s.cols)); };
+    if (up > 0) {
+        std::copy(rowAt(up), s.cells.end(), rowAt(0));
+        std::fill(rowAt(s.rows - up), s.cells.end(), Cell{});
+    } else {
+        std::copy_backward(rowAt(0), rowAt(s.rows + up), s.cells.end());
+        std::fill(rowAt(0), rowAt(-up), Cell{});
+    }
+}
+
 void mouseModes(const OuterModes& from, const OuterModes& to, bool known, std::string& out) {
     static constexpr int TRACKING[] = {0, 1000, 1002, 1003};
     static constexpr int ENCODING[] = {0, 1005, 1006, 1015};
@@ -276,6 +306,7 @@ void render(const Frame& next, OuterScreen& shown, std::string& out) {
         shown.atRow = 0;
         shown.atCol = 0;
     }
+    if (contentKnown && next.damage) scroll(next, shown, next.damage->scrolled, out);
     for (int r = 0; r < next.rows; ++r) {
         if (contentKnown && next.damage && at(r) < next.damage->rows.size() && next.damage->rows[at(r)].empty()) continue;
         drawRow(shown, r, next.lines[at(r)], out);

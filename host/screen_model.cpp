@@ -66,6 +66,9 @@ struct ModelCallbacks {
     static int scrollrect(VTermRect rect, int downward, int rightward, void* user) {
         ScreenModel& m = of(user);
         m.grid_.scroll(rectOf(rect), downward, rightward, blank(m));
+        if (rightward == 0 && rect.start_row == 0 && rect.end_row == m.rows() && rect.start_col == 0 &&
+            rect.end_col == m.cols())
+            m.damage_.scrolled += downward;
         for (int r = rect.start_row; r < rect.end_row; ++r) m.damage(r, rect.start_col - 1, rect.end_col + 1);
         return 1;
     }
@@ -158,13 +161,18 @@ bool Damage::any() const {
     return std::any_of(rows.begin(), rows.end(), [](const Span& s) { return !s.empty(); });
 }
 
-Damage fullDamage(int rows, int cols) { return {std::vector<Span>(static_cast<size_t>(rows), Span{0, cols})}; }
+Damage fullDamage(int rows, int cols) {
+    Damage d;
+    d.rows.assign(static_cast<size_t>(rows), Span{0, cols});
+    return d;
+}
 
 void mergeDamage(Damage& into, const Damage& more, int cols) {
     if (into.rows.size() != more.rows.size()) {
         into = fullDamage(static_cast<int>(more.rows.size()), cols);
         return;
     }
+    into.scrolled += more.scrolled;
     for (size_t r = 0; r < more.rows.size(); ++r) {
         const Span& m = more.rows[r];
         if (m.empty()) continue;
@@ -224,6 +232,7 @@ TerminalModes ScreenModel::modes() const {
 Damage ScreenModel::takeDamage() {
     Damage taken = std::move(damage_);
     damage_.rows.assign(static_cast<size_t>(rows()), Span{});
+    damage_.scrolled = 0;
     return taken;
 }
 

@@ -38,14 +38,18 @@ struct Span {
     int end = 0;
     bool empty() const { return begin >= end; }
 };
+// `scrolled`: rows the whole screen scrolled up (negative: down) in that
+// time, a hint that lets the renderer scroll the outer terminal instead of
+// redrawing.
 struct Damage {
     std::vector<Span> rows;
+    int scrolled = 0;
     bool any() const;
 };
 // A damage of `rows` rows with every cell of `cols` columns changed.
 Damage fullDamage(int rows, int cols);
 // Adds `more` to `into`; a row count that differs makes `into` full damage
-// of `more`'s size.
+// of `more`'s size, without a scroll hint.
 void mergeDamage(Damage& into, const Damage& more, int cols);
 
 class ScreenModel {
