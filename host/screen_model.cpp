@@ -80,8 +80,12 @@ struct ModelCallbacks {
         return 1;
     }
 
+    // libvterm starts a new pen only when the terminal is reset, which
+    // turns off mouse reports as xterm's reset does (libvterm 0.1.4 keeps
+    // them, unseen by its callbacks).
     static int initpen(void* user) {
         of(user).pen_ = Style{};
+        of(user).mouse_ = MouseTracking::Off;
         return 1;
     }
 
@@ -199,7 +203,46 @@ ScreenModel::ScreenModel(int rows, int cols) : grid_(rows, cols), damage_(fullDa
 
 ScreenModel::~ScreenModel() { vterm_free(vt_); }
 
-void ScreenModel::write(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+namespace {
+
+bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The length of a UTF-8 sequence its first byte announces; 1 for others.
+size_t sequenceLength(char first) {
+    auto b = static_cast<unsigned char>(first);
+    return b >= 0xF0 && b < 0xF8 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+}
+
+// How many bytes at the end begin a UTF-8 character that is not complete.
+size_t incompleteTail(std::string_view bytes) {
+    for (size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        char c = bytes[bytes.size() - back];
+        if (isContinuation(c)) continue;
+        return sequenceLength(c) > back ? back : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void ScreenModel::write(std::string_view bytes) {
+    // libvterm 0.1.4 takes a character split between two writes for two
+    // broken ones, and reads from a pty split anywhere: a character's start
+    // waits here for its end.
+    if (!heldUtf8_.empty()) {
+        size_t missing = sequenceLength(heldUtf8_[0]) - heldUtf8_.size();
+        size_t taken = 0;
+        while (taken < missing && taken < bytes.size() && isContinuation(bytes[taken])) ++taken;
+        heldUtf8_.append(bytes.substr(0, taken));
+        bytes.remove_prefix(taken);
+        if (taken < missing && bytes.empty()) return;
+        vterm_input_write(vt_, heldUtf8_.data(), heldUtf8_.size());
+        heldUtf8_.clear();
+    }
+    size_t held = incompleteTail(bytes);
+    vterm_input_write(vt_, bytes.data(), bytes.size() - held);
+    heldUtf8_.assign(bytes.substr(bytes.size() - held));
+}
 
 void ScreenModel::resize(int rows, int cols) {
     if (rows == this->rows() && cols == this->cols()) return;

@@ -109,6 +109,7 @@ private:
     std::string title_;
     Damage damage_;
     std::string replies_;
+    std::string heldUtf8_;  // the start of a character split between writes
     int bells_ = 0;
     MouseTracking mouse_ = MouseTracking::Off;
     // Key and paste probes write to the output callback; their bytes are
