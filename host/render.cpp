@@ -318,7 +318,10 @@ void render(const Frame& next, OuterScreen& shown, std::string& out) {
         shown.title = next.title;
     }
     cursorStyle(shown.cursor, next.cursor, statusKnown, out);
-    moveTo(shown, next.cursor.row, next.cursor.col, out);
+    // A cursor past the edge would be stopped there by the terminal, and
+    // moves counted from where it was sent would go astray.
+    moveTo(shown, std::clamp(next.cursor.row, 0, std::max(0, next.rows - 1)),
+           std::clamp(next.cursor.col, 0, std::max(0, next.cols - 1)), out);
     shown.cursor = next.cursor;
     shown.drawn = true;
 }

@@ -256,6 +256,30 @@ TEST(Render, TitleControlCharactersAreNotSent) {
     EXPECT_EQ(out, "\x1b]2;a[2Jbc\x07");
 }
 
+TEST(Render, ACursorPastTheEdgeIsSentAtTheEdge) {
+    ScreenModel model(4, 10);
+    OuterTerminal outer(4, 10);
+    OuterScreen shown;
+    Frame frame = frameOf(model);
+    frame.cursor.row = 6;
+    frame.cursor.col = 15;
+    std::string out;
+    render(frame, shown, out);
+    outer.write(out);
+    EXPECT_EQ(outer.cursor().row, 3);
+    EXPECT_EQ(outer.cursor().col, 9);
+    EXPECT_EQ(shown.atRow, 3) << "moves that follow count from where the cursor is";
+    EXPECT_EQ(shown.atCol, 9);
+    model.write("\x1b[3;8Hxy");
+    Damage damage = model.takeDamage();
+    frame = frameOf(model);
+    frame.damage = &damage;
+    out.clear();
+    render(frame, shown, out);
+    outer.write(out);
+    EXPECT_EQ(difference(model, outer), "");
+}
+
 TEST(Render, LeaveTurnsOffTheModesItTurnedOn) {
     ScreenModel model(4, 10);
     model.write("\x1b[?1002h\x1b[?1006h\x1b[?2004h\x1b[31m");
