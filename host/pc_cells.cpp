@@ -104,6 +104,7 @@ int standIn(char32_t c) {
 uint8_t cp437Of(const Cell& cell) {
     if (cell.width == 0 || cell.chars[0] == 0) return ' ';
     if (cell.width == 2) return '?';
+    if (cell.chars[0] >= 0x20 && cell.chars[0] < 0x7F) return static_cast<uint8_t>(cell.chars[0]);
     int byte = platform::unicodeToCp437(cell.chars[0]);
     if (byte < 0) byte = standIn(cell.chars[0]);
     return static_cast<uint8_t>(byte);
