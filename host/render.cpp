@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/cp437.h"
 
@@ -176,6 +177,9 @@ bool cheapToRewrite(const OuterScreen& s, const Cell* want, int from, int to) {
 
 void drawRow(OuterScreen& s, int r, const Cell* want, std::string& out) {
     Cell* have = &s.cells[at(r) * at(s.cols)];
+    // Rows the terminal shows were copied from frames, so a row unchanged
+    // is usually the same bytes; bytes that differ are compared cell by cell.
+    if (std::memcmp(have, want, at(s.cols) * sizeof(Cell)) == 0) return;
     int blankFrom = s.cols;
     while (blankFrom > 0 && erasable(want[blankFrom - 1]) && want[blankFrom - 1] == want[s.cols - 1]) --blankFrom;
     int c = 0;
