@@ -11,6 +11,7 @@
 #include "host/render.h"
 #include "host/screen_model.h"
 #include "tests/host/outer_terminal.h"
+#include "tests/support/mixed_output.h"
 
 namespace {
 
@@ -197,6 +198,32 @@ TEST_P(Replay, OuterTerminalShowsTheModelAfterEveryFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Replay, ::testing::ValuesIn(REPLAY_CASES));
+
+// The benchmark's mixed output in pieces of varying size, a frame after
+// each: the outer terminal keeps up with the model however the output falls
+// into frames.
+TEST(Replay, MixedOutputInFramesOfEverySize) {
+    const int SIZES[][2] = {{24, 80}, {10, 40}, {60, 200}};
+    for (const auto& size : SIZES) {
+        int rows = size[0], cols = size[1];
+        std::string data = host::test::MixedOutput(rows, cols, 7).make(300 << 10);
+        ScreenModel model(rows, cols);
+        OuterTerminal outer(rows, cols);
+        OuterScreen shown;
+        size_t piece = 1;
+        for (size_t at = 0; at < data.size(); at += piece, piece = piece * 7 % 4093 + 1) {
+            model.write(std::string_view(data).substr(at, piece));
+            Damage damage = model.takeDamage();
+            Frame frame = frameOf(model);
+            frame.damage = &damage;
+            std::string out;
+            render(frame, shown, out);
+            outer.write(out);
+            std::string why = difference(model, outer);
+            ASSERT_EQ(why, "") << cols << "x" << rows << ", after byte " << at + piece;
+        }
+    }
+}
 
 // A small change after a first frame: the exact bytes sent.
 struct ChangeCase {
