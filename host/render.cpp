@@ -260,6 +260,7 @@ void modes(const OuterModes& from, const OuterModes& to, bool known, std::string
     mouseModes(from, to, known, out);
     if (!known || from.bracketedPaste != to.bracketedPaste) decMode(out, 2004, to.bracketedPaste);
     if (!known || from.focusEvents != to.focusEvents) decMode(out, 1004, to.focusEvents);
+    if (!known || from.reverseVideo != to.reverseVideo) decMode(out, 5, to.reverseVideo);
 }
 
 void cursorStyle(const Cursor& from, const Cursor& to, bool known, std::string& out) {
@@ -293,7 +294,7 @@ Frame frameOf(const ScreenModel& model) {
     for (int r = 0; r < f.rows; ++r) f.lines.push_back(model.row(r));
     f.cursor = model.cursor();
     TerminalModes m = model.modes();
-    f.modes = {m.mouse, m.mouseEncoding, m.bracketedPaste, m.focusEvents};
+    f.modes = {m.mouse, m.mouseEncoding, m.bracketedPaste, m.focusEvents, model.reverseVideo()};
     f.title = model.title();
     return f;
 }

@@ -123,6 +123,7 @@ struct ModelCallbacks {
                                                               : MouseTracking::Off;
             break;
         case VTERM_PROP_ALTSCREEN: m.switchScreen(val->boolean != 0); break;
+        case VTERM_PROP_REVERSE: m.reverseVideo_ = val->boolean != 0; break;
         default: break;
         }
         return 1;

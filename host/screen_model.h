@@ -74,6 +74,8 @@ public:
     TerminalModes modes() const;
     const std::string& title() const { return title_; }
     bool altScreen() const { return altScreen_; }
+    // The whole screen shown in reverse video (DECSCNM), as a visual bell.
+    bool reverseVideo() const { return reverseVideo_; }
 
     // Cells changed since the last call; the damage starts afresh.
     Damage takeDamage();
@@ -104,6 +106,7 @@ private:
     ScreenGrid grid_;
     ScreenGrid savedMain_;  // the main screen while the alternate one shows
     bool altScreen_ = false;
+    bool reverseVideo_ = false;
     Cursor cursor_;
     Style pen_;
     std::string title_;

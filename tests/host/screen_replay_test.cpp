@@ -47,7 +47,7 @@ std::string difference(const ScreenModel& model, OuterTerminal& outer) {
             hs.italic = have.attrs.italic;
             hs.underline = static_cast<Underline>(have.attrs.underline);
             hs.blink = have.attrs.blink;
-            hs.reverse = have.attrs.reverse;
+            hs.reverse = have.attrs.reverse != outer.reverseVideo();
             hs.strike = have.attrs.strike;
             bool same = have.width == want.width && hs == want.style;
             for (int i = 0; i < MAX_CHARS_PER_CELL && same; ++i) {
@@ -74,13 +74,13 @@ std::string difference(const ScreenModel& model, OuterTerminal& outer) {
         return why.str();
     }
     TerminalModes m = model.modes();
-    OuterModes want{m.mouse, m.mouseEncoding, m.bracketedPaste, m.focusEvents};
+    OuterModes want{m.mouse, m.mouseEncoding, m.bracketedPaste, m.focusEvents, model.reverseVideo()};
     OuterModes have = outer.modes();
     if (!(want == have)) {
         why << "modes: model mouse " << int(want.mouse) << " encoding " << int(want.mouseEncoding) << " paste "
             << want.bracketedPaste << " focus " << want.focusEvents << "; outer mouse " << int(have.mouse)
             << " encoding " << int(have.mouseEncoding) << " paste " << have.bracketedPaste << " focus "
-            << have.focusEvents;
+            << have.focusEvents << " reverse video " << want.reverseVideo << "/" << have.reverseVideo;
         return why.str();
     }
     if (model.title() != outer.title()) return "title: model '" + model.title() + "', outer '" + outer.title() + "'";
@@ -153,6 +153,7 @@ const ReplayCase REPLAY_CASES[] = {
       {"\x1b[?1003h\x1b[?1015h"},
       {"\x1b[?2004h\x1b[?1004h"},
       {"\x1b[?1003l\x1b[?1015l\x1b[?2004l\x1b[?1004l"}}},
+    {"reverse video", {{"text"}, {"\x1b[?5h"}, {"\x1b[?5l"}}},
     {"resize", {{FILLED}, {"", 30, 100}, {"\x1b[30;100Hz"}, {"", 10, 40}, {"abc"}}},
     {"small screen", {{lines(15, "row ") + "\xe6\x97\xa5"}}, 10, 40},
     {"large screen", {{lines(70, "a rather longer line of text ") + "\x1b[33;150H\x1b[46mx"}}, 60, 200},
