@@ -265,9 +265,13 @@ void modes(const OuterModes& from, const OuterModes& to, bool known, std::string
 
 void cursorStyle(const Cursor& from, const Cursor& to, bool known, std::string& out) {
     if (!known || from.shape != to.shape || from.blink != to.blink) {
+        // A blinking block is what libvterm starts with and what it makes
+        // of a request for the terminal's default: sent as that request, so
+        // the user's own cursor stays until the program asks for another.
         int shape = to.shape == CursorShape::Block ? 1 : to.shape == CursorShape::Underline ? 3 : 5;
+        if (!to.blink) ++shape;
         out += "\x1b[";
-        number(out, shape + (to.blink ? 0 : 1));
+        number(out, shape == 1 ? 0 : shape);
         out += " q";
     }
     if (!known || from.visible != to.visible) decMode(out, 25, to.visible);

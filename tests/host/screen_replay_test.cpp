@@ -243,6 +243,8 @@ const ChangeCase CHANGE_CASES[] = {
     {"two changes close together", "abcdefgh", "\x1b[1;2HB\x1b[1;4HD", "\x1b[7DBcD"},
     {"end of a line cleared", "abcdefghijkl", "\x1b[1;3H\x1b[K", "\x1b[10D\x1b[K"},
     {"cursor hidden", "abc", "\x1b[?25l", "\x1b[?25l"},
+    {"cursor a steady bar", "abc", "\x1b[6 q", "\x1b[6 q"},
+    {"cursor back to the terminal's own", "\x1b[4 q", "\x1b[0 q", "\x1b[0 q"},
     {"a line scrolled in", FILLED, "\r\nnew", "\x1b[S\rnew"},
     {"three lines scrolled in", FILLED, "\r\na\r\nb\r\nc", "\x1b[3S\x1b[22Ha\r\nb\r\nc"},
     {"a line scrolled back", FILLED, "\x1b[H\x1bMtop", "\x1b[T\x1b[Htop"},
