@@ -311,7 +311,8 @@ void render(const Frame& next, OuterScreen& shown, std::string& out) {
         shown.cols = next.cols;
         shown.cells.assign(at(next.rows) * at(next.cols), Cell{});
         shown.pen = Style{};
-        out += "\x1b[0m\x1b[H\x1b[2J";
+        // Scrolls and line feeds are sent for the whole screen: no margins.
+        out += "\x1b[0m\x1b[r\x1b[H\x1b[2J";
         shown.atRow = 0;
         shown.atCol = 0;
     }

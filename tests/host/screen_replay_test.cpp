@@ -170,6 +170,7 @@ TEST_P(Replay, OuterTerminalShowsTheModelAfterEveryFrame) {
     const ReplayCase& tc = GetParam();
     ScreenModel model(tc.rows, tc.cols);
     OuterTerminal outer(tc.rows, tc.cols);
+    outer.write("\x1b[3;6r\x1b[?6h");  // margins and origin mode left by an earlier program
     OuterTerminal reference(tc.rows, tc.cols);
     OuterScreen shown;
     for (size_t i = 0; i < tc.steps.size(); ++i) {
