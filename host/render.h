@@ -31,7 +31,9 @@ struct Frame {
     Cursor cursor;
     OuterModes modes;
     std::string_view title;
-    // Rows that may differ from the previous frame; null: any row may.
+    // Rows that may differ from the previous frame (null: any row may), and
+    // the whole-screen scroll since then, sent as a scroll where it pays:
+    // the model's damage merged over every write since the last frame.
     const Damage* damage = nullptr;
 };
 
@@ -62,7 +64,8 @@ void render(const Frame& next, OuterScreen& shown, std::string& out);
 // terminal's content is no longer known).
 void redrawAll(OuterScreen& shown);
 // Appends the bytes that turn off the modes the renderer turned on and
-// leave the pen at its default and the cursor a visible block.
+// leave the pen at its default and the cursor visible in the terminal's own
+// shape.
 void leave(OuterScreen& shown, std::string& out);
 
 }  // namespace host
