@@ -280,6 +280,12 @@ Damage ScreenModel::takeDamage() {
     return taken;
 }
 
+void ScreenModel::takeDamage(Damage& into) {
+    mergeDamage(into, damage_, cols());
+    std::fill(damage_.rows.begin(), damage_.rows.end(), Span{});
+    damage_.scrolled = 0;
+}
+
 std::string ScreenModel::takeReplies() { return std::exchange(replies_, {}); }
 
 int ScreenModel::takeBells() { return std::exchange(bells_, 0); }

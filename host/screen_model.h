@@ -79,6 +79,9 @@ public:
 
     // Cells changed since the last call; the damage starts afresh.
     Damage takeDamage();
+    // The same, merged into `into` (as mergeDamage does) without a new
+    // allocation, for callers that gather damage over many writes.
+    void takeDamage(Damage& into);
     // Bytes the terminal sends back to the program (DA and DSR replies),
     // collected since the last call.
     std::string takeReplies();

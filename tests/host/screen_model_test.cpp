@@ -79,6 +79,17 @@ TEST(ScreenModel, DamageCoversWhatChangedSinceLastTaken) {
 
     model.write("\x1b[24;1H\n\n");
     EXPECT_EQ(model.takeDamage().scrolled, 2);
+
+    Damage gathered = fullDamage(24, 80);
+    for (Span& s : gathered.rows) s = {};
+    model.write("\x1b[2;5Hx");
+    model.takeDamage(gathered);
+    model.write("\x1b[2;20Hy\x1b[24;1H\n");
+    model.takeDamage(gathered);
+    EXPECT_LE(gathered.rows[1].begin, 4);
+    EXPECT_GE(gathered.rows[0].end, 20) << "the row scrolled up from row 2";
+    EXPECT_EQ(gathered.scrolled, 1);
+    EXPECT_FALSE(model.takeDamage().any());
     model.write("\x1b[5;10r\x1b[10;1H\n");
     EXPECT_EQ(model.takeDamage().scrolled, 0) << "a region's scroll is no scroll of the screen";
 }
