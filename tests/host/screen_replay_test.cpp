@@ -20,9 +20,12 @@ using host::test::OuterTerminal;
 
 std::string describe(const Color& c) {
     std::ostringstream s;
-    if (c.kind == Color::Kind::Default) s << "default";
-    else if (c.kind == Color::Kind::Indexed) s << "index " << int(c.index);
-    else s << "rgb " << int(c.red) << ',' << int(c.green) << ',' << int(c.blue);
+    if (c.kind == Color::Kind::Default)
+        s << "default";
+    else if (c.kind == Color::Kind::Indexed)
+        s << "index " << int(c.index);
+    else
+        s << "rgb " << int(c.red) << ',' << int(c.green) << ',' << int(c.blue);
     return s.str();
 }
 
@@ -57,11 +60,11 @@ std::string difference(const ScreenModel& model, OuterTerminal& outer) {
                 if (want.chars[i] == 0 || have.chars[i] == 0) break;
             }
             if (!same) {
-                why << "cell " << r << ',' << c << ": model U+" << std::hex << uint32_t(want.chars[0]) << " width "
-                    << int(want.width) << " fg " << describe(want.style.fg) << " bg " << describe(want.style.bg)
-                    << " bold " << want.style.bold << "; outer U+" << uint32_t(have.chars[0]) << std::dec << " width "
-                    << int(have.width) << " fg " << describe(hs.fg) << " bg " << describe(hs.bg) << " bold "
-                    << hs.bold;
+                why << "cell " << r << ',' << c << ": model U+" << std::hex << uint32_t(want.chars[0])
+                    << " width " << int(want.width) << " fg " << describe(want.style.fg) << " bg "
+                    << describe(want.style.bg) << " bold " << want.style.bold << "; outer U+"
+                    << uint32_t(have.chars[0]) << std::dec << " width " << int(have.width) << " fg "
+                    << describe(hs.fg) << " bg " << describe(hs.bg) << " bold " << hs.bold;
                 return why.str();
             }
         }
@@ -77,13 +80,15 @@ std::string difference(const ScreenModel& model, OuterTerminal& outer) {
     OuterModes want{m.mouse, m.mouseEncoding, m.bracketedPaste, m.focusEvents, model.reverseVideo()};
     OuterModes have = outer.modes();
     if (!(want == have)) {
-        why << "modes: model mouse " << int(want.mouse) << " encoding " << int(want.mouseEncoding) << " paste "
-            << want.bracketedPaste << " focus " << want.focusEvents << "; outer mouse " << int(have.mouse)
-            << " encoding " << int(have.mouseEncoding) << " paste " << have.bracketedPaste << " focus "
-            << have.focusEvents << " reverse video " << want.reverseVideo << "/" << have.reverseVideo;
+        why << "modes: model mouse " << int(want.mouse) << " encoding " << int(want.mouseEncoding)
+            << " paste " << want.bracketedPaste << " focus " << want.focusEvents << "; outer mouse "
+            << int(have.mouse) << " encoding " << int(have.mouseEncoding) << " paste " << have.bracketedPaste
+            << " focus " << have.focusEvents << " reverse video " << want.reverseVideo << "/"
+            << have.reverseVideo;
         return why.str();
     }
-    if (model.title() != outer.title()) return "title: model '" + model.title() + "', outer '" + outer.title() + "'";
+    if (model.title() != outer.title())
+        return "title: model '" + model.title() + "', outer '" + outer.title() + "'";
     return "";
 }
 
@@ -116,11 +121,13 @@ const ReplayCase REPLAY_CASES[] = {
     {"plain text", {{"hello\r\nworld"}, {"\r\nagain"}}},
     {"UTF-8 with combining marks", {{"caf\xc3\xa9 e\xcc\x81 a\xcc\x81\xcc\x82 \xc3\xbc"}}},
     {"wide characters", {{"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e x\r\n\xe6\xbc\xa2"}, {"\x1b[1;3Hab"}}},
-    {"right half of a wide character overwritten", {{"\xe6\x97\xa5\xe6\x9c\xac"}, {"\x1b[1;2Hq"}}, 24, 80, false},
-    {"wide character at the right edge wraps",
-     {{std::string(79, '.') + "\xe6\x97\xa5" + "z"}}},
-    {"16 colours",
-     {{"\x1b[31mred\x1b[42mgreen\x1b[91mbright\x1b[104mbg\x1b[39mdef\x1b[49mdef\x1b[0m"}}},
+    {"right half of a wide character overwritten",
+     {{"\xe6\x97\xa5\xe6\x9c\xac"}, {"\x1b[1;2Hq"}},
+     24,
+     80,
+     false},
+    {"wide character at the right edge wraps", {{std::string(79, '.') + "\xe6\x97\xa5" + "z"}}},
+    {"16 colours", {{"\x1b[31mred\x1b[42mgreen\x1b[91mbright\x1b[104mbg\x1b[39mdef\x1b[49mdef\x1b[0m"}}},
     {"256 colours", {{"\x1b[38;5;202mX\x1b[48;5;17mY\x1b[38;5;3mZ\x1b[38;5;255;48;5;232mW"}}},
     {"true colour", {{"\x1b[38;2;1;2;3mA\x1b[48;2;250;100;0mB\x1b[38;2;0;0;0mC"}, {"\x1b[1;2H\x1b[0mb"}}},
     {"attributes",
@@ -138,8 +145,13 @@ const ReplayCase REPLAY_CASES[] = {
       {"\x1b[3;3H\x1b[1J"}}},
     {"insert and delete characters", {{"abcdefgh"}, {"\x1b[1;2H\x1b[2@"}, {"\x1b[1;1H\x1b[3P"}}},
     {"wide characters moved by inserts and deletes",
-     {{"ab\xe6\x97\xa5" "cd\x1b[1;77H\xe6\x97\xa5"}, {"\x1b[1;1H\x1b[3@"}, {"\x1b[1;1H\x1b[6P"}},
-     24, 80, false},
+     {{"ab\xe6\x97\xa5"
+       "cd\x1b[1;77H\xe6\x97\xa5"},
+      {"\x1b[1;1H\x1b[3@"},
+      {"\x1b[1;1H\x1b[6P"}},
+     24,
+     80,
+     false},
     {"scroll region up", {{FILLED}, {"\x1b[3;8r\x1b[8;1H\n\nnew"}, {"\x1b[r"}}},
     {"scroll region down", {{FILLED}, {"\x1b[3;8r\x1b[3;1H\x1bM\x1bMtop"}, {"\x1b[r"}}},
     {"insert and delete lines", {{FILLED}, {"\x1b[3;1H\x1b[2L"}, {"\x1b[10;1H\x1b[3M"}}},
@@ -183,7 +195,8 @@ TEST_P(Replay, OuterTerminalShowsTheModelAfterEveryFrame) {
         model.write(step.bytes);
         reference.write(step.bytes);
         if (tc.libvtermScreenAgrees) {
-            EXPECT_EQ(difference(model, reference), "") << tc.name << ", frame " << i << " against libvterm's own screen";
+            EXPECT_EQ(difference(model, reference), "")
+                << tc.name << ", frame " << i << " against libvterm's own screen";
         }
         Damage damage = model.takeDamage();
         Frame frame = frameOf(model);
@@ -283,7 +296,9 @@ TEST(Render, TitleControlCharactersAreNotSent) {
     std::string out;
     render(frameOf(model), shown, out);
     Frame frame = frameOf(model);
-    std::string title = "a\x1b[2Jb\x07" "c";
+    std::string title =
+        "a\x1b[2Jb\x07"
+        "c";
     frame.title = title;
     out.clear();
     render(frame, shown, out);
