@@ -18,7 +18,7 @@ struct ModesCase {
 };
 
 TEST(ScreenModel, ModesTheProgramSets) {
-    const ModesCase CASES[] = {
+    const ModesCase cases[] = {
         {"none", "", {}},
         {"cursor keys", "\x1b[?1h", {MouseTracking::Off, MouseEncoding::X10, false, false, true, false}},
         {"cursor keys off again", "\x1b[?1h\x1b[?1l", {}},
@@ -42,7 +42,7 @@ TEST(ScreenModel, ModesTheProgramSets) {
          "c",
          {}},
     };
-    for (const ModesCase& tc : CASES) {
+    for (const ModesCase& tc : cases) {
         ScreenModel model(24, 80);
         model.write(tc.bytes);
         TerminalModes m = model.modes();
