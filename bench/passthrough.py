@@ -123,6 +123,9 @@ def main():
             os.remove(data_file)
     finally:
         subprocess.run(["tmux", "-L", socket, "kill-server"], stderr=subprocess.DEVNULL)
+        socket_dir = os.path.join(os.environ.get("TMUX_TMPDIR", "/tmp"), f"tmux-{os.getuid()}")
+        if os.path.exists(os.path.join(socket_dir, socket)):
+            os.remove(os.path.join(socket_dir, socket))
         shutil.rmtree(work, ignore_errors=True)
     return 0
 
