@@ -39,12 +39,13 @@ struct HotKey {
 
 enum class HotKeyReach : uint8_t {
     Reported,
-    NeedsBareShiftKeys,  // a hot key of shift keys alone: no key is reported for them
-    NeedsRightShift,     // Right Shift (or both) told from Left: without it Shift is the left one
-    NeedsCtrlShift,      // Ctrl with Shift on a letter: xterm sends it as Ctrl alone
-    ClashesInRxvt,       // Shift+F1 or Shift+F2: rxvt sends F11 or F12 for them
+    NeedsBareShiftKeys,  // shift keys alone: no key is reported for them
+    NeedsRightShift,     // Right Shift (alone or with Left): Shift is otherwise the left one
+    SentAsAnotherKey,    // Ctrl+Shift+letter as Ctrl+letter, Ctrl+I as Tab, rxvt's Shift+F1 as F11
 };
-// Whether the outer terminal can report the hot key.
+// Whether the outer terminal can report the hot key; `kitty` when our kitty
+// flags are on. The scan code may be a function key's plain code or the one
+// installation made of it with the shift keys.
 HotKeyReach hotKeyReach(HotKey hotKey, bool kitty, TerminalFamily family);
 // The line the session shows once at start when the hot key cannot be reported; empty when it can.
 std::string hotKeyNotice(HotKeyReach reach);
