@@ -7,6 +7,12 @@
 namespace host {
 namespace {
 
+using platform::SCAN_ALT;
+using platform::SCAN_BREAK_BIT;
+using platform::SCAN_CTRL;
+using platform::SCAN_LEFT_SHIFT;
+using platform::SCAN_RIGHT_SHIFT;
+
 // Keys the PC's key names do not cover.
 constexpr uint8_t SCAN_KEYPAD_MULTIPLY = 0x37;
 constexpr uint8_t SCAN_KEYPAD_MINUS = 0x4A;
@@ -52,7 +58,7 @@ constexpr KeySource KEY_SOURCES[] = {
 
 std::array<uint8_t, KEY_COUNT> buildScanCodes() {
     std::array<uint8_t, KEY_COUNT> codes{};
-    auto fromName = [](std::string_view name) { return uint8_t(scanCodeForName(name)); };
+    auto fromName = [](std::string_view name) { return uint8_t(platform::scanCodeForName(name)); };
     for (int k = int(Key::A); k <= int(Key::Z); k++) codes[size_t(k)] = fromName(std::string(1, char('a' + k - int(Key::A))));
     for (int k = int(Key::Digit0); k <= int(Key::Digit9); k++)
         codes[size_t(k)] = fromName(std::string(1, char('0' + k - int(Key::Digit0))));
@@ -145,9 +151,9 @@ std::vector<uint8_t> releaseAllKeys(PcKeyboard& keyboard) {
 void deliverScanCodes(const std::vector<uint8_t>& codes) {
     for (uint8_t code : codes) {
         if (code & SCAN_BREAK_BIT) {
-            releaseKey(code);
+            platform::releaseKey(code);
         } else {
-            pressKey(code);
+            platform::pressKey(code);
         }
     }
 }
