@@ -1,0 +1,31 @@
+// One rendered manual page as one help topic: a heading line naming the
+// page and its section, then the page's text, and the keys that lead to it.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "manpages/formatter_output.h"
+#include "manpages/page_names.h"
+
+namespace manpages {
+
+struct PageTopic {
+    std::vector<std::string> lines;  // the heading line first
+    PageKeys keys;
+};
+
+// The topic of page `name` of `section`: "%%name(section) - description"
+// (cut to `width`), then the page's lines without the formatter's header
+// line and the blank lines after it. The keys are the names of its NAME
+// line, its own name and its aliases. A line of the page that would begin
+// with a heading marker is moved one column right, so that only the heading
+// line ends the topic before it.
+PageTopic pageTopic(const std::string& name, const std::string& section, const std::vector<std::string>& aliases,
+                    const PlainText& page, int width);
+
+// The page title of the formatter's header line ("PRINTF" of
+// "PRINTF(3)   Library Functions Manual   PRINTF(3)"); empty when the first
+// line is no such header.
+std::string headerTitle(const PlainText& page);
+
+}  // namespace manpages
