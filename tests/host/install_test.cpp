@@ -138,7 +138,8 @@ TEST_F(InstallTest, TheDebianPackageInstallsTheSameUnderUsr) {
     ASSERT_EQ(packed.status, 0) << packed.out << packed.err;
     const CommandRun info = shell("dpkg-deb -f deb/dizerod_*.deb Package Depends Recommends");
     EXPECT_EQ(info.out.rfind("Package: dizerod\n", 0), 0u) << info.out;
-    EXPECT_NE(info.out.find("Depends: libc6"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Depends: "), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("libc6 ("), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("Recommends: man-db"), std::string::npos) << info.out;
 
     const CommandRun unpacked = shell("dpkg-deb -x deb/dizerod_*.deb root");
