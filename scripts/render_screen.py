@@ -105,7 +105,8 @@ def main():
     columns = max(80, max((len(r) for r in rows), default=0))
     font, bold = ImageFont.truetype(FONT, SIZE), ImageFont.truetype(BOLD, SIZE)
     width = round(font.getlength("M"))
-    height = round(SIZE * 1.25)
+    ascent, descent = font.getmetrics()
+    height = ascent + descent  # rows touch, so box drawing lines join
     image = Image.new("RGB", (columns * width + 16, len(rows) * height + 16), DEFAULT_BG)
     draw = ImageDraw.Draw(image)
     for y, row in enumerate(rows):
