@@ -13,7 +13,22 @@ bool isHeader(const std::string& line) {
     return open != std::string::npos && open > 0 && line.find(' ', open) == std::string::npos;
 }
 
-bool startsWithMarker(const std::string& line) { return line.size() > 2 && line[0] == '%' && line[1] == '%' && line[2] != ' '; }
+// The line with a space after every "%%" that the viewer would take for a
+// heading marker, scanning as the viewer does, so that the page's own
+// percent signs show as they stand and only the heading line ends the topic.
+std::string withoutMarkers(std::string line) {
+    for (size_t i = 0; i < line.size();) {
+        if (line[i] != '%') {
+            i++;
+        } else if (i + 1 < line.size() && line[i + 1] == '%') {
+            if (i + 2 == line.size() || line[i + 2] != ' ') line.insert(i + 2, 1, ' ');
+            i += 3;
+        } else {
+            i += 2;
+        }
+    }
+    return line;
+}
 
 // A file name as a Help file line can hold it: printable ASCII only.
 std::string printable(std::string text) {
@@ -45,7 +60,20 @@ PageTopic pageTopic(const std::string& name, const std::string& section, const s
     if (heading.size() > size_t(width)) heading.resize(size_t(width));
     while (heading.back() == ' ') heading.pop_back();
     topic.lines.push_back(std::move(heading));
-    for (const std::string& line : body) topic.lines.push_back(startsWithMarker(line) ? " " + line : line);
+    for (const std::string& line : body) {
+        const std::string shown = withoutMarkers(line);
+        size_t from = 0;
+        do {
+            size_t length = std::min(size_t(width), shown.size() - from);
+            // A "%%" keeps the space after it on its own line.
+            if (length > 2 && from + length < shown.size() && shown.compare(from + length - 2, 2, "%%") == 0) length--;
+            std::string piece = shown.substr(from, length);
+            from += length;
+            const bool markerSpace = piece.size() > 2 && piece.compare(piece.size() - 3, 3, "%% ") == 0;
+            while (!markerSpace && !piece.empty() && piece.back() == ' ') piece.pop_back();
+            topic.lines.push_back(std::move(piece));
+        } while (from < shown.size());
+    }
 
     std::vector<std::string> names = nameLine.names;
     names.push_back(name);

@@ -17,9 +17,10 @@ struct PageTopic {
 // The topic of page `name` of `section`: "%%name(section) - description"
 // (cut to `width`), then the page's lines without the formatter's header
 // line and the blank lines after it. The keys are the names of its NAME
-// line, its own name and its aliases. A line of the page that would begin
-// with a heading marker is moved one column right, so that only the heading
-// line ends the topic before it.
+// line, its own name and its aliases. In the page's lines every "%%" that
+// the viewer would take for a heading marker gets a space after it (a line
+// that grows past `width` is broken again), so that the percent signs show
+// as written and only the heading line ends the topic.
 PageTopic pageTopic(const std::string& name, const std::string& section, const std::vector<std::string>& aliases,
                     const PlainText& page, int width);
 

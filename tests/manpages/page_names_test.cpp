@@ -46,11 +46,22 @@ TEST(PageNames, KeysAreWordsThatFitEachOnceWhateverTheCase) {
 
 TEST(PageTopic, HeadingNamesThePageAndOnlyItEndsTheTopic) {
     manpages::PlainText page;
-    page.lines = {"FOO(3)     Test Manual     FOO(3)", "", "NAME", "       foo, bar - do things", "",
-                  "%%d at the margin", "  %%e inside", "test   2024   FOO(3)"};
-    const manpages::PageTopic topic = manpages::pageTopic("foo", "3", {"baz"}, page, 20);
+    page.lines = {"FOO(3)     Test Manual     FOO(3)",
+                  "",
+                  "NAME",
+                  "       foo, bar - do things",
+                  "",
+                  "%%d at the margin",
+                  "\"%%\" %a%%b %%%",
+                  "a line of thirty characters%%",
+                  "%% %%",
+                  "test   2024   FOO(3)"};
+    const manpages::PageTopic topic = manpages::pageTopic("foo", "3", {"baz"}, page, 28);
+    // Each "%%" the viewer would take for a marker gets a space; the line it
+    // lengthens past the width breaks before the "%%" would lose it.
     EXPECT_EQ(topic.lines, (Lines{"%%foo(3) - do things", "NAME", "       foo, bar - do things", "",
-                                  " %%d at the margin", "  %%e inside", "test   2024   FOO(3)"}));
+                                  "%% d at the margin", "\"%% \" %a%% b %% %", "a line of thirty characters%", "%",
+                                  "%% %% ", "test   2024   FOO(3)"}));
     EXPECT_EQ(topic.keys.keys, (Lines{"foo", "bar", "baz"}));
     EXPECT_EQ(manpages::headerTitle(page), "FOO");
 
