@@ -26,8 +26,8 @@ constexpr int EXIT_USAGE = 2;
 constexpr char VERSION[] = "dizerod-hc (dizerod) " DIZEROD_VERSION "\n";
 
 constexpr char USAGE[] = R"(Usage: dizerod-hc SOURCE -o NAME.HLP [--hdx PATH] [--transliterate]
-  or:  dizerod-hc --man SECTIONS -o NAME.HLP [--man-path DIR]... [--man-pages LIST]
-                  [--jobs N] [--verbose] [--hdx PATH]
+  or:  dizerod-hc --man SECTIONS -o NAME.HLP [--man-path DIR]...
+                  [--man-pages LIST] [--jobs N] [--verbose] [--hdx PATH]
   or:  dizerod-hc --check NAME.HLP [--hdx PATH]
   or:  dizerod-hc --dump NAME.HLP [--hdx PATH]
   or:  dizerod-hc --topic KEY NAME.HLP [--hdx PATH]
@@ -40,8 +40,8 @@ Compiles a help source, or manual pages, into a Help file and its index
 or --hdx PATH), and checks and shows compiled pairs.
 
   -o NAME.HLP          write the Help file and its index
-      --transliterate  read SOURCE as UTF-8 and store accented letters and
-                       typographic punctuation as their nearest ASCII
+      --transliterate  read SOURCE as UTF-8 and store accented letters,
+                       typographic punctuation and box drawing as ASCII
       --man SECTIONS   make the pair from the manual pages of SECTIONS
                        (3, or 2,3): one topic a page, formatted by man at
                        the window's width, every name of its NAME line a key
@@ -54,7 +54,7 @@ or --hdx PATH), and checks and shows compiled pairs.
                        characters in order, offsets at line starts, line limits
       --dump           list the records: number, key, offset, end rule
       --topic KEY      print the topic of the first record for KEY, as the
-                       viewer shows it (seven lines at least, then its end rule)
+                       viewer shows it (seven lines at least, then to its end)
       --record N       the same for record N
       --hdx PATH       the index, when it is not beside the Help file
   -h, --help           show this help and exit
