@@ -84,6 +84,8 @@ int buildFromManPages(const ManArguments& args, const std::filesystem::path& hel
         for (const std::string& left : result.leftOut) reportProblem(left);
     }
     if (!result.error.empty()) {
+        // Without --verbose, one failure still tells why none rendered.
+        if (!args.verbose && !result.failures.empty()) reportProblem(result.failures.front());
         reportProblem(result.error + "; nothing written");
         return 1;
     }

@@ -77,6 +77,11 @@ TEST_F(HcManTest, NoPagesMeansNoFilesAndStatus1) {
               "dizerod-hc: no manual page absent in these sections\n"
               "dizerod-hc: no manual pages found; nothing written\n");
     EXPECT_FALSE(fs::exists(dir / "NONE.HLP"));
+
+    HcRun failed = hc("--man 3 --man-path \"$MAN\" --man-pages broken -o NONE.HLP");
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err.rfind("dizerod-hc: broken(3): the formatter wrote no text", 0), 0u) << failed.err;
+    EXPECT_NE(failed.err.find("\ndizerod-hc: no page gave a topic; nothing written\n"), std::string::npos) << failed.err;
 }
 
 TEST_F(HcManTest, NamesFromOutsideNeverReachAShell) {
