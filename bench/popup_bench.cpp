@@ -15,11 +15,13 @@
 #include "platform/controls.h"
 #include "platform/memory.h"
 #include "platform/process.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 #include "tests/support/booted_pc.h"
 #include "tests/support/popup_fixture.h"
 
 using namespace platform;
+using namespace program;
+using namespace helpdata;
 
 namespace {
 

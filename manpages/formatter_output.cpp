@@ -112,7 +112,7 @@ std::string asciiLine(const std::u32string& shown, int& unmapped) {
             out += char(c);
         } else if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
             continue;
-        } else if (const char* stand = c == MALFORMED ? nullptr : transliterate(c)) {
+        } else if (const char* stand = c == MALFORMED ? nullptr : helpdata::transliterate(c)) {
             out += stand;
         } else {
             out += '?';

@@ -35,7 +35,7 @@ struct ImportCounts {
 };
 
 struct ImportResult {
-    HelpFiles files;
+    helpdata::HelpFiles files;
     ImportCounts counts;
     std::vector<std::string> failures;  // "name(section): why", in page order
     std::vector<std::string> leftOut;   // "name(section): what and why"

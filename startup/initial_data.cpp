@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <fstream>
 
+#include "program/patch_block.h"
 #include "startup/built_in_block.h"
-#include "startup/patch_block.h"
 #include "startup/self_patch.h"
+
+namespace startup {
 
 namespace {
 
@@ -28,15 +30,15 @@ std::vector<uint8_t> storedBlock(const std::string& exePath) {
     size_t from = 0;  // no signature begins before this index
     while (true) {
         auto at = std::search(bytes.begin() + ptrdiff_t(from), bytes.end(), signature,
-                              signature + PATCH_SIGNATURE_LENGTH);
+                              signature + program::PATCH_SIGNATURE_LENGTH);
         if (at != bytes.end()) {
             size_t first = size_t(at - bytes.begin());
-            while (bytes.size() < first + PATCH_BLOCK_SIZE && readPiece()) {
+            while (bytes.size() < first + program::PATCH_BLOCK_SIZE && readPiece()) {
             }
-            if (bytes.size() < first + PATCH_BLOCK_SIZE) return {};
-            return {bytes.begin() + ptrdiff_t(first), bytes.begin() + ptrdiff_t(first + PATCH_BLOCK_SIZE)};
+            if (bytes.size() < first + program::PATCH_BLOCK_SIZE) return {};
+            return {bytes.begin() + ptrdiff_t(first), bytes.begin() + ptrdiff_t(first + program::PATCH_BLOCK_SIZE)};
         }
-        if (bytes.size() >= size_t(PATCH_SIGNATURE_LENGTH)) from = bytes.size() - PATCH_SIGNATURE_LENGTH + 1;
+        if (bytes.size() >= size_t(program::PATCH_SIGNATURE_LENGTH)) from = bytes.size() - program::PATCH_SIGNATURE_LENGTH + 1;
         if (!readPiece()) return {};
     }
 }
@@ -49,5 +51,7 @@ std::vector<uint8_t> loadPatchBlock(const std::string& exePath) {
         if (!block.empty()) return block;
     }
     const uint8_t* builtIn = builtInPatchBlock();
-    return {builtIn, builtIn + PATCH_BLOCK_SIZE};
+    return {builtIn, builtIn + program::PATCH_BLOCK_SIZE};
 }
+
+}  // namespace startup

@@ -11,6 +11,8 @@
 
 #include "tools/hc_report.h"
 
+namespace hc {
+
 namespace {
 
 char toLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
@@ -94,7 +96,7 @@ std::optional<std::filesystem::path> findHdxFor(const std::filesystem::path& hel
     return named;
 }
 
-bool writePair(const HelpFiles& files, const std::filesystem::path& help, const std::filesystem::path& hdx) {
+bool writePair(const helpdata::HelpFiles& files, const std::filesystem::path& help, const std::filesystem::path& hdx) {
     for (const auto& [path, bytes] : {std::pair{help, &files.help}, std::pair{hdx, &files.hdx}}) {
         if (!writeFileInPlace(path, *bytes)) {
             reportFile(path, std::string("cannot write: ") + std::strerror(errno));
@@ -103,3 +105,5 @@ bool writePair(const HelpFiles& files, const std::filesystem::path& help, const 
     }
     return true;
 }
+
+}  // namespace hc

@@ -7,6 +7,8 @@
 
 #include "helpdata/help_writer.h"
 
+namespace hc {
+
 // The whole file, or none when it cannot be read.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 
@@ -25,4 +27,6 @@ std::optional<std::filesystem::path> findHdxFor(const std::filesystem::path& hel
 
 // Writes both files of a pair with writeFileInPlace; false after reporting
 // the one that could not be written.
-bool writePair(const HelpFiles& files, const std::filesystem::path& help, const std::filesystem::path& hdx);
+bool writePair(const helpdata::HelpFiles& files, const std::filesystem::path& help, const std::filesystem::path& hdx);
+
+}  // namespace hc

@@ -19,6 +19,9 @@
 
 namespace {
 
+using hc::report;
+using hc::reportFile;
+
 constexpr int EXIT_FINE = 0;
 constexpr int EXIT_FAULTS = 1;
 constexpr int EXIT_USAGE = 2;
@@ -108,7 +111,7 @@ struct Arguments {
     std::string key;     // --topic KEY or --record N
     std::string manOption;  // the last option given that only --man takes
     bool transliterate = false;
-    ManArguments man;  // --man and its options
+    hc::ManArguments man;  // --man and its options
 };
 
 // The arguments, or the usage problem.
@@ -225,7 +228,7 @@ std::optional<Arguments> parseArguments(int argc, char** argv, std::string& prob
 // The index to write beside the Help file of -o, or none after reporting.
 std::optional<std::filesystem::path> outputIndex(const Arguments& args) {
     if (!args.hdx.empty()) return std::filesystem::path(args.hdx);
-    const auto named = hdxNameFor(args.output);
+    const auto named = hc::hdxNameFor(args.output);
     if (!named) usage("cannot name the index beside " + args.output + ": give --hdx PATH");
     return named;
 }
@@ -236,16 +239,16 @@ int compile(const Arguments& args) {
     const auto index = outputIndex(args);
     if (!index) return EXIT_USAGE;
     const std::filesystem::path hdx = *index;
-    const auto text = readWholeFile(source);
+    const auto text = hc::readWholeFile(source);
     if (!text) {
         reportFile(source, std::string("cannot read: ") + std::strerror(errno));
         return EXIT_FAULTS;
     }
-    const HelpSource parsed = parseHelpSource(*text, {.transliterate = args.transliterate});
-    for (const SourceError& error : parsed.errors) report(source, error.line, error.column, error.message);
+    const helpdata::HelpSource parsed = helpdata::parseHelpSource(*text, {.transliterate = args.transliterate});
+    for (const helpdata::SourceError& error : parsed.errors) report(source, error.line, error.column, error.message);
     if (!parsed.errors.empty()) return EXIT_FAULTS;
-    const HelpFiles files = buildHelpFiles(parsed.topics);
-    return writePair(files, help, hdx) ? EXIT_FINE : EXIT_FAULTS;
+    const helpdata::HelpFiles files = helpdata::buildHelpFiles(parsed.topics);
+    return hc::writePair(files, help, hdx) ? EXIT_FINE : EXIT_FAULTS;
 }
 
 struct LoadedPair {
@@ -261,14 +264,14 @@ std::optional<LoadedPair> loadPair(const Arguments& args, int& exitCode) {
     pair.helpPath = args.input;
     if (!args.hdx.empty()) {
         pair.hdxPath = args.hdx;
-    } else if (const auto found = findHdxFor(pair.helpPath)) {
+    } else if (const auto found = hc::findHdxFor(pair.helpPath)) {
         pair.hdxPath = *found;
     } else {
         exitCode = usage("cannot find the index beside " + args.input + ": give --hdx PATH");
         return std::nullopt;
     }
     for (const auto& [path, into] : {std::pair{pair.helpPath, &pair.help}, std::pair{pair.hdxPath, &pair.hdx}}) {
-        const auto bytes = readWholeFile(path);
+        const auto bytes = hc::readWholeFile(path);
         if (!bytes) {
             reportFile(path, std::string("cannot read: ") + std::strerror(errno));
             exitCode = EXIT_FAULTS;
@@ -280,20 +283,20 @@ std::optional<LoadedPair> loadPair(const Arguments& args, int& exitCode) {
 }
 
 int check(const LoadedPair& pair) {
-    const std::vector<HelpFault> faults = checkHelpFiles(pair.help, pair.hdx);
-    for (const HelpFault& fault : faults) {
+    const std::vector<helpdata::HelpFault> faults = helpdata::checkHelpFiles(pair.help, pair.hdx);
+    for (const helpdata::HelpFault& fault : faults) {
         report(fault.inIndex ? pair.hdxPath : pair.helpPath, fault.line, fault.column, fault.message);
     }
     if (!faults.empty()) return EXIT_FAULTS;
-    std::printf("%s: %zu records, no faults\n", pair.hdxPath.string().c_str(), pair.hdx.size() / HDX_RECORD_SIZE);
+    std::printf("%s: %zu records, no faults\n", pair.hdxPath.string().c_str(), pair.hdx.size() / helpdata::HDX_RECORD_SIZE);
     return EXIT_FINE;
 }
 
 int showTopic(const Arguments& args, const LoadedPair& pair) {
-    const std::vector<HelpIndexRecord> records = readIndexRecords(pair.hdx);
+    const std::vector<helpdata::HelpIndexRecord> records = hc::readIndexRecords(pair.hdx);
     int number = 0;
     if (args.command == Command::Topic) {
-        number = findKey(records, args.key);
+        number = hc::findKey(records, args.key);
         if (number == 0) {
             reportFile(pair.hdxPath, "no record has the key " + args.key);
             return EXIT_FAULTS;
@@ -307,8 +310,8 @@ int showTopic(const Arguments& args, const LoadedPair& pair) {
         }
         number = int(wanted);
     }
-    const HelpIndexRecord& record = records[size_t(number - 1)];
-    for (const std::string& line : topicLines(pair.help, record.topicOffset, record.endRule)) {
+    const helpdata::HelpIndexRecord& record = records[size_t(number - 1)];
+    for (const std::string& line : hc::topicLines(pair.help, record.topicOffset, record.endRule)) {
         std::printf("%s\n", line.c_str());
     }
     return EXIT_FINE;
@@ -335,7 +338,7 @@ int main(int argc, char** argv) {
     if (args->command == Command::Man) {
         const auto hdx = outputIndex(*args);
         if (!hdx) return EXIT_USAGE;
-        return buildFromManPages(args->man, args->output, *hdx);
+        return hc::buildFromManPages(args->man, args->output, *hdx);
     }
     int exitCode = EXIT_FINE;
     const auto pair = loadPair(*args, exitCode);
@@ -344,7 +347,7 @@ int main(int argc, char** argv) {
         case Command::Check:
             return check(*pair);
         case Command::Dump:
-            std::fputs(dumpIndex(readIndexRecords(pair->hdx)).c_str(), stdout);
+            std::fputs(hc::dumpIndex(hc::readIndexRecords(pair->hdx)).c_str(), stdout);
             return EXIT_FINE;
         default:
             return showTopic(*args, *pair);

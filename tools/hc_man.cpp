@@ -12,6 +12,8 @@
 #include "tools/hc_files.h"
 #include "tools/hc_report.h"
 
+namespace hc {
+
 namespace {
 
 constexpr int BAR_WIDTH = 24;
@@ -93,3 +95,5 @@ int buildFromManPages(const ManArguments& args, const std::filesystem::path& hel
     std::printf("%s: %s\n", help.string().c_str(), manpages::importSummary(result).c_str());
     return 0;
 }
+
+}  // namespace hc

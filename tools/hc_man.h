@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace hc {
+
 struct ManArguments {
     std::vector<std::string> sections;
     std::vector<std::filesystem::path> paths;  // none: the system's manual path
@@ -19,3 +21,5 @@ int buildFromManPages(const ManArguments& args, const std::filesystem::path& hel
 // The progress bar's line: pages done of total, a bar, the rate and the
 // time left, fitted into `columns`.
 std::string progressLine(int done, int total, double seconds, int columns);
+
+}  // namespace hc

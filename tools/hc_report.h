@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+namespace hc {
+
 // "dizerod-hc: FILE:LINE:COL: message"
 inline void report(const std::filesystem::path& file, int line, int column, const std::string& message) {
     std::fprintf(stderr, "dizerod-hc: %s:%d:%d: %s\n", file.string().c_str(), line, column, message.c_str());
@@ -17,3 +19,5 @@ inline void reportFile(const std::filesystem::path& file, const std::string& mes
 
 // "dizerod-hc: message"
 inline void reportProblem(const std::string& message) { std::fprintf(stderr, "dizerod-hc: %s\n", message.c_str()); }
+
+}  // namespace hc

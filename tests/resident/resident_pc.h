@@ -16,12 +16,14 @@
 #include "platform/controls.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "program/patch_block.h"
 #include "resident/installation.h"
 #include "resident/kernel_state.h"
 #include "resident/removal.h"
-#include "startup/patch_block.h"
 
 using namespace platform;
+using namespace program;
+using namespace resident;
 
 struct ResidentPc {
     BootedPc pc;

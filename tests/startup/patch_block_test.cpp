@@ -3,13 +3,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "program/patch_block.h"
 #include "startup/built_in_block.h"
 #include "startup/initial_data.h"
-#include "startup/patch_block.h"
 #include "startup/self_patch.h"
 #include "tests/support/booted_pc.h"
 
 using namespace platform;
+using namespace program;
+using namespace startup;
 
 namespace fs = std::filesystem;
 

@@ -10,10 +10,12 @@
 #include "platform/dos.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "program/patch_block.h"
 #include "startup/initial_data.h"
-#include "startup/patch_block.h"
 
 using namespace platform;
+using namespace program;
+using namespace startup;
 
 struct StartupRun {
     RunResult result;

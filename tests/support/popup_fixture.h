@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "helpdata/help_writer.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 
 using namespace platform;
+using namespace program;
+using namespace helpdata;
 
 // The PatchBlock as delivered, reading the help file pair named here.
 inline PatchBlock popupPatchBlock(const char* helpFile, const char* hdxFile) {

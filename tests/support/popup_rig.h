@@ -26,9 +26,11 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "popup_fixture.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 
 using namespace platform;
+using namespace program;
+using namespace helpdata;
 
 // What the screen showed at one moment.
 struct Snapshot {
