@@ -33,7 +33,7 @@ void runAsProgram(std::function<void()> entry) {
     std::vector<uint8_t> data = patchBlockData(popupPatchBlock("C:\\BENCH.HLP", "C:\\BENCH.HDX"));
     ProgramImage image;
     image.name = "POPBENCH";
-    image.initialData = [data](const std::string&) { return data; };
+    image.initialData = [data](const ExecutableReader&) { return data; };
     image.entry = std::move(entry);
     registerProgram(image);
     runProgram("POPBENCH", {});

@@ -1,7 +1,6 @@
 #include "startup/initial_data.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "program/patch_block.h"
 #include "startup/built_in_block.h"
@@ -12,19 +11,15 @@ namespace startup {
 namespace {
 
 // The block of the file, or an empty vector. The file is the loader's to
-// read, as DOS reads an executable's image: through the host, not through
-// the emulated DOS. It is read in pieces, and only as far as the block.
-std::vector<uint8_t> storedBlock(const std::string& exePath) {
-    std::ifstream file(exePath, std::ios::binary);
-    if (!file.seekg(PATCH_SEARCH_START)) return {};
+// read, as DOS reads an executable's image, not the emulated DOS's. It is
+// read in pieces, and only as far as the block.
+std::vector<uint8_t> storedBlock(const platform::ExecutableReader& executable) {
     std::vector<uint8_t> bytes;
-    auto readPiece = [&file, &bytes] {
+    auto readPiece = [&executable, &bytes] {
         constexpr size_t PIECE = 4096;
-        size_t had = bytes.size();
-        bytes.resize(had + PIECE);
-        file.read(reinterpret_cast<char*>(bytes.data() + had), PIECE);
-        bytes.resize(had + size_t(file.gcount()));
-        return bytes.size() > had;
+        std::vector<uint8_t> piece = executable(uint64_t(PATCH_SEARCH_START) + bytes.size(), PIECE);
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+        return !piece.empty();
     };
     const uint8_t* signature = builtInPatchBlock();
     size_t from = 0;  // no signature begins before this index
@@ -45,11 +40,9 @@ std::vector<uint8_t> storedBlock(const std::string& exePath) {
 
 }  // namespace
 
-std::vector<uint8_t> loadPatchBlock(const std::string& exePath) {
-    if (!exePath.empty()) {
-        std::vector<uint8_t> block = storedBlock(exePath);
-        if (!block.empty()) return block;
-    }
+std::vector<uint8_t> loadPatchBlock(const platform::ExecutableReader& executable) {
+    std::vector<uint8_t> block = storedBlock(executable);
+    if (!block.empty()) return block;
     const uint8_t* builtIn = builtInPatchBlock();
     return {builtIn, builtIn + program::PATCH_BLOCK_SIZE};
 }

@@ -44,7 +44,7 @@ struct ResidentPc {
             image.name = name;
             image.dataParagraphs = PROGRAM_DATA_BYTES / 16;
             image.heapParagraphs = heapParagraphs;
-            image.initialData = [this](const std::string&) { return patchBlockData(patch); };
+            image.initialData = [this](const ExecutableReader&) { return patchBlockData(patch); };
             bool removing = std::string(name) == "REMOVE";
             image.entry = [removing] { dosExit(uint8_t(removing ? removeResident() : installResident())); };
             registerProgram(image);

@@ -158,7 +158,7 @@ struct PopupRig {
         std::vector<uint8_t> data = patchBlockData(patch);
         ProgramImage image;
         image.name = "POPTEST";
-        image.initialData = [data](const std::string&) { return data; };
+        image.initialData = [data](const ExecutableReader&) { return data; };
         image.entry = [this] {
             if (onDosCall) hookDos();
             for (int i = 0; i < popups; i++) {
