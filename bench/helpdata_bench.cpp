@@ -21,6 +21,7 @@
 
 using namespace platform;
 using namespace program;
+using namespace helpformat;
 using namespace helpdata;
 
 namespace {

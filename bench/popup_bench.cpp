@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "helpdata/help_writer.h"
 #include "helpdata/popup_driver.h"
+#include "helpsource/help_writer.h"
 #include "platform/bios.h"
 #include "platform/controls.h"
 #include "platform/memory.h"
@@ -22,6 +22,7 @@
 using namespace platform;
 using namespace program;
 using namespace helpdata;
+using namespace helpsource;
 
 namespace {
 

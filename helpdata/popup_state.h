@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "helpdata/help_records.h"
-#include "helpdata/line_decoding.h"
+#include "helpformat/help_records.h"
+#include "helpformat/line_decoding.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "program/data_layout.h"
@@ -27,12 +27,12 @@ struct PopupState {
     platform::Le16 windowBottomRight;   // ScreenPos
     platform::Le16 frameTopLeft;        // ScreenPos
     platform::Le32 recordCount;
-    HelpIndexRecord record;   // the record read last
+    helpformat::HelpIndexRecord record;   // the record read last
     platform::Le32 recordNumber;        // from 1: the record probed or listed last
     char searchWord[SEARCH_WORD_SIZE];
     uint8_t topicEndRule;     // 0 or 1
     platform::Le16 indexStart;          // record at which the help index opens at once; 0: none
-    TopicLine lineRing[LINE_RING_SLOTS];  // slots 1 to 7
+    helpformat::TopicLine lineRing[LINE_RING_SLOTS];  // slots 1 to 7
     uint8_t ringTop;          // slot on the window's top text row
     uint8_t topicEnded;
     uint8_t scrolling;
@@ -46,8 +46,8 @@ static_assert(offsetof(PopupState, ringTop) == 0x26D);
 
 // The reader's buffers: one read of the Help file and its decoded line.
 struct TopicReaderBuffers {
-    uint8_t raw[TOPIC_LINE_MAX_RAW];
-    char decoded[DECODED_LINE_SIZE];
+    uint8_t raw[helpformat::TOPIC_LINE_MAX_RAW];
+    char decoded[helpformat::DECODED_LINE_SIZE];
 };
 constexpr uint16_t TOPIC_READER_BUFFERS_OFFSET = 0x0500;
 static_assert(program::POPUP_STATE_OFFSET + sizeof(PopupState) <= TOPIC_READER_BUFFERS_OFFSET);
@@ -72,6 +72,6 @@ inline int fileHandle(const platform::Le16& field) { return int16_t(uint16_t(fie
 inline bool handleIsOpen(const platform::Le16& field) { return fileHandle(field) > 4; }
 
 // Slot `number` (1 to 7) of the line ring.
-inline TopicLine& ringSlot(int number) { return popupState().lineRing[number - 1]; }
+inline helpformat::TopicLine& ringSlot(int number) { return popupState().lineRing[number - 1]; }
 
 }  // namespace helpdata

@@ -1,6 +1,6 @@
 #include "manpages/formatter_output.h"
 
-#include "helpdata/help_transliteration.h"
+#include "helpsource/help_transliteration.h"
 
 namespace manpages {
 
@@ -112,7 +112,7 @@ std::string asciiLine(const std::u32string& shown, int& unmapped) {
             out += char(c);
         } else if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
             continue;
-        } else if (const char* stand = c == MALFORMED ? nullptr : helpdata::transliterate(c)) {
+        } else if (const char* stand = c == MALFORMED ? nullptr : helpsource::transliterate(c)) {
             out += stand;
         } else {
             out += '?';

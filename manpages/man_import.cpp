@@ -12,7 +12,7 @@
 
 #include <sched.h>
 
-#include "helpdata/help_records.h"
+#include "helpformat/help_records.h"
 #include "manpages/formatter_output.h"
 #include "manpages/formatter_run.h"
 #include "manpages/page_files.h"
@@ -134,7 +134,7 @@ ImportResult importManPages(const ImportRequest& request, const ImportProgress& 
     std::vector<Rendered> rendered = renderAll(list.pages, request.width, request.jobs, progress);
     foldCopies(list.pages, rendered, result.counts.aliases);
 
-    std::vector<helpdata::TopicSource> topics;
+    std::vector<helpsource::TopicSource> topics;
     for (size_t i = 0; i < list.pages.size(); i++) {
         const ManPage& page = list.pages[i];
         if (!rendered[i].ok) {
@@ -157,7 +157,7 @@ ImportResult importManPages(const ImportRequest& request, const ImportProgress& 
             continue;
         }
         result.counts.unmapped += rendered[i].text.unmapped;
-        helpdata::TopicSource source;
+        helpsource::TopicSource source;
         for (const std::string& key : topic.keys.keys) source.keys.push_back({key, 0});
         source.lines = topic.lines;
         result.counts.keys += int(source.keys.size());
@@ -168,13 +168,13 @@ ImportResult importManPages(const ImportRequest& request, const ImportProgress& 
         result.error = "no page gave a topic";
         return result;
     }
-    if (result.counts.keys > helpdata::HDX_MAX_RECORDS) {
+    if (result.counts.keys > helpformat::HDX_MAX_RECORDS) {
         result.error = "the pages give " + std::to_string(result.counts.keys) + " keys; an index holds at most " +
-                       std::to_string(helpdata::HDX_MAX_RECORDS);
+                       std::to_string(helpformat::HDX_MAX_RECORDS);
         return result;
     }
     try {
-        result.files = helpdata::buildHelpFiles(topics);
+        result.files = helpsource::buildHelpFiles(topics);
     } catch (const std::invalid_argument& error) {
         result.error = error.what();
     }

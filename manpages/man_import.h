@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "helpdata/help_writer.h"
+#include "helpsource/help_writer.h"
 
 namespace manpages {
 
@@ -35,7 +35,7 @@ struct ImportCounts {
 };
 
 struct ImportResult {
-    helpdata::HelpFiles files;
+    helpsource::HelpFiles files;
     ImportCounts counts;
     std::vector<std::string> failures;  // "name(section): why", in page order
     std::vector<std::string> leftOut;   // "name(section): what and why"

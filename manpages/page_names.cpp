@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <set>
 
-#include "helpdata/help_records.h"
-#include "helpdata/line_decoding.h"
+#include "helpformat/help_records.h"
+#include "helpformat/line_decoding.h"
 
 namespace manpages {
 
@@ -56,10 +56,10 @@ PageKeys chooseKeys(const std::vector<std::string>& names) {
     PageKeys chosen;
     std::set<std::string> seen;
     for (const std::string& name : names) {
-        if (!std::all_of(name.begin(), name.end(), [](char c) { return helpdata::isWordChar(c) != 0; })) {
+        if (!std::all_of(name.begin(), name.end(), [](char c) { return helpformat::isWordChar(c) != 0; })) {
             if (std::find(chosen.notWords.begin(), chosen.notWords.end(), name) == chosen.notWords.end())
                 chosen.notWords.push_back(name);
-        } else if (name.size() > size_t(helpdata::HDX_KEY_SIZE)) {
+        } else if (name.size() > size_t(helpformat::HDX_KEY_SIZE)) {
             if (std::find(chosen.tooLong.begin(), chosen.tooLong.end(), name) == chosen.tooLong.end())
                 chosen.tooLong.push_back(name);
         } else if (seen.insert(indexCase(name)).second) {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "helpdata/help_writer.h"
+#include "helpsource/help_writer.h"
 
 namespace hc {
 
@@ -27,6 +27,6 @@ std::optional<std::filesystem::path> findHdxFor(const std::filesystem::path& hel
 
 // Writes both files of a pair with writeFileInPlace; false after reporting
 // the one that could not be written.
-bool writePair(const helpdata::HelpFiles& files, const std::filesystem::path& help, const std::filesystem::path& hdx);
+bool writePair(const helpsource::HelpFiles& files, const std::filesystem::path& help, const std::filesystem::path& hdx);
 
 }  // namespace hc

@@ -18,9 +18,9 @@ namespace {
 constexpr int PAGE_BACK_RECORDS = 2 * INDEX_PAGE_ENTRIES;
 
 // An entry: the key's characters up to the first zero, space or line feed.
-int entryLength(const helpdata::HelpIndexRecord& record) {
+int entryLength(const helpformat::HelpIndexRecord& record) {
     int n = 0;
-    while (n < helpdata::HDX_KEY_SIZE && record.key[n] != '\0' && record.key[n] != ' ' && record.key[n] != '\n') n++;
+    while (n < helpformat::HDX_KEY_SIZE && record.key[n] != '\0' && record.key[n] != ' ' && record.key[n] != '\n') n++;
     return n;
 }
 
@@ -112,11 +112,11 @@ int browseLoop(int16_t start) {
 int fillPage(uint8_t row, uint8_t column, uint8_t endRow) {
     helpdata::PopupState& state = helpdata::popupState();
     bool written = false;
-    char previous[helpdata::HDX_KEY_SIZE + 1] = "";
+    char previous[helpformat::HDX_KEY_SIZE + 1] = "";
     while (int32_t(state.recordNumber) <= int32_t(state.recordCount) && row < endRow) {
         helpdata::readIndexRecord();
         state.recordNumber = int32_t(state.recordNumber) + 1;
-        const helpdata::HelpIndexRecord& record = state.record;
+        const helpformat::HelpIndexRecord& record = state.record;
         int n = entryLength(record);
         if (written && std::strncmp(previous, record.key, size_t(n)) == 0) continue;
         // The entry is ended in a copy: a 19-character key fills its field,

@@ -14,7 +14,7 @@ namespace {
 
 FrameSpec windowFrame() { return frameSpec(program::patchBlock().frameStyle, program::patchBlock().windowColour); }
 
-helpdata::TopicLine& slotLine(int slot) { return helpdata::popupState().lineRing[slot - 1]; }
+helpformat::TopicLine& slotLine(int slot) { return helpdata::popupState().lineRing[slot - 1]; }
 }  // namespace
 
 ScreenPos workingTopLeft() { return helpdata::popupState().windowTopLeft; }
@@ -79,7 +79,7 @@ void rewriteHeadingMarkers(char* text, int size) {
 void drawLine(int slot, uint8_t row) {
     setCursor(row, textLeftColumn());
     platform::biosScrollUp(0, program::patchBlock().textColour, screenPos(row, textLeftColumn()), screenPos(row, textRightColumn()));
-    helpdata::TopicLine& line = slotLine(slot);
+    helpformat::TopicLine& line = slotLine(slot);
     rewriteHeadingMarkers(line.text, int(sizeof(line.text)));
     areaWrite(workingTopLeft(), workingBottomRight(), line.text);
 }

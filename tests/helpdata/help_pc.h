@@ -21,6 +21,7 @@
 
 using namespace platform;
 using namespace program;
+using namespace helpformat;
 using namespace helpdata;
 
 constexpr uint16_t SPY_HANDLER_OFFSET = 0x00F0;

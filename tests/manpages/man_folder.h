@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "helpdata/help_records.h"
-#include "helpdata/line_decoding.h"
+#include "helpformat/help_records.h"
+#include "helpformat/line_decoding.h"
 #include "tests/support/booted_pc.h"
 
 struct ManFolder {
@@ -37,9 +37,9 @@ struct ManFolder {
 
 // The first decoded line of the topic at `offset` of a Help file.
 inline std::string lineAt(const std::string& help, uint32_t offset) {
-    char decoded[helpdata::DECODED_LINE_SIZE];
+    char decoded[helpformat::DECODED_LINE_SIZE];
     const auto* raw = reinterpret_cast<const uint8_t*>(help.data() + offset);
-    helpdata::expandLine(raw, int(help.size() - offset), decoded, sizeof decoded);
+    helpformat::expandLine(raw, int(help.size() - offset), decoded, sizeof decoded);
     std::string line = decoded;
     return line.substr(0, line.find_first_of("\r\n"));
 }
@@ -47,11 +47,11 @@ inline std::string lineAt(const std::string& help, uint32_t offset) {
 // The key of every record and the first line of its topic, "KEY: line".
 inline std::vector<std::string> recordHeadings(const std::string& help, const std::string& hdx) {
     std::vector<std::string> headings;
-    for (size_t at = 0; at + helpdata::HDX_RECORD_SIZE <= hdx.size(); at += helpdata::HDX_RECORD_SIZE) {
-        helpdata::HelpIndexRecord record;
-        std::memcpy(&record, hdx.data() + at, helpdata::HDX_RECORD_SIZE);
-        helpdata::restoreCtrlZBytes(record);
-        const std::string key(record.key, strnlen(record.key, helpdata::HDX_KEY_SIZE));
+    for (size_t at = 0; at + helpformat::HDX_RECORD_SIZE <= hdx.size(); at += helpformat::HDX_RECORD_SIZE) {
+        helpformat::HelpIndexRecord record;
+        std::memcpy(&record, hdx.data() + at, helpformat::HDX_RECORD_SIZE);
+        helpformat::restoreCtrlZBytes(record);
+        const std::string key(record.key, strnlen(record.key, helpformat::HDX_KEY_SIZE));
         headings.push_back(key + ": " + lineAt(help, uint32_t(record.topicOffset)));
     }
     return headings;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "helpdata/help_check.h"
+#include "helpsource/help_check.h"
 #include "manpages/man_import.h"
 #include "tests/manpages/man_folder.h"
 
@@ -62,7 +62,7 @@ TEST_F(ManImportTest, EveryNameIsAKeyAndAKeyOfTwoSectionsStepsInSectionOrder) {
     EXPECT_EQ(manpages::importSummary(result),
               "7 page files (2 aliases), 3 topics, 6 keys; skipped: 1 page failed to render, "
               "1 page without a usable name, 2 names longer than a key, 1 name with other characters");
-    EXPECT_TRUE(helpdata::checkHelpFiles(result.files.help, result.files.hdx).empty());
+    EXPECT_TRUE(helpsource::checkHelpFiles(result.files.help, result.files.hdx).empty());
     EXPECT_NE(result.files.help.find("Writes output."), std::string::npos);
     EXPECT_EQ(result.files.help.find("Never shown"), std::string::npos);
 }

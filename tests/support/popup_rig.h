@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "booted_pc.h"
-#include "helpdata/help_writer.h"
 #include "helpdata/popup_driver.h"
+#include "helpsource/help_writer.h"
 #include "platform/addresses.h"
 #include "platform/bios.h"
 #include "platform/controls.h"
@@ -31,6 +31,7 @@
 using namespace platform;
 using namespace program;
 using namespace helpdata;
+using namespace helpsource;
 
 // What the screen showed at one moment.
 struct Snapshot {

@@ -1,9 +1,9 @@
-#include "helpdata/help_transliteration.h"
+#include "helpsource/help_transliteration.h"
 
 #include <algorithm>
 #include <iterator>
 
-namespace helpdata {
+namespace helpsource {
 
 namespace {
 
@@ -75,4 +75,4 @@ const char* transliterate(char32_t codePoint) {
     return found->ascii;
 }
 
-}  // namespace helpdata
+}  // namespace helpsource

@@ -4,10 +4,10 @@
 // drawing become -, | and +.
 #pragma once
 
-namespace helpdata {
+namespace helpsource {
 
 // The replacement for a Unicode code point, or null when there is none.
 // ASCII itself is not in the table.
 const char* transliterate(char32_t codePoint);
 
-}  // namespace helpdata
+}  // namespace helpsource
