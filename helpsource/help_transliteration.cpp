@@ -13,6 +13,7 @@ struct Replacement {
 };
 
 // Sorted by code point.
+// clang-format off
 constexpr Replacement REPLACEMENTS[] = {
     {0x00A0, " "},    {0x00A1, "!"},    {0x00A2, "c"},    {0x00A3, "L"},    {0x00A7, "S"},
     {0x00A9, "(c)"},  {0x00AB, "<<"},   {0x00AD, "-"},    {0x00AE, "(R)"},
@@ -61,6 +62,7 @@ constexpr Replacement REPLACEMENTS[] = {
     {0x2567, "+"},    {0x2568, "+"},    {0x2569, "+"},    {0x256A, "+"},    {0x256B, "+"},
     {0x256C, "+"},    {0x27E8, "<"},    {0x27E9, ">"},
 };
+// clang-format on
 
 static_assert(std::is_sorted(std::begin(REPLACEMENTS), std::end(REPLACEMENTS),
                              [](const Replacement& a, const Replacement& b) { return a.codePoint < b.codePoint; }),

@@ -78,7 +78,7 @@ int columnArgument(const Line& line, size_t index) {
 // from the start of page 0, checked to leave room for `cells` cells.
 int cellArgument(const Line& line, size_t index, size_t cells) {
     int first = rowArgument(line, index) * screenColumns() + columnArgument(line, index + 1);
-    if (first + cells > size_t(platform::SCREEN_ROWS * screenColumns())) scriptError(line, "runs past the end of the screen");
+    if (first + cells > size_t(platform::SCREEN_ROWS) * size_t(screenColumns())) scriptError(line, "runs past the end of the screen");
     return first;
 }
 
@@ -241,6 +241,7 @@ void memCommand(ScriptSource& source, const Line& line) {
     print(source, platform::memoryChainLines());
 }
 
+// clang-format off
 constexpr Command COMMANDS[] = {
     {"drive", driveCommand},   {"cd", cdCommand},         {"exe", exeCommand},
     {"mode", modeCommand},     {"run", runCommand},       {"text", textCommand},
@@ -252,6 +253,7 @@ constexpr Command COMMANDS[] = {
     {"screen", screenCommand}, {"cells", cellsCommand},   {"cursor", cursorCommand},
     {"sound", soundCommand},   {"vectors", vectorsCommand}, {"mem", memCommand},
 };
+// clang-format on
 }  // namespace
 
 const Command* findCommand(std::string_view name) {

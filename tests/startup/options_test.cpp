@@ -43,6 +43,7 @@ const std::string NAME_56 = std::string(20, 'a') + "\\" + std::string(35, 'b'); 
 }  // namespace
 
 TEST(Options, AcceptedArgumentsLeaveTheirFields) {
+    // clang-format off
     struct Case {
         Args args;
         std::function<void(PatchBlock&)> expect;  // applied to the start block
@@ -102,6 +103,7 @@ TEST(Options, AcceptedArgumentsLeaveTheirFields) {
              setName(b.hdxFile, "d:\\data\\myfile.HDX");
          }},
     };
+    // clang-format on
     BootedPc pc;
     for (const Case& c : cases) {
         SCOPED_TRACE(argsText(c.args));
