@@ -14,8 +14,8 @@ constexpr char32_t MALFORMED = 0xFFFD;
 
 bool isCombining(char32_t c) {
     return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
-           (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F) || c == 0x200B || c == 0x200C ||
-           c == 0x200D || c == 0xFEFF;
+           (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F) || c == 0x200B || c == 0x200C || c == 0x200D ||
+           c == 0xFEFF;
 }
 
 // One code point from the front of `bytes`; MALFORMED, one byte long, for a

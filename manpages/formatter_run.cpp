@@ -121,8 +121,7 @@ Rendering renderPage(const std::filesystem::path& file, const std::filesystem::p
         "PAGER=cat",
         "GROFF_NO_SGR=1",
     };
-    const ProcessOutput run =
-        runCommand({"man", "--nh", "--nj", "--local-file", file.string()}, environment, root);
+    const ProcessOutput run = runCommand({"man", "--nh", "--nj", "--local-file", file.string()}, environment, root);
     Rendering rendering;
     if (!run.started) {
         rendering.problem = run.err;

@@ -114,9 +114,7 @@ void foldCopies(std::vector<ManPage>& pages, std::vector<Rendered>& rendered, in
     }
 }
 
-std::string plural(int n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
+std::string plural(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
 }  // namespace
 
@@ -143,8 +141,8 @@ ImportResult importManPages(const ImportRequest& request, const ImportProgress& 
             result.failures.push_back(pageName(page) + ": " + rendered[i].problem);
             continue;
         }
-        const PageTopic topic = pageTopic(page.file.name, page.file.section, page.aliases, rendered[i].text,
-                                          request.width);
+        const PageTopic topic =
+            pageTopic(page.file.name, page.file.section, page.aliases, rendered[i].text, request.width);
         result.counts.tooLong += int(topic.keys.tooLong.size());
         result.counts.notWords += int(topic.keys.notWords.size());
         for (const std::string& name : topic.keys.tooLong)

@@ -26,12 +26,12 @@ struct ImportCounts {
     int aliases = 0;  // files that are another name of a page found
     int pages = 0;    // pages rendered or tried
     int topics = 0;
-    int keys = 0;            // index records
-    int failed = 0;          // pages the formatter could not render
-    int nameless = 0;        // rendered pages without one name that can be a key
-    int tooLong = 0;         // names longer than a key
-    int notWords = 0;        // names with characters a key cannot hold
-    int unmapped = 0;        // characters without an ASCII stand-in, shown as '?'
+    int keys = 0;      // index records
+    int failed = 0;    // pages the formatter could not render
+    int nameless = 0;  // rendered pages without one name that can be a key
+    int tooLong = 0;   // names longer than a key
+    int notWords = 0;  // names with characters a key cannot hold
+    int unmapped = 0;  // characters without an ASCII stand-in, shown as '?'
 };
 
 struct ImportResult {

@@ -23,8 +23,8 @@ struct ManPage {
 };
 
 struct PageList {
-    std::vector<ManPage> pages;  // ordered by section, then name
-    int files = 0;               // page files found, links included
+    std::vector<ManPage> pages;        // ordered by section, then name
+    int files = 0;                     // page files found, links included
     std::vector<std::string> missing;  // names asked for that no file has
 };
 

@@ -1,9 +1,9 @@
 #include "tools/hc_files.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
-#include <cstring>
 #include <sstream>
 
 #include <fcntl.h>
@@ -96,7 +96,8 @@ std::optional<std::filesystem::path> findHdxFor(const std::filesystem::path& hel
     return named;
 }
 
-bool writePair(const helpsource::HelpFiles& files, const std::filesystem::path& help, const std::filesystem::path& hdx) {
+bool writePair(const helpsource::HelpFiles& files, const std::filesystem::path& help,
+               const std::filesystem::path& hdx) {
     for (const auto& [path, bytes] : {std::pair{help, &files.help}, std::pair{hdx, &files.hdx}}) {
         if (!writeFileInPlace(path, *bytes)) {
             reportFile(path, std::string("cannot write: ") + std::strerror(errno));

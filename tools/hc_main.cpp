@@ -105,10 +105,10 @@ enum class Command { Compile, Man, Check, Dump, Topic, Record };
 
 struct Arguments {
     Command command = Command::Compile;
-    std::string input;   // SOURCE, or NAME.HLP for the other commands
-    std::string output;  // -o
-    std::string hdx;     // --hdx
-    std::string key;     // --topic KEY or --record N
+    std::string input;      // SOURCE, or NAME.HLP for the other commands
+    std::string output;     // -o
+    std::string hdx;        // --hdx
+    std::string key;        // --topic KEY or --record N
     std::string manOption;  // the last option given that only --man takes
     bool transliterate = false;
     hc::ManArguments man;  // --man and its options
@@ -288,7 +288,8 @@ int check(const LoadedPair& pair) {
         report(fault.inIndex ? pair.hdxPath : pair.helpPath, fault.line, fault.column, fault.message);
     }
     if (!faults.empty()) return EXIT_FAULTS;
-    std::printf("%s: %zu records, no faults\n", pair.hdxPath.string().c_str(), pair.hdx.size() / helpformat::HDX_RECORD_SIZE);
+    std::printf("%s: %zu records, no faults\n", pair.hdxPath.string().c_str(),
+                pair.hdx.size() / helpformat::HDX_RECORD_SIZE);
     return EXIT_FINE;
 }
 
@@ -344,12 +345,10 @@ int main(int argc, char** argv) {
     const auto pair = loadPair(*args, exitCode);
     if (!pair) return exitCode;
     switch (args->command) {
-        case Command::Check:
-            return check(*pair);
+        case Command::Check: return check(*pair);
         case Command::Dump:
             std::fputs(hc::dumpIndex(hc::readIndexRecords(pair->hdx)).c_str(), stdout);
             return EXIT_FINE;
-        default:
-            return showTopic(*args, *pair);
+        default: return showTopic(*args, *pair);
     }
 }

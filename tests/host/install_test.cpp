@@ -60,16 +60,17 @@ struct InstallTest : ::testing::Test {
 };
 
 TEST_F(InstallTest, GivesTheProgramsTheirDriveAndManualPages) {
-    for (const char* file : {"bin/dizerod", "bin/dizerod-hc", "share/dizerod/drive_c/corvane/bin/cvn.hlp",
-                             "share/dizerod/drive_c/corvane/bin/cvn.hdx", "share/man/man1/dizerod.1",
-                             "share/man/man1/dizerod-hc.1"}) {
+    for (const char* file :
+         {"bin/dizerod", "bin/dizerod-hc", "share/dizerod/drive_c/corvane/bin/cvn.hlp",
+          "share/dizerod/drive_c/corvane/bin/cvn.hdx", "share/man/man1/dizerod.1", "share/man/man1/dizerod-hc.1"}) {
         EXPECT_TRUE(fs::exists(prefix / file)) << file;
     }
     for (const char* page : {"dizerod", "dizerod-hc"}) {
         SCOPED_TRACE(page);
         const CommandRun found = shell("MANPATH='" + (prefix / "share/man").string() + "' man -w " + page);
         EXPECT_EQ(found.out, (prefix / "share/man/man1" / (std::string(page) + ".1")).string() + "\n");
-        const CommandRun read = shell("MANWIDTH=80 man --warnings -l '" + found.out.substr(0, found.out.size() - 1) + "'");
+        const CommandRun read =
+            shell("MANWIDTH=80 man --warnings -l '" + found.out.substr(0, found.out.size() - 1) + "'");
         EXPECT_EQ(read.status, 0);
         EXPECT_EQ(read.err, "") << "groff warns about the page";
         for (const char* section : {"SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "EXAMPLES"})
@@ -133,8 +134,8 @@ TEST_F(InstallTest, AnInstallTheUserCannotWriteKeepsItsSettingsAndAUsersCopyStor
 }
 
 TEST_F(InstallTest, TheDebianPackageInstallsTheSameUnderUsr) {
-    const CommandRun packed = shell("cpack --config '" + std::string(DIZEROD_BINARY_DIR) +
-                                    "/CPackConfig.cmake' -B '" + (work / "deb").string() + "'");
+    const CommandRun packed = shell("cpack --config '" + std::string(DIZEROD_BINARY_DIR) + "/CPackConfig.cmake' -B '" +
+                                    (work / "deb").string() + "'");
     ASSERT_EQ(packed.status, 0) << packed.out << packed.err;
     const CommandRun info = shell("dpkg-deb -f deb/dizerod_*.deb Package Depends Recommends");
     EXPECT_EQ(info.out.rfind("Package: dizerod\n", 0), 0u) << info.out;

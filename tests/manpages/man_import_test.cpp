@@ -46,19 +46,16 @@ TEST_F(ManImportTest, EveryNameIsAKeyAndAKeyOfTwoSectionsStepsInSectionOrder) {
     const manpages::ImportResult result = import(2);
     ASSERT_EQ(result.error, "");
     EXPECT_EQ(recordHeadings(result.files.help, result.files.hdx),
-              (Lines{"extra: %%extra(3type) - a type",
-                     "fprintf: %%printf(3) - formatted output conversion",
-                     "printf: %%printf(1) - format and print data",
-                     "printf: %%printf(3) - formatted output conversion",
+              (Lines{"extra: %%extra(3type) - a type", "fprintf: %%printf(3) - formatted output conversion",
+                     "printf: %%printf(1) - format and print data", "printf: %%printf(3) - formatted output conversion",
                      "snprintf: %%printf(3) - formatted output conversion",
                      "sprintf: %%printf(3) - formatted output conversion"}));
     EXPECT_EQ(result.failures.size(), 1u);
     EXPECT_EQ(result.failures.at(0).rfind("broken(3): the formatter wrote no text", 0), 0u) << result.failures.at(0);
-    EXPECT_EQ(result.leftOut,
-              (Lines{"printf(3): \"a_name_that_is_much_too_long\" is longer than a key",
-                     "printf(3): \"op::x\" holds characters a key cannot",
-                     "sched_get_priority_max(3): \"sched_get_priority_max\" is longer than a key",
-                     "sched_get_priority_max(3): no name that can be a key, page left out"}));
+    EXPECT_EQ(result.leftOut, (Lines{"printf(3): \"a_name_that_is_much_too_long\" is longer than a key",
+                                     "printf(3): \"op::x\" holds characters a key cannot",
+                                     "sched_get_priority_max(3): \"sched_get_priority_max\" is longer than a key",
+                                     "sched_get_priority_max(3): no name that can be a key, page left out"}));
     EXPECT_EQ(manpages::importSummary(result),
               "7 page files (2 aliases), 3 topics, 6 keys; skipped: 1 page failed to render, "
               "1 page without a usable name, 2 names longer than a key, 1 name with other characters");

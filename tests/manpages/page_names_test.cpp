@@ -59,9 +59,9 @@ TEST(PageTopic, HeadingNamesThePageAndOnlyItEndsTheTopic) {
     const manpages::PageTopic topic = manpages::pageTopic("foo", "3", {"baz"}, page, 28);
     // Each "%%" the viewer would take for a marker gets a space; the line it
     // lengthens past the width breaks before the "%%" would lose it.
-    EXPECT_EQ(topic.lines, (Lines{"%%foo(3) - do things", "NAME", "       foo, bar - do things", "",
-                                  "%% d at the margin", "\"%% \" %a%% b %% %", "a line of thirty characters%", "%",
-                                  "%% %% ", "test   2024   FOO(3)"}));
+    EXPECT_EQ(topic.lines,
+              (Lines{"%%foo(3) - do things", "NAME", "       foo, bar - do things", "", "%% d at the margin",
+                     "\"%% \" %a%% b %% %", "a line of thirty characters%", "%", "%% %% ", "test   2024   FOO(3)"}));
     EXPECT_EQ(topic.keys.keys, (Lines{"foo", "bar", "baz"}));
     EXPECT_EQ(manpages::headerTitle(page), "FOO");
 

@@ -46,7 +46,8 @@ struct HcManTest : ::testing::Test {
     HcRun hc(const std::string& arguments, const std::string& wrap = "") {
         std::string command = "'" + HC.string() + "' " + arguments;
         if (!wrap.empty()) command = wrap + " \"" + command + "\" /dev/null";
-        command = "cd '" + dir.string() + "' && export MAN='" + man.root.string() + "' && " + command + " >out.txt 2>err.txt";
+        command =
+            "cd '" + dir.string() + "' && export MAN='" + man.root.string() + "' && " + command + " >out.txt 2>err.txt";
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(dir / "out.txt"), readFile(dir / "err.txt")};
     }
@@ -55,8 +56,7 @@ struct HcManTest : ::testing::Test {
 TEST_F(HcManTest, BuildsAPairThatPassesTheCheckAndSaysWhatItSkipped) {
     HcRun built = hc("--man 3 --man-path \"$MAN\" -o LIBC.HLP");
     ASSERT_EQ(built.status, 0) << built.err;
-    EXPECT_EQ(built.out,
-              "LIBC.HLP: 2 page files (0 aliases), 1 topic, 2 keys; skipped: 1 page failed to render\n");
+    EXPECT_EQ(built.out, "LIBC.HLP: 2 page files (0 aliases), 1 topic, 2 keys; skipped: 1 page failed to render\n");
     EXPECT_EQ(built.err, "") << "no progress bar off a terminal, failures named only with --verbose";
 
     HcRun checked = hc("--check LIBC.HLP");
@@ -81,7 +81,8 @@ TEST_F(HcManTest, NoPagesMeansNoFilesAndStatus1) {
     HcRun failed = hc("--man 3 --man-path \"$MAN\" --man-pages broken -o NONE.HLP");
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.err.rfind("dizerod-hc: broken(3): the formatter wrote no text", 0), 0u) << failed.err;
-    EXPECT_NE(failed.err.find("\ndizerod-hc: no page gave a topic; nothing written\n"), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find("\ndizerod-hc: no page gave a topic; nothing written\n"), std::string::npos)
+        << failed.err;
 }
 
 TEST_F(HcManTest, NamesFromOutsideNeverReachAShell) {

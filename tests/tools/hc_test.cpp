@@ -46,8 +46,8 @@ struct HcTest : ::testing::Test {
 
     // Runs dizerod-hc in `dir` with the arguments, given as shell words.
     HcRun hc(const std::string& arguments) {
-        const std::string command = "cd '" + dir.string() + "' && '" + HC.string() + "' " + arguments +
-                                    " >out.txt 2>err.txt";
+        const std::string command =
+            "cd '" + dir.string() + "' && '" + HC.string() + "' " + arguments + " >out.txt 2>err.txt";
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(dir / "out.txt"), readFile(dir / "err.txt")};
     }
@@ -96,11 +96,13 @@ TEST_F(HcTest, CompilesChecksDumpsAndShowsTopics) {
         const char* lines;
     } topics[] = {
         // Seven lines whatever they hold, then rule 1 stops at the reference.
-        {"--topic short Help.Hlp", "%%SHORT three lines\none\nsee %%LONG\n%%LONG a topic longer than a window\n"
-                                   "2\n3\n4\n5\n6\n7\n"},
+        {"--topic short Help.Hlp",
+         "%%SHORT three lines\none\nsee %%LONG\n%%LONG a topic longer than a window\n"
+         "2\n3\n4\n5\n6\n7\n"},
         // Rule 0 runs past the reference up to the next heading line.
-        {"--topic LONG Help.Hlp", "%%LONG a topic longer than a window\n2\n3\n4\n5\n6\n7\n"
-                                  "8: %%SHORT is only a reference\n9\n"},
+        {"--topic LONG Help.Hlp",
+         "%%LONG a topic longer than a window\n2\n3\n4\n5\n6\n7\n"
+         "8: %%SHORT is only a reference\n9\n"},
         // The last topic ends with the file, however short.
         {"--record 3 Help.Hlp", "%%short  again, in other words\nx\n"},
     };
@@ -138,7 +140,8 @@ TEST_F(HcTest, RefusesASourceWithFileLineAndColumnAndWritesNothing) {
     HcRun refused = hc("bad.txt -o old.hlp");
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err,
-              "dizerod-hc: bad.txt:3:6: key \"BAD,KEY\" holds ',', which is not a word character (letters, digits and _-.#+)\n"
+              "dizerod-hc: bad.txt:3:6: key \"BAD,KEY\" holds ',', which is not a word character (letters, digits and "
+              "_-.#+)\n"
               "dizerod-hc: bad.txt:4:76: line is 76 characters long; a line holds at most 75\n");
     EXPECT_EQ(readFile(dir / "old.hlp"), "kept");
     EXPECT_FALSE(fs::exists(dir / "old.hdx"));
@@ -211,8 +214,8 @@ TEST_F(HcTest, UsageErrorsExitWith2AndPointAtHelp) {
         SCOPED_TRACE(c.arguments);
         HcRun run = hc(c.arguments);
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err, std::string("dizerod-hc: ") + c.problem +
-                               "\nTry 'dizerod-hc --help' for more information.\n");
+        EXPECT_EQ(run.err,
+                  std::string("dizerod-hc: ") + c.problem + "\nTry 'dizerod-hc --help' for more information.\n");
     }
     for (const char* option : {"--help", "-h"}) {
         HcRun help = hc(option);
