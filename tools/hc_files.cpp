@@ -1,12 +1,15 @@
 #include "tools/hc_files.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "tools/hc_report.h"
 
 namespace hc {
 
@@ -91,6 +94,17 @@ std::optional<std::filesystem::path> findHdxFor(const std::filesystem::path& hel
         }
     }
     return named;
+}
+
+bool writePair(const helpsource::HelpFiles& files, const std::filesystem::path& help,
+               const std::filesystem::path& hdx) {
+    for (const auto& [path, bytes] : {std::pair{help, &files.help}, std::pair{hdx, &files.hdx}}) {
+        if (!writeFileInPlace(path, *bytes)) {
+            reportFile(path, std::string("cannot write: ") + std::strerror(errno));
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace hc
