@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/session_client.h"
 #include "platform/controls.h"
 #include "platform/dos_state.h"
 #include "platform/fault.h"
@@ -41,6 +43,7 @@ struct PlainText {
 };
 
 int run(const std::vector<std::string>& args) {
+    if (std::optional<int> exitCode = host::startInSession(args)) return *exitCode;
     std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe");
     std::filesystem::path driveC = (exe.parent_path() / "../share/dizerod/drive_c").lexically_normal();
 

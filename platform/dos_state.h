@@ -125,6 +125,8 @@ struct DosState {
     int runDepth = 0;
     // Every console write as it happens, for a host that streams it.
     std::function<void(std::string_view)> consoleSink;
+    // Whether console output is also written on the screen (teletype).
+    bool consoleOnScreen = true;
     // The rest of a typed line that a console read has not taken yet.
     std::string consoleInput;
 
