@@ -39,7 +39,12 @@ SocketFolder openPrivateFolder(const std::string& path, bool create) {
     bool created = create && ::mkdir(path.c_str(), 0700) == 0;
     if (create && !created && errno != EEXIST) refuseFolder(path, std::strerror(errno));
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) refuseFolder(path, errno == ELOOP ? "is a link" : errno == ENOTDIR ? "is not a folder" : std::strerror(errno));
+    if (fd < 0) {
+        int error = errno;
+        struct stat link {};
+        if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) refuseFolder(path, "is a link");
+        refuseFolder(path, error == ENOTDIR ? "is not a folder" : std::strerror(error));
+    }
     SocketFolder folder(path, fd);
     // A umask may have taken owner bits from the mode asked for.
     if (created && ::fchmod(fd, 0700) != 0) refuseFolder(path, std::strerror(errno));

@@ -41,7 +41,8 @@ struct StartServer {
     int pollFd() const { return epollFd; }
     void service();
 
-    bool hasPendingStarts() const { return !pending.empty(); }
+    // Requests read whole that wait for runPendingStarts.
+    size_t pendingStarts() const { return pending.size(); }
     // Runs each waiting request with `run` and sends its answer. A caller that
     // has gone meanwhile has its start run all the same; its answer is dropped.
     void runPendingStarts(const std::function<StartAnswer(const StartRequest&)>& run);

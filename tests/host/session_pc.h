@@ -63,7 +63,7 @@ struct SessionPc {
     void turn(int ms = 10, bool runStarts = true) {
         pollfd ready{server->pollFd(), POLLIN, 0};
         if (::poll(&ready, 1, ms) > 0) server->service();
-        if (runStarts && server->hasPendingStarts())
+        if (runStarts && server->pendingStarts())
             server->runPendingStarts([this](const host::StartRequest& r) { return host::runSecondStart(r, exe.string()); });
     }
     // Turns the loop until `done`, for ten seconds at most.
