@@ -3,6 +3,9 @@
 // key does after it, and that none of it is drawn on the hosted screen.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "helpdata/help_writer.h"
 #include "host/second_start.h"
 #include "platform/dos_state.h"
 #include "platform/dos_kernel.h"
@@ -81,6 +84,43 @@ TEST(SecondStart, ACallerWhoseOutputIsNoTerminalGetsPlainText) {
         EXPECT_NE(removed.find("Program not loaded!" + c.lineEnd), std::string::npos) << removed;
         EXPECT_EQ(session.start({}).exitCode, 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A help pair named as dizerod-hc names it from "-o my.hlp": my.hlp and my.hdx.
+fs::path writeOwnHelp(const fs::path& folder) {
+    TopicSource topic;
+    topic.keys.push_back({"PUTS", 0});
+    topic.lines = {"%%PUTS", "Own help on puts, line 2"};
+    HelpFiles files = buildHelpFiles({topic});
+    std::ofstream(folder / "my.hlp", std::ios::binary) << files.help;
+    std::ofstream(folder / "my.hdx", std::ios::binary) << files.hdx;
+    return folder / "my.hlp";
+}
+
+TEST(SecondStart, AHelpFileGivenByItsHostPathServesTheNextInstall) {
+    SessionPc session;
+    fs::path help = writeOwnHelp(session.root);
+    ASSERT_LE(help.string().size(), 60u);
+    EXPECT_EQ(session.start({"-R"}).exitCode, 0);
+    host::StartAnswer installed = session.start({"-f" + help.string()});
+    EXPECT_EQ(installed.exitCode, 0);
+    EXPECT_NE(installed.output.find("Data file   : " + help.string() + "\r\n"), std::string::npos) << installed.output;
+    EXPECT_NE(installed.output.find("* Installed *"), std::string::npos) << installed.output;
+    std::string shown;
+    auto key = [&](const char* name, bool down) {
+        uint8_t code = uint8_t(scanCodeForName(name));
+        session.pc.events.steps.push_back([code, down] { down ? pressKey(code) : releaseKey(code); });
+    };
+    key("lshift", true), key("F1", true), key("F1", false), key("lshift", false);
+    session.pc.events.steps.push_back([] { queueTicks(1); });
+    session.pc.events.steps.push_back([&] { shown = SessionPc::screenText(); });
+    key("Esc", true), key("Esc", false);
+    runTopLevel(session.pc.events);
+    EXPECT_NE(shown.find("Own help on puts, line 2"), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -44,12 +44,13 @@ struct SessionPc {
         mapDrive('C', std::string(DIZEROD_BINARY_DIR) + "/share/dizerod/drive_c");
         registerDizerod();
         fs::copy_file(fs::path(DIZEROD_BINARY_DIR) / "bin" / "dizerod", exe);
-        // A prompt with the cursor on a word of the bundled help file.
+        RunResult first = runProgram("dizerod", {}, exe.string());
+        EXPECT_TRUE(first.resident) << first.output;
+        // Below the start's report, a prompt with the cursor on a word of the
+        // bundled help file.
         const std::string prompt = "C:\\> puts";
         for (size_t i = 0; i < prompt.size(); i++) pokeByte(currentVideoSegment(), uint16_t(20 * 160 + i * 2), uint8_t(prompt[i]));
         biosSetCursor(20, 5);
-        RunResult first = runProgram("dizerod", {}, exe.string());
-        EXPECT_TRUE(first.resident) << first.output;
         server = std::make_unique<host::StartServer>(host::openPrivateFolder((root / "run").string(), true), ::geteuid());
     }
     ~SessionPc() {
