@@ -17,7 +17,7 @@ std::string plainText(const std::string& console) {
 }  // namespace
 
 StartAnswer runSecondStart(const StartRequest& request, const std::string& exePath) {
-    RunResult result = runProgramOffScreen("dizerod", request.args, exePath);
+    platform::RunResult result = platform::runProgramOffScreen("dizerod", request.args, exePath);
     StartAnswer answer;
     answer.exitCode = result.resident ? 0 : result.exitCode;
     answer.output = request.stdoutIsTerminal ? result.output : plainText(result.output);

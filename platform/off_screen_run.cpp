@@ -11,6 +11,8 @@
 #include "platform/dos_state.h"
 #include "platform/memory.h"
 
+namespace platform {
+
 namespace {
 constexpr uint32_t COLOUR_BUFFER_BYTES = 0x8000;
 constexpr uint32_t MONO_BUFFER_BYTES = 0x1000;
@@ -69,3 +71,5 @@ RunResult runProgramOffScreen(const std::string& name, const std::vector<std::st
     ConsoleOffScreen console(dos());
     return runProgram(name, args, exePath);
 }
+
+}  // namespace platform

@@ -9,8 +9,12 @@
 
 #include "platform/process.h"
 
+namespace platform {
+
 // Runs `name` as runProgram does; its console output is only in the
 // result's `output`, no console sink sees it, and the video buffers and the
 // BIOS's video state are as they were when it ends, however it ends.
 RunResult runProgramOffScreen(const std::string& name, const std::vector<std::string>& args,
                               const std::string& exePath = "");
+
+}  // namespace platform

@@ -33,6 +33,7 @@
 #include "tests/support/booted_pc.h"
 
 namespace fs = std::filesystem;
+using namespace platform;
 
 struct SessionPc {
     BootedPc pc;
