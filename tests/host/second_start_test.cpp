@@ -101,26 +101,35 @@ fs::path writeOwnHelp(const fs::path& folder) {
     return folder / "my.hlp";
 }
 
-TEST(SecondStart, AHelpFileGivenByItsHostPathServesTheNextInstall) {
-    SessionPc session;
-    fs::path help = writeOwnHelp(session.root);
-    ASSERT_LE(help.string().size(), 60u);
-    EXPECT_EQ(session.start({"-R"}).exitCode, 0);
-    host::StartAnswer installed = session.start({"-f" + help.string()});
-    EXPECT_EQ(installed.exitCode, 0);
-    EXPECT_NE(installed.output.find("Data file   : " + help.string() + "\r\n"), std::string::npos) << installed.output;
-    EXPECT_NE(installed.output.find("* Installed *"), std::string::npos) << installed.output;
-    std::string shown;
-    auto key = [&](const char* name, bool down) {
-        uint8_t code = uint8_t(scanCodeForName(name));
-        session.pc.events.steps.push_back([code, down] { down ? pressKey(code) : releaseKey(code); });
-    };
-    key("lshift", true), key("F1", true), key("F1", false), key("lshift", false);
-    session.pc.events.steps.push_back([] { queueTicks(1); });
-    session.pc.events.steps.push_back([&] { shown = SessionPc::screenText(); });
-    key("Esc", true), key("Esc", false);
-    runTopLevel(session.pc.events);
-    EXPECT_NE(shown.find("Own help on puts, line 2"), std::string::npos) << shown;
+TEST(SecondStart, AHelpFileOfTheUsersOwnServesTheNextInstall) {
+    struct Case {
+        const char* what;
+        bool hostPath;  // else a relative name, taken on drive C:
+    } cases[] = {{"a host path", true}, {"a relative name on the PC's current drive", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SessionPc session;
+        fs::path help = writeOwnHelp(session.root);
+        ASSERT_LE(help.string().size(), 60u);
+        if (!c.hostPath) mapDrive('C', session.root.string());
+        std::string name = c.hostPath ? help.string() : "my.hlp";
+        EXPECT_EQ(session.start({"-R"}).exitCode, 0);
+        host::StartAnswer installed = session.start({"-f" + name});
+        EXPECT_EQ(installed.exitCode, 0);
+        EXPECT_NE(installed.output.find("Data file   : " + name + "\r\n"), std::string::npos) << installed.output;
+        EXPECT_NE(installed.output.find("* Installed *"), std::string::npos) << installed.output;
+        std::string shown;
+        auto key = [&](const char* keyName, bool down) {
+            uint8_t code = uint8_t(scanCodeForName(keyName));
+            session.pc.events.steps.push_back([code, down] { down ? pressKey(code) : releaseKey(code); });
+        };
+        key("lshift", true), key("F1", true), key("F1", false), key("lshift", false);
+        session.pc.events.steps.push_back([] { queueTicks(1); });
+        session.pc.events.steps.push_back([&] { shown = SessionPc::screenText(); });
+        key("Esc", true), key("Esc", false);
+        runTopLevel(session.pc.events);
+        EXPECT_NE(shown.find("Own help on puts, line 2"), std::string::npos) << shown;
+    }
 }
 
 }  // namespace
