@@ -20,6 +20,8 @@
 #include "tests/support/booted_pc.h"
 
 using namespace platform;
+using namespace startup;
+using namespace helpdata;
 
 namespace {
 

@@ -20,6 +20,8 @@
 #include "tests/support/popup_fixture.h"
 
 using namespace platform;
+using namespace startup;
+using namespace helpdata;
 
 namespace {
 

@@ -6,6 +6,8 @@
 
 #include "platform/memory.h"
 
+namespace helpdata {
+
 constexpr uint16_t HDX_RECORD_SIZE = 28;
 constexpr int HDX_KEY_SIZE = 19;
 constexpr int32_t HDX_MAX_RECORDS = 32767;
@@ -34,3 +36,5 @@ struct TopicLine {
 static_assert(sizeof(TopicLine) == TOPIC_LINE_SIZE);
 
 constexpr char WORD_PUNCTUATION[] = "_-.#+";
+
+}  // namespace helpdata

@@ -10,6 +10,8 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 
+namespace helpdata {
+
 constexpr uint16_t POPUP_STATE_OFFSET = 0x0200;
 constexpr int LINE_RING_SLOTS = 7;
 constexpr int SEARCH_WORD_SIZE = 20;  // 19 characters and a NUL
@@ -72,3 +74,5 @@ inline bool handleIsOpen(const platform::Le16& field) { return fileHandle(field)
 
 // Slot `number` (1 to 7) of the line ring.
 inline TopicLine& ringSlot(int number) { return popupState().lineRing[number - 1]; }
+
+}  // namespace helpdata

@@ -8,6 +8,8 @@
 #include "startup/patch_block.h"
 #include "viewer/error_box.h"
 
+namespace helpdata {
+
 namespace {
 
 bool validSlot(int slot) { return slot >= 1 && slot <= LINE_RING_SLOTS; }
@@ -23,7 +25,7 @@ platform::FarPtr bufferAddress(size_t member) {
 // The name is deleted first, so that a link standing under it is removed
 // rather than followed by the create.
 int createTmpFile() {
-    const platform::FarPtr name{uint16_t(PATCH_BLOCK_OFFSET + offsetof(PatchBlock, tmpFile)), platform::programDataSegment()};
+    const platform::FarPtr name{uint16_t(startup::PATCH_BLOCK_OFFSET + offsetof(startup::PatchBlock, tmpFile)), platform::programDataSegment()};
     platform::dosDelete(name);
     return platform::dosCreate(name, 0);
 }
@@ -38,12 +40,12 @@ int saveLineToTmp(int slot) {
         const int handle = createTmpFile();
         state.tmpHandle = uint16_t(handle);
         if (handle < 0) {
-            errorBox(ERROR_CREATE_TMP);
+            viewer::errorBox(viewer::ERROR_CREATE_TMP);
             return 0;
         }
     }
     if (platform::dosWrite(fileHandle(state.tmpHandle), slotAddress(slot), TOPIC_LINE_SIZE) != TOPIC_LINE_SIZE) {
-        errorBox(ERROR_WRITE_TMP);
+        viewer::errorBox(viewer::ERROR_WRITE_TMP);
         return 0;
     }
     return 1;
@@ -97,3 +99,5 @@ void ringBack() {
     PopupState& state = popupState();
     state.ringTop = state.ringTop <= 1 ? LINE_RING_SLOTS : uint8_t(state.ringTop - 1);
 }
+
+}  // namespace helpdata

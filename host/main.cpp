@@ -52,7 +52,7 @@ int run(const std::vector<std::string>& args) {
     platform::QueuedEvents noEvents;
     m.events = &noEvents;
     platform::bootMachine({driveC.string()});
-    registerDizerod();
+    startup::registerDizerod();
 
     PlainText plain;
     bool toTerminal = isatty(STDOUT_FILENO);

@@ -14,6 +14,8 @@
 #include "resident/popup_entry.h"
 #include "startup/patch_block.h"
 
+namespace resident {
+
 namespace {
 constexpr int SIGNATURE_READ = 19;
 
@@ -32,23 +34,23 @@ void restoreVectors() {
 
 uint16_t findResidentCopy() {
     uint16_t ownSegment = platform::programDataSegment();
-    PatchBlock& own = patchBlock();
+    startup::PatchBlock& own = startup::patchBlock();
     own.signature[0] = 0x01;
     char wanted[SIGNATURE_READ + 1] = {};
     std::memcpy(wanted, own.signature, sizeof own.signature);
     for (uint16_t segment = RESIDENT_SCAN_START; segment < ownSegment; segment++) {
         char found[SIGNATURE_READ + 1] = {};
-        platform::copyFromMemory(found, segment, PATCH_BLOCK_OFFSET, SIGNATURE_READ);
+        platform::copyFromMemory(found, segment, startup::PATCH_BLOCK_OFFSET, SIGNATURE_READ);
         if (std::strcmp(found, wanted) == 0) return segment;
     }
     return 0;
 }
 
 void convertFunctionKey() {
-    HotKeySpec& hotKey = patchBlock().hotKey;
+    startup::HotKeySpec& hotKey = startup::patchBlock().hotKey;
     uint8_t code = uint8_t(hotKey.scanCode);
     if (code < 0x3B || code > 0x44) return;
-    uint16_t shifts = hotKey.shiftMask & 0x0F;
+    uint16_t shifts = hotKey.shiftMask & startup::HOT_SHIFT_KEYS;
     // A function key without Shift, Ctrl or Alt stays the plain key, which the
     // keyboard hook then matches with no shift key held.
     if (shifts == 0) return;
@@ -82,3 +84,5 @@ int installResident() {
     restoreVectors();
     return error;
 }
+
+}  // namespace resident

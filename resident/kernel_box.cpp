@@ -6,6 +6,8 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 
+namespace resident {
+
 namespace {
 constexpr uint16_t BOX_TOP_ROW = 10;
 constexpr uint16_t BOX_LEFT_COLUMN = 24;
@@ -85,3 +87,5 @@ void playTone(uint16_t frequency, uint16_t units) {
 void soundAlarm() {
     for (uint16_t step = 1; step <= 10; step++) playTone(uint16_t(190 + 10 * step), step);
 }
+
+}  // namespace resident

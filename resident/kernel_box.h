@@ -5,6 +5,8 @@
 
 #include "platform/registers.h"
 
+namespace resident {
+
 constexpr uint32_t ALARM_DIVIDEND = 1331000;
 constexpr uint32_t ALARM_DELAY_LOOPS = 2801;
 
@@ -20,3 +22,5 @@ void showKernelBox(const char* message);
 void criticalErrorHandler(platform::Regs& regs);
 void soundAlarm();
 void playTone(uint16_t frequency, uint16_t units);
+
+}  // namespace resident

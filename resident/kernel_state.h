@@ -6,6 +6,8 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 
+namespace resident {
+
 constexpr uint16_t KERNEL_STATE_OFFSET = 0x0100;
 
 struct KernelState {
@@ -41,3 +43,5 @@ constexpr uint16_t KEYBOARD_HOOK_OFFSET = 0x0010;
 constexpr uint16_t TIMER_HOOK_OFFSET = 0x0020;
 constexpr uint16_t DISK_HOOK_OFFSET = 0x0030;
 constexpr uint16_t CRITICAL_HANDLER_OFFSET = 0x0040;
+
+}  // namespace resident

@@ -9,6 +9,8 @@
 #include "resident/kernel_state.h"
 #include "startup/patch_block.h"
 
+namespace resident {
+
 namespace {
 uint16_t residentCodeSegment(uint16_t residentDataSegment) {
     return uint16_t(residentDataSegment - platform::programDataSegment() + platform::programCodeSegment());
@@ -42,7 +44,7 @@ int removeResident() {
         if (!vectorIsOurs(number, resident)) foreign++;
     if (foreign != 0) return LOADED_ABOVE;
 
-    platform::pokeByte(resident, PATCH_BLOCK_OFFSET, 0x00);
+    platform::pokeByte(resident, startup::PATCH_BLOCK_OFFSET, 0x00);
     const KernelState& state = kernelStateAt(resident);
     platform::FarPtr int08 = state.savedInt08, int09 = state.savedInt09;
     platform::FarPtr int13 = state.savedInt13, int28 = state.savedInt28;
@@ -58,3 +60,5 @@ int removeResident() {
     freeResidentBlocks(residentPsp);
     return REMOVED;
 }
+
+}  // namespace resident

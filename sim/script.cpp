@@ -11,6 +11,8 @@
 #include "sim/programs.h"
 #include "sim/script_line.h"
 
+namespace sim {
+
 ScriptSource::ScriptSource(std::istream& script, std::ostream& out, const SimOptions& options)
     : script(script), out(out), options(options) {}
 
@@ -101,3 +103,5 @@ ScriptRun runScriptText(const std::string& script, const SimOptions& options) {
     int exitCode = runScript(in, out, errors, options);
     return {exitCode, out.str(), errors.str()};
 }
+
+}  // namespace sim

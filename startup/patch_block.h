@@ -7,8 +7,11 @@
 #include <array>
 #include <string_view>
 
+#include "platform/addresses.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+
+namespace startup {
 
 // The signature at the head of the block, by which the stored block and a
 // resident copy are found. Its characters are spelled only inside text(),
@@ -25,10 +28,13 @@ constexpr int PATCH_SIGNATURE_LENGTH = 17;
 constexpr uint16_t PATCH_BLOCK_SIZE = 223;
 static_assert(PATCH_SIGNATURE.text().size() == PATCH_SIGNATURE_LENGTH);
 
-constexpr uint16_t HOT_RIGHT_SHIFT = 0x01;
-constexpr uint16_t HOT_LEFT_SHIFT = 0x02;
-constexpr uint16_t HOT_CTRL = 0x04;
-constexpr uint16_t HOT_ALT = 0x08;
+// Bits of the hot key's shift mask: the keyboard's own shift flag bits, which
+// the keyboard hook compares with the held ones, and a bit for either Shift.
+constexpr uint16_t HOT_RIGHT_SHIFT = platform::KBD_RIGHT_SHIFT;
+constexpr uint16_t HOT_LEFT_SHIFT = platform::KBD_LEFT_SHIFT;
+constexpr uint16_t HOT_CTRL = platform::KBD_CTRL;
+constexpr uint16_t HOT_ALT = platform::KBD_ALT;
+constexpr uint16_t HOT_SHIFT_KEYS = platform::KBD_SHIFT_KEYS;
 constexpr uint16_t HOT_EITHER_SHIFT = 0x10;
 
 constexpr uint16_t SCREEN_AUTO = 0x0001;
@@ -109,3 +115,5 @@ constexpr std::array<uint8_t, PATCH_BLOCK_SIZE> deliveredPatchBlock() {
     bytes[offsetof(PatchBlock, textColour)] = 0x07;
     return bytes;
 }
+
+}  // namespace startup

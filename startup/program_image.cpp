@@ -9,6 +9,8 @@
 #include "startup/patch_block.h"
 #include "startup/start_up.h"
 
+namespace startup {
+
 namespace {
 
 // The two intercept frames of the resident kernel, with their 1500- and
@@ -20,7 +22,7 @@ void runStartUp() {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    platform::dosExit(uint8_t(dizerod::main(int(args.size()), argv.data())));
+    platform::dosExit(uint8_t(startup::main(int(args.size()), argv.data())));
 }
 
 }  // namespace
@@ -34,3 +36,5 @@ void registerDizerod() {
     image.initialData = loadPatchBlock;
     platform::registerProgram(std::move(image));
 }
+
+}  // namespace startup

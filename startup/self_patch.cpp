@@ -5,6 +5,8 @@
 #include "platform/dos.h"
 #include "startup/patch_block.h"
 
+namespace startup {
+
 namespace {
 
 constexpr uint8_t OPEN_READ_WRITE = 2;
@@ -59,3 +61,5 @@ void patchExecutable(std::string_view path) {
     if (platform::dosClose(handle) != 0 && outcome == PATCHED_OK) outcome = WRITE_FAILED;
     platform::dosWriteConsole(outcome);
 }
+
+}  // namespace startup

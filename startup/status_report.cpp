@@ -9,6 +9,8 @@
 #include "startup/patch_block.h"
 #include "startup/self_patch.h"
 
+namespace startup {
+
 namespace {
 
 // A zero-terminated name field; a block stored by other means may lack the
@@ -63,3 +65,5 @@ void printStatusReport(int argc, char* argv[]) {
     if (argc > 1) patchExecutable(argv[0]);
     platform::dosWriteConsole("\r\n\r\n\r\n* Installed *\r\n\r\n");
 }
+
+}  // namespace startup

@@ -8,6 +8,8 @@
 #include "viewer/save_area.h"
 #include "viewer/screen_pos.h"
 
+namespace viewer {
+
 // What the viewer keeps beside the PopupState while a window is open.
 struct ViewerState {
     uint8_t cursorRow;     // the viewer's cursor, a cell of the text area
@@ -63,3 +65,5 @@ void closeWindow();
 // space, the word and a space); the line keeps its length. Nothing at or
 // beyond text[size] is touched, terminating zero or not.
 void rewriteHeadingMarkers(char* text, int size);
+
+}  // namespace viewer

@@ -8,6 +8,7 @@
 #include "helpdata/help_writer.h"
 
 using namespace platform;
+using namespace helpdata;
 
 namespace {
 

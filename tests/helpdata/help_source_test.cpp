@@ -5,6 +5,7 @@
 #include "helpdata/help_transliteration.h"
 
 using namespace platform;
+using namespace helpdata;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 using namespace platform;
+using namespace helpdata;
 
 namespace {
 

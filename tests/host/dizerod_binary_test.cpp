@@ -18,6 +18,7 @@
 #include "tests/support/booted_pc.h"
 
 using namespace platform;
+using namespace startup;
 
 extern char** environ;
 

@@ -22,6 +22,8 @@
 #include "startup/patch_block.h"
 
 using namespace platform;
+using namespace startup;
+using namespace resident;
 
 struct ResidentPc {
     BootedPc pc;

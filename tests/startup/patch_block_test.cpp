@@ -10,6 +10,7 @@
 #include "tests/support/booted_pc.h"
 
 using namespace platform;
+using namespace startup;
 
 namespace fs = std::filesystem;
 

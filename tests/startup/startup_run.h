@@ -14,6 +14,7 @@
 #include "startup/patch_block.h"
 
 using namespace platform;
+using namespace startup;
 
 struct StartupRun {
     RunResult result;

@@ -13,6 +13,8 @@
 #include "startup/patch_block.h"
 
 using namespace platform;
+using namespace startup;
+using namespace helpdata;
 
 // The PatchBlock as delivered, reading the help file pair named here.
 inline PatchBlock popupPatchBlock(const char* helpFile, const char* hdxFile) {

@@ -29,6 +29,8 @@
 #include "startup/patch_block.h"
 
 using namespace platform;
+using namespace startup;
+using namespace helpdata;
 
 // What the screen showed at one moment.
 struct Snapshot {

@@ -12,6 +12,8 @@
 #include "viewer/window.h"
 
 using namespace platform;
+using namespace helpdata;
+using namespace viewer;
 
 namespace {
 
