@@ -43,7 +43,7 @@ struct SessionPc {
 
     SessionPc() {
         mapDrive('C', std::string(DIZEROD_BINARY_DIR) + "/share/dizerod/drive_c");
-        registerDizerod();
+        startup::registerDizerod();
         fs::copy_file(fs::path(DIZEROD_BINARY_DIR) / "bin" / "dizerod", exe);
         RunResult first = runProgram("dizerod", {}, exe.string());
         EXPECT_TRUE(first.resident) << first.output;
