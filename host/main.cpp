@@ -1,7 +1,10 @@
-// dizerod: boots the emulated PC, starts the program on it with the command
-// line and passes its console output and exit code on.
+// dizerod: boots the emulated PC and starts the program on it with the
+// command line. In a terminal, once the program is resident, it hosts a
+// shell (or the command after "--") with the program alive under it;
+// otherwise it passes the start's console output and exit code on.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -9,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/session_run.h"
+#include "host/terminal.h"
 #include "platform/controls.h"
 #include "platform/dos_state.h"
 #include "platform/fault.h"
@@ -40,15 +45,13 @@ struct PlainText {
     }
 };
 
-int run(const std::vector<std::string>& args) {
-    std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe");
-    std::filesystem::path driveC = (exe.parent_path() / "../share/dizerod/drive_c").lexically_normal();
-
+// The start alone, its output streamed to standard output.
+int runStart(const std::vector<std::string>& args, const std::string& exe, const std::string& driveC) {
     Machine m;
     CurrentMachine current(m);
     QueuedEvents noEvents;
     m.events = &noEvents;
-    bootMachine({driveC.string()});
+    bootMachine({driveC});
     registerDizerod();
 
     PlainText plain;
@@ -60,12 +63,25 @@ int run(const std::vector<std::string>& args) {
             plain.write(text);
         }
     };
-    RunResult result = runProgram("dizerod", args, exe.string());
+    RunResult result = runProgram("dizerod", args, exe);
     plain.finish();
     std::fflush(stdout);
-    // Resident, the program would go on in a terminal session of its own;
-    // without one the start is over once it has reported.
-    return result.resident ? 0 : result.exitCode;
+    if (!result.resident) return result.exitCode;
+    std::fprintf(stderr, "dizerod: no terminal, so no session was started\n");
+    return 0;
+}
+
+int run(const std::vector<std::string>& words) {
+    std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe");
+    std::filesystem::path driveC = (exe.parent_path() / "../share/dizerod/drive_c").lexically_normal();
+    auto dashes = std::find(words.begin(), words.end(), "--");
+    host::SessionRequest request;
+    request.programArgs.assign(words.begin(), dashes);
+    if (dashes != words.end()) request.command.assign(dashes + 1, words.end());
+    request.exePath = exe.string();
+    request.driveC = driveC.string();
+    if (!host::haveTerminal()) return runStart(request.programArgs, request.exePath, request.driveC);
+    return host::runSession(request);
 }
 
 }  // namespace
