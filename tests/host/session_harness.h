@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -56,6 +57,17 @@ struct OuterState {
     std::string title;
     bool operator==(const OuterState&) const = default;
 };
+
+inline void PrintTo(const OuterState& s, std::ostream* os) {
+    *os << "cursor " << s.cursorRow << "," << s.cursorCol << (s.cursorVisible ? " visible" : " hidden") << " shape "
+        << s.cursorShape << (s.cursorBlink ? " blink" : "") << (s.altScreen ? " alt-screen" : " main-screen")
+        << " mouse " << s.mouse << (s.bracketedPaste ? " paste" : "") << (s.focusEvents ? " focus" : "")
+        << " kitty-depth " << s.kittyDepth << " title '" << s.title << "'\n";
+    for (const std::string& row : s.text) {
+        std::string trimmed = row.substr(0, row.find_last_not_of(' ') + 1);
+        *os << "|" << trimmed << "\n";
+    }
+}
 
 // One cell's character and colours as the outer terminal holds them.
 struct OuterCell {
@@ -128,7 +140,7 @@ public:
         for (int c = 0; c < cols_(); c++) {
             VTermScreenCell cell;
             vterm_screen_get_cell(screen_, {r, c}, &cell);
-            if (cell.width == 0) continue;
+            if (cell.chars[0] == uint32_t(-1)) continue;  // the right half of a wide character
             uint32_t ch = cell.chars[0] ? cell.chars[0] : ' ';
             appendUtf8(text, char32_t(ch));
         }
@@ -151,11 +163,17 @@ public:
                 VTermScreenCell cell;
                 vterm_screen_get_cell(screen_, {r, c}, &cell);
                 OuterCell o;
-                o.ch = cell.chars[0];
+                o.ch = cell.chars[0] ? cell.chars[0] : ' ';  // an erased cell shows as a blank
                 o.fg = cell.fg;
                 o.bg = cell.bg;
                 vterm_screen_convert_color_to_rgb(screen_, &o.fg);
                 vterm_screen_convert_color_to_rgb(screen_, &o.bg);
+                // The right half of a wide character is shown in the left
+                // half's colours, whatever libvterm keeps there.
+                if (o.ch == uint32_t(-1)) {
+                    o.fg = all.back().fg;
+                    o.bg = all.back().bg;
+                }
                 all.push_back(o);
             }
         return all;
@@ -235,7 +253,7 @@ private:
         words.insert(words.end(), options_.args.begin(), options_.args.end());
         words.push_back("--");
         words.insert(words.end(), options_.command.begin(), options_.command.end());
-        std::vector<std::string> env = {"TERM=xterm-256color", "PS1=$ ", "INPUTRC=/dev/null", "HOME=/tmp",
+        std::vector<std::string> env = {"TERM=xterm-256color", "PS1=dz$ ", "INPUTRC=/dev/null", "HOME=/tmp",
                                         "PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8"};
         env.insert(env.end(), options_.env.begin(), options_.env.end());
         std::vector<char*> argv, envp;
