@@ -12,6 +12,7 @@ namespace {
 constexpr std::string_view PROMPT = "dz$ ";
 constexpr std::string_view FRAME_TOP = "Corvane help system";
 constexpr std::string_view PRINTF_TOPIC = "PRINTF  formatted output";
+constexpr std::string_view NOTICE = "This terminal ";
 constexpr std::string_view PRINTF_PAGE_2 = "printf(\"%s is %d years old";
 
 // A session at bash's prompt, with the state of the outer terminal before
@@ -82,4 +83,113 @@ TEST(Session, APopUpOverAnEchoedWordAndEscPutsTheScreenBackExactly) {
     h.settle(100ms);
     EXPECT_EQ(h.state(), before);
     EXPECT_EQ(firstDifference(h.cells(), cellsBefore, 80), "") << h.screenText();
+}
+
+namespace {
+// A copy of the built dizerod laid out as installed, for starts with
+// options (each rewrites its executable); drive C: is the built one's.
+struct InstalledCopy {
+    std::filesystem::path root;
+    std::filesystem::path exe;
+    InstalledCopy() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "dizerod-session-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        root = pattern;
+        exe = root / "bin" / "dizerod";
+        std::filesystem::create_directories(exe.parent_path());
+        std::filesystem::create_directories(root / "share" / "dizerod");
+        std::filesystem::copy_file(BUILT_DIZEROD, exe);
+        std::filesystem::create_directory_symlink(
+            std::filesystem::path(DIZEROD_BINARY_DIR) / "share" / "dizerod" / "drive_c",
+            root / "share" / "dizerod" / "drive_c");
+    }
+    ~InstalledCopy() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+};
+
+// Bash at its prompt with "printf" typed after it.
+void typeWordAtPrompt(SessionHarness& h) {
+    ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
+    h.type("printf");
+    ASSERT_TRUE(h.waitForText("dz$ printf")) << h.screenText();
+}
+}  // namespace
+
+TEST(Session, F1LeavesTheHelpTextUntilTheProgramDrawsOverIt) {
+    SessionHarness h({});
+    typeWordAtPrompt(h);
+    h.type(xterm::SHIFT_F1);
+    ASSERT_TRUE(h.waitForText(PRINTF_TOPIC)) << h.screenText();
+    h.type(xterm::F1);
+    h.settle(300ms);
+    EXPECT_TRUE(popupShown(h)) << h.screenText();
+    // Bash redraws its line: the text under it goes, the rest stays.
+    h.type(" x");
+    ASSERT_TRUE(h.waitForText("dz$ printf x")) << h.screenText();
+    EXPECT_TRUE(popupShown(h)) << h.screenText();
+    h.type("\x0c");  // Ctrl+L: bash clears the screen
+    ASSERT_TRUE(h.waitFor([&] { return !popupShown(h); })) << h.screenText();
+    EXPECT_EQ(h.rowWith("dz$ printf x"), 0) << h.screenText();
+}
+
+TEST(Session, KittyShiftKeysAndAShiftOnlyHotKey) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string hotKey;
+    } cases[] = {
+        {"left Shift+F1", {}, kitty::shiftF1(kitty::LEFT_SHIFT)},
+        {"right Shift+F1", {}, kitty::shiftF1(kitty::RIGHT_SHIFT)},
+        {"left Shift alone as the hot key",
+         {"-hl"},
+         kitty::key(kitty::LEFT_SHIFT, 2, 1) + kitty::key(kitty::LEFT_SHIFT, 1, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstalledCopy copy;
+        HarnessOptions options;
+        options.kitty = true;
+        options.exe = copy.exe;
+        options.args = c.args;
+        SessionHarness h(options);
+        OuterState before = h.state();
+        typeWordAtPrompt(h);
+        EXPECT_EQ(h.state().kittyDepth, 1);
+        EXPECT_EQ(h.rowWith(NOTICE), -1) << "a notice where the terminal reports every key";
+        h.type(c.hotKey);
+        ASSERT_TRUE(h.waitForText(PRINTF_TOPIC)) << h.screenText();
+        h.type(kitty::escape());
+        ASSERT_TRUE(h.waitFor([&] { return !popupShown(h); })) << h.screenText();
+        h.type("\r");
+        ASSERT_TRUE(h.waitForText("printf: usage")) << h.screenText();
+        h.type("exit\r");
+        EXPECT_EQ(h.waitExit(), 2) << "bash's printf without arguments";
+        EXPECT_EQ(h.state(), before);
+    }
+}
+
+TEST(Session, UnderXtermAShiftOnlyHotKeyIsNoticedOnceAndShiftF1Works) {
+    InstalledCopy copy;
+    {
+        HarnessOptions options;
+        options.exe = copy.exe;
+        options.args = {"-hl"};
+        SessionHarness h(options);
+        ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
+        int notice = h.rowWith(NOTICE);
+        EXPECT_GE(notice, 0) << h.screenText();
+        EXPECT_EQ(h.state().kittyDepth, 0);
+        h.type("exit\r");
+        EXPECT_EQ(h.waitExit(), 0);
+    }
+    HarnessOptions options;
+    options.exe = copy.exe;
+    options.args = {"-he+f1"};
+    SessionHarness h(options);
+    typeWordAtPrompt(h);
+    EXPECT_EQ(h.rowWith(NOTICE), -1) << h.screenText();
+    h.type(xterm::SHIFT_F1);
+    EXPECT_TRUE(h.waitForText(PRINTF_TOPIC)) << h.screenText();
 }
