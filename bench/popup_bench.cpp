@@ -19,6 +19,8 @@
 #include "tests/support/booted_pc.h"
 #include "tests/support/popup_fixture.h"
 
+using namespace platform;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -13,7 +13,7 @@ constexpr int32_t HDX_MAX_RECORDS = 32767;
 struct HelpIndexRecord {
     uint8_t ctrlZMask;  // bit n set: byte 2 + n is really 0x1A
     uint8_t reserved1;
-    Le32 topicOffset;
+    platform::Le32 topicOffset;
     char key[HDX_KEY_SIZE];
     uint8_t endRule;
     uint8_t reserved2[2];

@@ -9,7 +9,7 @@
 #include "viewer/error_box.h"
 
 int16_t countIndexRecords(int handle) {
-    const int32_t size = dosSeek(handle, 0, 2);
+    const int32_t size = platform::dosSeek(handle, 0, platform::SeekOrigin::End);
     if (size < 1) return 0;
     return int16_t(std::min<int32_t>(size / HDX_RECORD_SIZE, HDX_MAX_RECORDS));
 }
@@ -18,11 +18,11 @@ void readIndexRecord() {
     PopupState& state = popupState();
     const int handle = fileHandle(state.hdxHandle);
     const int32_t number = int32_t(uint32_t(state.recordNumber));
-    if (dosSeek(handle, (number - 1) * HDX_RECORD_SIZE, 0) < 0) {
+    if (platform::dosSeek(handle, (number - 1) * HDX_RECORD_SIZE, platform::SeekOrigin::Start) < 0) {
         errorBox(ERROR_INDEX_READ);
         return;
     }
-    if (dosRead(handle, popupStateAddress(offsetof(PopupState, record)), HDX_RECORD_SIZE) != HDX_RECORD_SIZE) {
+    if (platform::dosRead(handle, popupStateAddress(offsetof(PopupState, record)), HDX_RECORD_SIZE) != HDX_RECORD_SIZE) {
         errorBox(ERROR_INDEX_SEEK);
         return;
     }

@@ -5,6 +5,7 @@
 #include "helpdata/index_search.h"
 #include "helpdata/popup_state.h"
 #include "helpdata/word_capture.h"
+#include "platform/addresses.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "platform/process.h"
@@ -13,14 +14,11 @@
 #include "viewer/key_loop.h"
 
 namespace {
-constexpr uint8_t MONO_MODE = 7;
 constexpr uint8_t LAST_UPPER_CURSOR_ROW = 12;
 constexpr uint8_t READ_ONLY = 0;
-constexpr uint8_t SEEK_START = 0;
-
 
 // A file name of the PatchBlock where it stands in the data segment.
-FarPtr patchName(size_t fieldOffset) { return {uint16_t(PATCH_BLOCK_OFFSET + fieldOffset), programDataSegment()}; }
+platform::FarPtr patchName(size_t fieldOffset) { return {uint16_t(PATCH_BLOCK_OFFSET + fieldOffset), platform::programDataSegment()}; }
 
 void setColours() {
     PatchBlock& patch = patchBlock();
@@ -48,7 +46,7 @@ void showHelpForCursorWord() {
         return;
     }
     if (searchIndex()) {
-        dosSeek(fileHandle(state.helpHandle), int32_t(uint32_t(state.record.topicOffset)), SEEK_START);
+        platform::dosSeek(fileHandle(state.helpHandle), int32_t(uint32_t(state.record.topicOffset)), platform::SeekOrigin::Start);
         runViewer(fileHandle(state.helpHandle));
     } else {
         runViewerAtIndex(int16_t(int32_t(state.recordNumber)));
@@ -70,31 +68,31 @@ uint8_t selectAttrFor(uint8_t textColour) {
     return swapped;
 }
 
-void setCursorShape(uint16_t shape) { biosSetCursorShape(shape); }
+void setCursorShape(uint16_t shape) { platform::biosSetCursorShape(shape); }
 
 ScreenPos readCursorPosition() {
-    CursorState cursor = biosReadCursor();
+    platform::CursorState cursor = platform::biosReadCursor();
     return screenPos(cursor.row, cursor.column);
 }
 
 void prepareVideo() {
     PatchBlock& patch = patchBlock();
-    uint8_t mode = biosVideoMode();
-    if (patch.screenSegment == SCREEN_AUTO) patch.screenSegment = mode == MONO_MODE ? SCREEN_MONO : SCREEN_COLOUR;
-    popupState().savedCursorShape = biosReadCursor().shape;
+    uint8_t mode = platform::biosVideoMode();
+    if (patch.screenSegment == SCREEN_AUTO) patch.screenSegment = mode == platform::VIDEO_MODE_MONO ? SCREEN_MONO : SCREEN_COLOUR;
+    popupState().savedCursorShape = platform::biosReadCursor().shape;
     setCursorShape(POPUP_CURSOR_SHAPE);
 }
 
 void closeHelpFiles() {
     PopupState& state = popupState();
-    if (handleIsOpen(state.helpHandle)) dosClose(fileHandle(state.helpHandle));
+    if (handleIsOpen(state.helpHandle)) platform::dosClose(fileHandle(state.helpHandle));
     state.helpHandle = 0;
     if (handleIsOpen(state.tmpHandle)) {
-        dosClose(fileHandle(state.tmpHandle));
-        dosDelete(patchName(offsetof(PatchBlock, tmpFile)));
+        platform::dosClose(fileHandle(state.tmpHandle));
+        platform::dosDelete(patchName(offsetof(PatchBlock, tmpFile)));
     }
     state.tmpHandle = 0;
-    if (handleIsOpen(state.hdxHandle)) dosClose(fileHandle(state.hdxHandle));
+    if (handleIsOpen(state.hdxHandle)) platform::dosClose(fileHandle(state.hdxHandle));
     state.hdxHandle = 0;
 }
 
@@ -107,12 +105,12 @@ void runPopup() {
     state.savedCursor = readCursorPosition();
     placeWindow();
 
-    int hdx = dosOpen(patchName(offsetof(PatchBlock, hdxFile)), READ_ONLY);
+    int hdx = platform::dosOpen(patchName(offsetof(PatchBlock, hdxFile)), READ_ONLY);
     state.hdxHandle = uint16_t(hdx);
     if (hdx < 0) {
         errorBox(ERROR_OPEN_HELP);
     } else {
-        int help = dosOpen(patchName(offsetof(PatchBlock, helpFile)), READ_ONLY);
+        int help = platform::dosOpen(patchName(offsetof(PatchBlock, helpFile)), READ_ONLY);
         state.helpHandle = uint16_t(help);
         if (help < 0) {
             errorBox(ERROR_OPEN_HELP);

@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr uint16_t SCREEN_END = SCREEN_ROWS * SCREEN_ROW_BYTES;
+constexpr uint16_t SCREEN_END = platform::SCREEN_ROWS * SCREEN_ROW_BYTES;
 
-bool onScreen(int row, int column) { return row >= 0 && row < SCREEN_ROWS && column >= 0 && column < SCREEN_COLUMNS; }
+bool onScreen(int row, int column) { return row >= 0 && row < platform::SCREEN_ROWS && column >= 0 && column < platform::SCREEN_COLUMNS; }
 
 char cellChar(int row, int column) { return char(screenGetByte(cellOffset(uint8_t(row), uint8_t(column)))); }
 
@@ -25,7 +25,7 @@ int findWordStart(int row, int column) {
     if (!onScreen(row, column)) return -1;
     if (isWordChar(cellChar(row, column))) return scanLeft(row, column);
     if (column > 0 && isWordChar(cellChar(row, column - 1))) return scanLeft(row, column - 1);
-    for (int c = column + 1; c < SCREEN_COLUMNS; c++) {
+    for (int c = column + 1; c < platform::SCREEN_COLUMNS; c++) {
         if (isWordChar(cellChar(row, c))) return c;
     }
     return -1;

@@ -47,11 +47,11 @@ struct PlainText {
 
 // The start alone, its output streamed to standard output.
 int runStart(const std::vector<std::string>& args, const std::string& exe, const std::string& driveC) {
-    Machine m;
-    CurrentMachine current(m);
-    QueuedEvents noEvents;
+    platform::Machine m;
+    platform::CurrentMachine current(m);
+    platform::QueuedEvents noEvents;
     m.events = &noEvents;
-    bootMachine({driveC});
+    platform::bootMachine({driveC});
     registerDizerod();
 
     PlainText plain;
@@ -63,7 +63,7 @@ int runStart(const std::vector<std::string>& args, const std::string& exe, const
             plain.write(text);
         }
     };
-    RunResult result = runProgram("dizerod", args, exe);
+    platform::RunResult result = platform::runProgram("dizerod", args, exe);
     plain.finish();
     std::fflush(stdout);
     if (!result.resident) return result.exitCode;
@@ -89,7 +89,7 @@ int run(const std::vector<std::string>& words) {
 int main(int argc, char* argv[]) {
     try {
         return run(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const EmulatorFault& fault) {
+    } catch (const platform::EmulatorFault& fault) {
         std::fflush(stdout);
         std::fprintf(stderr, "dizerod: emulator fault: %s\n", fault.what());
         return EXIT_EMULATOR_FAULT;

@@ -95,7 +95,7 @@ int standIn(char32_t c) {
     }
     char32_t base = withoutMark(c);
     if (base != c) {
-        int byte = unicodeToCp437(base);
+        int byte = platform::unicodeToCp437(base);
         if (byte >= 0) return byte;
     }
     return '?';
@@ -104,7 +104,7 @@ int standIn(char32_t c) {
 uint8_t cp437Of(const Cell& cell) {
     if (cell.width == 0 || cell.chars[0] == 0) return ' ';
     if (cell.width == 2) return '?';
-    int byte = unicodeToCp437(cell.chars[0]);
+    int byte = platform::unicodeToCp437(cell.chars[0]);
     if (byte < 0) byte = standIn(cell.chars[0]);
     return static_cast<uint8_t>(byte);
 }
@@ -118,7 +118,7 @@ uint8_t ansiColorOfPc(uint8_t pcColor) {
 
 Cell displayCell(PcCell pc) {
     Cell cell;
-    cell.chars[0] = cp437ToUnicode(pc.character);
+    cell.chars[0] = platform::cp437ToUnicode(pc.character);
     cell.style.fg = Color::indexed(ansiColorOfPc(pc.attribute & 0x0F));
     cell.style.bg = Color::indexed(ansiColorOfPc((pc.attribute >> 4) & 0x07));
     cell.style.blink = (pc.attribute & 0x80) != 0;

@@ -28,11 +28,11 @@ HostedModes hostedModes(const ScreenModel& model) {
 
 void deliverCode(uint8_t code) {
     if (code & 0x80) {
-        releaseKey(code);
+        platform::releaseKey(code);
     } else {
-        pressKey(code);
+        platform::pressKey(code);
     }
-    deliverIrqs();
+    platform::deliverIrqs();
 }
 
 Damage noDamage(int rows) {
@@ -57,7 +57,7 @@ SessionSource::SessionSource(OuterTerminal& outer, HostedProgram hosted, SignalP
 }
 
 bool SessionSource::advance() {
-    const int depth = machine().waitDepth;
+    const int depth = platform::machine().waitDepth;
     bool pcRan = true;  // the PC has run since the last frame
     bool ptyIdle = false;
     for (;;) {
@@ -69,7 +69,7 @@ bool SessionSource::advance() {
             damage = noDamage(model.rows());
         }
         if (pcRan) {
-            for (size_t n = takeSpeakerEvents().size(); n > 0; n--) term.pending += '\a';
+            for (size_t n = platform::takeSpeakerEvents().size(); n > 0; n--) term.pending += '\a';
             frameWanted = true;
         }
         for (int n = model.takeBells(); n > 0; n--) term.pending += '\a';
@@ -86,13 +86,13 @@ bool SessionSource::advance() {
             while (!input.empty()) {
                 InputEvent event = std::move(input.front());
                 input.pop_front();
-                size_t queued = machine().pendingIrqs.size();
+                size_t queued = platform::machine().pendingIrqs.size();
                 deliverInWindow(event);
-                if (machine().pendingIrqs.size() > queued) return true;
+                if (platform::machine().pendingIrqs.size() > queued) return true;
             }
         } else {
             if (int due = ticksDue(now)) {
-                queueTicks(due);
+                platform::queueTicks(due);
                 keysHeldForTick = false;
                 return true;
             }
@@ -240,17 +240,17 @@ void SessionSource::deliverAtTopLevel(const InputEvent& event) {
             std::vector<uint8_t> codes = scanCodesFor(keyboard, event.key);
             uint8_t own = scanCodeOf(event.key.key);
             bool press = event.key.action != KeyAction::Release;
-            KeystrokeFate fate = KeystrokeFate::NoneMade;
+            platform::KeystrokeFate fate = platform::KeystrokeFate::NoneMade;
             bool settled = false;
             for (uint8_t code : codes) {
                 if (press && !settled && own != 0 && code == own) {
-                    fate = pressKeySettled(code);
+                    fate = platform::pressKeySettled(code);
                     settled = true;
                 } else {
                     deliverCode(code);
                 }
             }
-            if (fate == KeystrokeFate::TakenByHook) {
+            if (fate == platform::KeystrokeFate::TakenByHook) {
                 keysHeldForTick = true;
             } else if (press) {
                 toPty += encodeKey(event.key, modes);

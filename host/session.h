@@ -31,7 +31,7 @@ constexpr int TICK_CATCH_UP_MAX = 18;
 // A flood of output is shown at most this often.
 constexpr std::chrono::milliseconds FRAME{16};
 
-struct SessionSource : EventSource {
+struct SessionSource : platform::EventSource {
     SessionSource(OuterTerminal& outer, HostedProgram hosted, SignalPipe caught, int rows, int cols);
     bool advance() override;
 

@@ -14,13 +14,13 @@ constexpr uint16_t SHAPE_BLOCK = 0x0007;
 size_t at(int row, int col) { return size_t(row * PC_COLS + col); }
 
 PcCell videoCell(int row, int col) {
-    VideoCell cell = readVideoCell(row, col);
+    platform::VideoCell cell = platform::readVideoCell(row, col);
     return {cell.character, cell.attribute};
 }
 
 void writeCell(Mirror& mirror, int row, int col, PcCell cell) {
     mirror.written[at(row, col)] = cell;
-    writeVideoCell(row, col, {cell.character, cell.attribute});
+    platform::writeVideoCell(row, col, {cell.character, cell.attribute});
 }
 
 // The PC cell for (row, col) of the PC's screen: the model's cell there, a
@@ -36,7 +36,7 @@ uint16_t biosShapeOf(const Cursor& cursor) {
 }
 
 Cursor cursorFromBios(const Mirror& mirror) {
-    BiosCursor bios = readBiosCursor();
+    platform::BiosCursor bios = platform::readBiosCursor();
     Cursor cursor;
     cursor.row = mirror.place.top + bios.row;
     cursor.col = mirror.place.left + bios.column;
@@ -77,7 +77,7 @@ void mirrorModel(Mirror& mirror, const ScreenModel& model, const Damage& damage)
         for (int col = span.begin; col < span.end; col++) writeCell(mirror, row, col, cellFromModel(mirror, model, row, col));
     }
     int row = cursor.row - place.top, col = cursor.col - place.left;
-    writeBiosCursor({uint8_t(std::clamp(row, 0, PC_ROWS - 1)), uint8_t(std::clamp(col, 0, PC_COLS - 1)),
+    platform::writeBiosCursor({uint8_t(std::clamp(row, 0, PC_ROWS - 1)), uint8_t(std::clamp(col, 0, PC_COLS - 1)),
                      biosShapeOf(cursor)});
 }
 

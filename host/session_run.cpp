@@ -24,9 +24,9 @@ constexpr std::chrono::milliseconds QUERY_WAIT{1000};
 
 // The hot key of the copy that went resident, as its block holds it.
 HotKey residentHotKey() {
-    for (const ProcessRecord& record : machine().dos->processes) {
+    for (const platform::ProcessRecord& record : platform::machine().dos->processes) {
         if (!record.resident) continue;
-        const PatchBlock& block = recordAt<PatchBlock>(record.dataSegment, 0);
+        const PatchBlock& block = platform::recordAt<PatchBlock>(record.dataSegment, 0);
         return {block.hotKey.shiftMask, block.hotKey.scanCode};
     }
     return {};
@@ -40,13 +40,13 @@ std::vector<std::string> commandToHost(const SessionRequest& request) {
 }  // namespace
 
 int runSession(const SessionRequest& request) {
-    Machine m;
-    CurrentMachine current(m);
-    QueuedEvents noEvents;
+    platform::Machine m;
+    platform::CurrentMachine current(m);
+    platform::QueuedEvents noEvents;
     m.events = &noEvents;
-    bootMachine({request.driveC});
+    platform::bootMachine({request.driveC});
     registerDizerod();
-    RunResult start = runProgramOffScreen("dizerod", request.programArgs, request.exePath);
+    platform::RunResult start = platform::runProgramOffScreen("dizerod", request.programArgs, request.exePath);
     if (!start.resident) {
         std::fwrite(start.output.data(), 1, start.output.size(), stdout);
         std::fflush(stdout);
@@ -92,7 +92,7 @@ int runSession(const SessionRequest& request) {
         session->model.write(start.output);
         std::string notice = hotKeyNotice(hotKeyReach(residentHotKey(), kitty, decoder.family));
         if (!notice.empty()) session->model.write(notice + "\r\n");
-        runTopLevel(*session);
+        platform::runTopLevel(*session);
         int exitCode = exitCodeOf(session->exitStatus);
         restore();
         return exitCode;

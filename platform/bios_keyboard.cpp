@@ -8,6 +8,8 @@
 #include "platform/memory.h"
 #include "platform/scan_codes.h"
 
+namespace platform {
+
 namespace {
 constexpr uint8_t PREFIX_EXTENDED = 0xE0;
 constexpr uint8_t PREFIX_PAUSE = 0xE1;
@@ -168,3 +170,5 @@ KeystrokeFate pressKeySettled(uint8_t scanCode) {
     while (!bufferEmpty()) takeKeystroke();
     return KeystrokeFate::LeftInBuffer;
 }
+
+}  // namespace platform

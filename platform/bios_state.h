@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+namespace platform {
+
 // Timer channel 2 and the speaker gate of port 61h.
 struct SpeakerState {
     uint8_t accessMode = 3;     // of the last control word: 1 low byte, 2 high byte, 3 both
@@ -25,3 +27,5 @@ struct BiosState {
     uint32_t keystrokesStored = 0;
     uint32_t keystrokesTaken = 0;
 };
+
+}  // namespace platform

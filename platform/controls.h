@@ -9,6 +9,8 @@
 #include "platform/machine.h"
 #include "platform/process.h"
 
+namespace platform {
+
 struct MachineConfig {
     std::string driveC;  // host folder of drive C:, empty for none
 };
@@ -98,3 +100,5 @@ RunResult runProgramOffScreen(const std::string& name, const std::vector<std::st
 // until it has nothing left, delivering interrupts and, while the prompt
 // waits, making the idle calls between deliveries.
 void runTopLevel(EventSource& source);
+
+}  // namespace platform

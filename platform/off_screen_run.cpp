@@ -7,6 +7,8 @@
 #include "platform/dos_kernel.h"
 #include "platform/memory.h"
 
+namespace platform {
+
 namespace {
 // The video part of the BIOS data area: mode, columns, page size, cursor
 // positions and shape, active page, CRTC port.
@@ -42,3 +44,5 @@ RunResult runProgramOffScreen(const std::string& name, const std::vector<std::st
     ScreenKept kept(dos().consoleOnScreen);
     return runProgram(name, args, exePath);
 }
+
+}  // namespace platform

@@ -4,6 +4,8 @@
 #include "platform/controls.h"
 #include "platform/memory.h"
 
+namespace platform {
+
 namespace {
 bool onScreen(int row, int column) {
     return row >= 0 && row < SCREEN_ROWS && column >= 0 && column < videoColumns();
@@ -36,3 +38,5 @@ void writeBiosCursor(BiosCursor cursor) {
     pokeWord(BDA_SEGMENT, BDA_CURSOR_POSITIONS, uint16_t(cursor.row << 8 | cursor.column));
     pokeWord(BDA_SEGMENT, BDA_CURSOR_SHAPE, cursor.shape);
 }
+
+}  // namespace platform

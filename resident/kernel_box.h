@@ -17,6 +17,6 @@ constexpr uint16_t KERNEL_BOX_MESSAGE_OFFSET = 0x38C0;
 constexpr uint16_t KERNEL_BOX_MESSAGE_SIZE = 0x40;
 
 void showKernelBox(const char* message);
-void criticalErrorHandler(Regs& regs);
+void criticalErrorHandler(platform::Regs& regs);
 void soundAlarm();
 void playTone(uint16_t frequency, uint16_t units);

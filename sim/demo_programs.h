@@ -10,7 +10,7 @@
 #pragma once
 #include "platform/process.h"
 
-ProgramImage echoProgram();
-ProgramImage catProgram();
-ProgramImage keysProgram();
-ProgramImage hookerProgram();
+platform::ProgramImage echoProgram();
+platform::ProgramImage catProgram();
+platform::ProgramImage keysProgram();
+platform::ProgramImage hookerProgram();

@@ -66,8 +66,8 @@ void ScriptSource::printLine(const std::string& line) {
 }
 
 int runScript(std::istream& script, std::ostream& out, std::ostream& errors, const SimOptions& options) {
-    Machine m;
-    CurrentMachine current(m);
+    platform::Machine m;
+    platform::CurrentMachine current(m);
     ScriptSource source(script, out, options);
     auto report = [&](int line, const char* message) {
         source.endConsoleLine();
@@ -75,18 +75,18 @@ int runScript(std::istream& script, std::ostream& out, std::ostream& errors, con
         errors << "line " << line << ": " << message << '\n';
     };
     try {
-        bootMachine({options.driveC});
+        platform::bootMachine({options.driveC});
         registerSimPrograms();
         if (options.setup) options.setup();
         m.dos->consoleSink = [&source](std::string_view text) { source.writeConsole(text); };
         m.events = &source;
-        runTopLevel(source);
-    } catch (const EventsExhausted&) {
+        platform::runTopLevel(source);
+    } catch (const platform::EventsExhausted&) {
         // The script ended while the PC waited somewhere inside: a normal end.
     } catch (const ScriptError& error) {
         report(error.line, error.what());
         return 2;
-    } catch (const EmulatorFault& fault) {
+    } catch (const platform::EmulatorFault& fault) {
         report(source.lineNumber, fault.what());
         return 3;
     }

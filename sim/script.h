@@ -28,7 +28,7 @@ struct ScriptStep {
     int remaining = 1;
 };
 
-struct ScriptSource : EventSource {
+struct ScriptSource : platform::EventSource {
     ScriptSource(std::istream& script, std::ostream& out, const SimOptions& options);
     bool advance() override;
 

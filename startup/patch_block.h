@@ -38,8 +38,8 @@ constexpr uint16_t SCREEN_COLOUR = 0xB800;
 constexpr char KEY_LETTER_TABLE[] = "QWERTYUIOPASDFGHJKLZXCVBNM";
 
 struct HotKeySpec {
-    Le16 shiftMask;
-    Le16 scanCode;
+    platform::Le16 shiftMask;
+    platform::Le16 scanCode;
 };
 
 struct PatchBlock {
@@ -51,7 +51,7 @@ struct PatchBlock {
     char tmpFile[64];
     uint8_t selectAttr;
     uint8_t plainAttr;
-    Le16 screenSegment;
+    platform::Le16 screenSegment;
     uint8_t frameStyle;
     uint8_t windowColour;
     uint8_t textColour;
@@ -83,7 +83,7 @@ constexpr uint16_t PATCH_BLOCK_OFFSET = 0x0000;
 constexpr uint16_t PROGRAM_DATA_BYTES = 0x4000;
 
 // The running copy's own block.
-inline PatchBlock& patchBlock() { return recordAt<PatchBlock>(programDataSegment(), PATCH_BLOCK_OFFSET); }
+inline PatchBlock& patchBlock() { return platform::recordAt<PatchBlock>(platform::programDataSegment(), PATCH_BLOCK_OFFSET); }
 
 // The block as delivered, byte for byte as stored.
 constexpr std::array<uint8_t, PATCH_BLOCK_SIZE> deliveredPatchBlock() {

@@ -38,6 +38,6 @@ void showUsage() {
         text += LINE_END;
         if (line.emptyLineAfter) text += LINE_END;
     }
-    dosWriteConsole(text);
-    dosExit(EXIT_REFUSED);
+    platform::dosWriteConsole(text);
+    platform::dosExit(EXIT_REFUSED);
 }

@@ -5,8 +5,8 @@
 #include "helpdata/index_search.h"
 #include "helpdata/popup_state.h"
 #include "helpdata/word_capture.h"
+#include "platform/scan_codes.h"
 #include "startup/patch_block.h"
-#include "viewer/scan_codes.h"
 #include "viewer/screen_area.h"
 #include "viewer/screen_buffer.h"
 #include "viewer/screen_keys.h"
@@ -49,47 +49,47 @@ int browseLoop(int16_t start) {
         // full 32767-record index does not fit in 16 bits.
         int32_t newStart = int32_t(state.recordNumber);
         bool redraw = false;
-        key = scanCodeOf(waitKey());
+        key = platform::scanCodeOf(waitKey());
 
-        if (key == SCAN_UP) {
+        if (key == platform::SCAN_UP) {
             if (row > firstRow) newRow--;
-            else key = SCAN_PGUP;
+            else key = platform::SCAN_PGUP;
         }
-        if (key == SCAN_DOWN) {
+        if (key == platform::SCAN_DOWN) {
             if (row < firstRow + INDEX_PAGE_ROWS - 1) newRow++;
-            else key = SCAN_PGDN;
+            else key = platform::SCAN_PGDN;
         }
-        if (key == SCAN_LEFT && column > INDEX_FIRST_COLUMN) newColumn = uint8_t(column - INDEX_COLUMN_STEP);
-        if (key == SCAN_RIGHT && column < INDEX_WRAP_COLUMN) newColumn = uint8_t(column + INDEX_COLUMN_STEP);
-        if (key == SCAN_PGUP) {
+        if (key == platform::SCAN_LEFT && column > INDEX_FIRST_COLUMN) newColumn = uint8_t(column - INDEX_COLUMN_STEP);
+        if (key == platform::SCAN_RIGHT && column < INDEX_WRAP_COLUMN) newColumn = uint8_t(column + INDEX_COLUMN_STEP);
+        if (key == platform::SCAN_PGUP) {
             if (int32_t(state.recordNumber) > PAGE_BACK_RECORDS) {
                 newStart = int32_t(state.recordNumber) - PAGE_BACK_RECORDS;
                 redraw = true;
             } else {
-                key = SCAN_HOME;
+                key = platform::SCAN_HOME;
             }
         }
-        if (key == SCAN_PGDN) {
+        if (key == platform::SCAN_PGDN) {
             newRow = firstRow;
             newColumn = INDEX_FIRST_COLUMN;
             newStart = int32_t(state.recordNumber);
             redraw = true;
         }
-        if (key == SCAN_HOME) {
+        if (key == platform::SCAN_HOME) {
             newRow = firstRow;
             newColumn = INDEX_FIRST_COLUMN;
             newStart = 1;
             redraw = true;
         }
-        if (key == SCAN_END) {
+        if (key == platform::SCAN_END) {
             newRow = firstRow;
             newColumn = INDEX_FIRST_COLUMN;
             int32_t count = int32_t(state.recordCount);
             newStart = count > INDEX_PAGE_ENTRIES - 1 ? count - (INDEX_PAGE_ENTRIES - 1) : 1;
             redraw = true;
         }
-        if (key == SCAN_ESC) return 1;
-        if (key == SCAN_ENTER) return copyScreenWord(row, column) ? 0 : 1;
+        if (key == platform::SCAN_ESC) return 1;
+        if (key == platform::SCAN_ENTER) return copyScreenWord(row, column) ? 0 : 1;
 
         if (newRow == row && newColumn == column && !redraw) continue;
         if (redraw) {

@@ -3,5 +3,5 @@
 #include "platform/process.h"
 
 SaveArea saveAreaAt(uint16_t offset, uint8_t rows, uint8_t columns) {
-    return {programDataSegment(), offset, rows, columns};
+    return {platform::programDataSegment(), offset, rows, columns};
 }

@@ -15,7 +15,7 @@ constexpr uint16_t cellOffset(uint8_t row, uint8_t column) {
 // B000h when the BIOS video mode byte says 7 (monochrome), B800h otherwise.
 uint16_t videoSegment();
 // Only the colour adapter snows: block writes to B800h wait for a retrace.
-constexpr bool needsRetraceWait(uint16_t segment) { return segment != VIDEO_MONO_SEGMENT; }
+constexpr bool needsRetraceWait(uint16_t segment) { return segment != platform::VIDEO_MONO_SEGMENT; }
 
 // Waits for the start of a vertical retrace and returns with interrupts
 // disabled, so that the block write that follows runs inside it.

@@ -77,7 +77,7 @@ void rewriteHeadingMarkers(char* text, int size) {
 
 void drawLine(int slot, uint8_t row) {
     setCursor(row, textLeftColumn());
-    biosScrollUp(0, patchBlock().textColour, screenPos(row, textLeftColumn()), screenPos(row, textRightColumn()));
+    platform::biosScrollUp(0, patchBlock().textColour, screenPos(row, textLeftColumn()), screenPos(row, textRightColumn()));
     TopicLine& line = slotLine(slot);
     rewriteHeadingMarkers(line.text, int(sizeof(line.text)));
     areaWrite(workingTopLeft(), workingBottomRight(), line.text);
@@ -91,7 +91,7 @@ void drawLines() {
 }
 
 void scrollTextDown() {
-    biosScrollDown(1, patchBlock().textColour, screenPos(textTopRow(), posColumn(workingTopLeft())),
+    platform::biosScrollDown(1, patchBlock().textColour, screenPos(textTopRow(), posColumn(workingTopLeft())),
                    screenPos(textBottomRow(), posColumn(workingBottomRight())));
 }
 

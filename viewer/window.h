@@ -21,7 +21,7 @@ constexpr uint16_t VIEWER_STATE_OFFSET = 0x3700;
 static_assert(VIEWER_STATE_OFFSET >= ERROR_BOX_SAVE_OFFSET + saveAreaBytes(ERROR_BOX_ROWS, ERROR_BOX_COLUMNS));
 static_assert(VIEWER_STATE_OFFSET + sizeof(ViewerState) <= VIEWER_SAVE_AREAS_END);
 
-inline ViewerState& viewerState() { return recordAt<ViewerState>(programDataSegment(), VIEWER_STATE_OFFSET); }
+inline ViewerState& viewerState() { return platform::recordAt<ViewerState>(platform::programDataSegment(), VIEWER_STATE_OFFSET); }
 
 constexpr int STATUS_TEXT_LENGTH = 54;
 constexpr uint8_t STATUS_COLUMN = 6;

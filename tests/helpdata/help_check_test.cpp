@@ -7,6 +7,8 @@
 
 #include "helpdata/help_writer.h"
 
+using namespace platform;
+
 namespace {
 
 std::string faultsOf(const std::vector<HelpFault>& faults) {

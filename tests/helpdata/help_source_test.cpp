@@ -4,6 +4,8 @@
 
 #include "helpdata/help_transliteration.h"
 
+using namespace platform;
+
 namespace {
 
 std::string errorsOf(const HelpSource& source) {

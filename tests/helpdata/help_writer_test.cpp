@@ -11,6 +11,8 @@
 #include "helpdata/line_decoding.h"
 #include "tests/support/booted_pc.h"
 
+using namespace platform;
+
 namespace {
 
 std::string bytes(std::initializer_list<int> list) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace platform;
+
 namespace {
 
 std::vector<uint8_t> bytes(std::initializer_list<int> list) {

@@ -8,6 +8,8 @@
 #include "tests/helpdata/help_pc.h"
 #include "viewer/screen_buffer.h"
 
+using namespace platform;
+
 namespace {
 
 constexpr int ROW = 5;

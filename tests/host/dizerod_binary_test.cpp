@@ -17,6 +17,8 @@
 #include "startup/self_patch.h"
 #include "tests/support/booted_pc.h"
 
+using namespace platform;
+
 extern char** environ;
 
 namespace fs = std::filesystem;

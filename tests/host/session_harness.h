@@ -142,7 +142,7 @@ public:
             vterm_screen_get_cell(screen_, {r, c}, &cell);
             if (cell.chars[0] == uint32_t(-1)) continue;  // the right half of a wide character
             uint32_t ch = cell.chars[0] ? cell.chars[0] : ' ';
-            appendUtf8(text, char32_t(ch));
+            platform::appendUtf8(text, char32_t(ch));
         }
         return text;
     }

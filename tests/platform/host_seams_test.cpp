@@ -16,6 +16,8 @@
 #include "platform/process.h"
 #include "tests/support/booted_pc.h"
 
+using namespace platform;
+
 namespace {
 // A source that records the wait depth at each advance and runs a step.
 struct DepthSource : EventSource {

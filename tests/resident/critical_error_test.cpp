@@ -5,6 +5,8 @@
 #include "resident/kernel_box.h"
 #include "resident_pc.h"
 
+using namespace platform;
+
 namespace {
 
 TEST(CriticalError, BoxRetriesUntilTheDriveIsReady) {

@@ -9,6 +9,8 @@
 #include "resident/kernel_box.h"
 #include "resident_pc.h"
 
+using namespace platform;
+
 namespace {
 
 // The alarm: ten rising tones, the i-th i units long.

@@ -21,6 +21,8 @@
 #include "resident/removal.h"
 #include "startup/patch_block.h"
 
+using namespace platform;
+
 struct ResidentPc {
     BootedPc pc;
     PatchBlock patch = testPatchBlock();

@@ -11,6 +11,8 @@
 #include "sim/script.h"
 #include "tests/support/booted_pc.h"
 
+using namespace platform;
+
 namespace {
 namespace fs = std::filesystem;
 

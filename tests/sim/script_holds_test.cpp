@@ -12,6 +12,8 @@
 #include "platform/process.h"
 #include "sim/script.h"
 
+using namespace platform;
+
 namespace {
 // The monitor's data segment.
 constexpr uint16_t PREVIOUS_08 = 0x00;  // LeFar

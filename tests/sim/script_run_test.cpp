@@ -14,6 +14,8 @@
 #include "platform/process.h"
 #include "sim/script.h"
 
+using namespace platform;
+
 namespace {
 // Points INT 09h where nothing is registered and stays resident, so the
 // next keystroke is a fault of the emulator.

@@ -6,6 +6,8 @@
 #include "tests/startup/startup_run.h"
 #include "tests/support/booted_pc.h"
 
+using namespace platform;
+
 namespace {
 
 using Args = std::vector<std::string>;

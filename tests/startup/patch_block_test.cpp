@@ -9,6 +9,8 @@
 #include "startup/self_patch.h"
 #include "tests/support/booted_pc.h"
 
+using namespace platform;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -14,6 +14,8 @@
 #include "tests/startup/startup_run.h"
 #include "tests/support/booted_pc.h"
 
+using namespace platform;
+
 namespace fs = std::filesystem;
 
 namespace {

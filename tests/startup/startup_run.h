@@ -13,6 +13,8 @@
 #include "startup/initial_data.h"
 #include "startup/patch_block.h"
 
+using namespace platform;
+
 struct StartupRun {
     RunResult result;
     // The block as the code left it, when the code returned; empty when it

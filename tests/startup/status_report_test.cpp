@@ -6,6 +6,8 @@
 #include "tests/startup/startup_run.h"
 #include "tests/support/booted_pc.h"
 
+using namespace platform;
+
 namespace {
 
 std::string reportOf(const std::vector<uint8_t>& block) {

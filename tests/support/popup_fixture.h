@@ -12,6 +12,8 @@
 #include "helpdata/help_writer.h"
 #include "startup/patch_block.h"
 
+using namespace platform;
+
 // The PatchBlock as delivered, reading the help file pair named here.
 inline PatchBlock popupPatchBlock(const char* helpFile, const char* hdxFile) {
     PatchBlock patch{};

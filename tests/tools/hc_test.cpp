@@ -13,6 +13,8 @@
 #include "helpdata/help_records.h"
 #include "tests/support/booted_pc.h"
 
+using namespace platform;
+
 namespace {
 
 namespace fs = std::filesystem;

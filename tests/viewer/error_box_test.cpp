@@ -6,6 +6,8 @@
 #include "viewer/frame.h"
 #include "viewer/screen_area.h"
 
+using namespace platform;
+
 namespace {
 
 constexpr uint8_t ESC_SCAN = 0x01;

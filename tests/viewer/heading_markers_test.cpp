@@ -5,6 +5,8 @@
 
 #include "viewer/window.h"
 
+using namespace platform;
+
 namespace {
 
 struct MarkerCase {

@@ -11,6 +11,8 @@
 #include "tests/support/viewer_geometry.h"
 #include "viewer/window.h"
 
+using namespace platform;
+
 namespace {
 
 constexpr int PAGE_COLUMNS[3] = {10, 33, 56};

@@ -13,6 +13,8 @@
 #include "tests/support/viewer_geometry.h"
 #include "viewer/window.h"
 
+using namespace platform;
+
 namespace {
 
 std::vector<TopicSource> standardTopics() {

@@ -9,6 +9,8 @@
 #include "tests/support/viewer_geometry.h"
 #include "viewer/key_usage.h"
 
+using namespace platform;
+
 namespace {
 
 std::vector<TopicSource> topics() { return {numberedTopic("PRINTF", 30), numberedTopic("PUTS", 5)}; }

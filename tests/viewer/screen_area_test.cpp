@@ -5,6 +5,8 @@
 
 #include "tests/viewer/screen_fixture.h"
 
+using namespace platform;
+
 namespace {
 
 // Working corners of a window whose text area is rows 4 to 10, columns 4 to 75.

@@ -5,6 +5,8 @@
 #include "tests/viewer/screen_fixture.h"
 #include "viewer/frame.h"
 
+using namespace platform;
+
 namespace {
 
 using ScreenBufferTest = ScreenTest;

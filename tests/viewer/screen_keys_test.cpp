@@ -5,6 +5,8 @@
 #include "platform/machine.h"
 #include "tests/viewer/screen_fixture.h"
 
+using namespace platform;
+
 namespace {
 
 constexpr FarPtr IDLE_HOOK = {0x0000, 0x5000};
