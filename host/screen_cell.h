@@ -1,7 +1,9 @@
 // A character cell of the hosted program's screen, as the screen model keeps
 // it and the renderer draws it, and the cursor.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace host {
 
@@ -43,8 +45,17 @@ struct Cell {
     // which holds no character of its own.
     uint8_t width = 1;
     Style style;
-    bool operator==(const Cell&) const = default;
+    // Frames compare many cells; the members are bytes laid out without
+    // padding between them, so one memcmp compares them all.
+    bool operator==(const Cell& other) const;
 };
+
+inline bool Cell::operator==(const Cell& other) const {
+    return std::memcmp(this, &other, offsetof(Cell, style) + sizeof(Style)) == 0;
+}
+static_assert(sizeof(Style) == 2 * sizeof(Color) + 7 && sizeof(Color) == 5, "Style holds only bytes");
+static_assert(offsetof(Cell, width) == sizeof(Cell::chars) && offsetof(Cell, style) == offsetof(Cell, width) + 1,
+              "Cell has no padding before its style");
 
 // A blank cell in `style`, as an erase leaves it.
 inline Cell blankCell(const Style& style = {}) {

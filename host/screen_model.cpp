@@ -33,6 +33,16 @@ struct ModelCallbacks {
 
     static int putglyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
         ScreenModel& m = of(user);
+        Cell& at = m.grid_.row(pos.row)[pos.col];
+        if (info->width == 1 && at.width == 1 && info->chars[1] == 0) {
+            // One narrow character over a narrow one, by far the most common
+            // case, cuts no wide character.
+            at.chars[0] = info->chars[0];
+            std::fill(at.chars + 1, at.chars + MAX_CHARS_PER_CELL, 0);
+            at.style = m.pen_;
+            m.damage(pos.row, pos.col, pos.col + 1);
+            return 1;
+        }
         Cell cell;
         for (int i = 0; i < MAX_CHARS_PER_CELL; ++i) {
             cell.chars[i] = info->chars[i];
@@ -220,14 +230,6 @@ Damage ScreenModel::takeDamage() {
 std::string ScreenModel::takeReplies() { return std::exchange(replies_, {}); }
 
 int ScreenModel::takeBells() { return std::exchange(bells_, 0); }
-
-void ScreenModel::damage(int r, int begin, int end) {
-    Span& s = damage_.rows[static_cast<size_t>(r)];
-    begin = std::max(begin, 0);
-    end = std::min(end, cols());
-    if (s.empty()) s = {begin, end};
-    else s = {std::min(s.begin, begin), std::max(s.end, end)};
-}
 
 void ScreenModel::damageAll() { damage_ = fullDamage(rows(), cols()); }
 

@@ -81,7 +81,17 @@ public:
 
 private:
     friend struct ModelCallbacks;
-    void damage(int r, int begin, int end);
+    void damage(int r, int begin, int end) {
+        Span& s = damage_.rows[static_cast<size_t>(r)];
+        if (begin < 0) begin = 0;
+        if (end > cols()) end = cols();
+        if (s.empty()) {
+            s = {begin, end};
+        } else {
+            if (begin < s.begin) s.begin = begin;
+            if (end > s.end) s.end = end;
+        }
+    }
     void damageAll();
     void switchScreen(bool alternate);
 
