@@ -420,6 +420,13 @@ void csiInput(const Sequence& seq, std::string_view bytes, TerminalFamily family
                 openPaste = true;
                 return;
             }
+            if (number == 27 && seq.final == '~' && seq.params.size() == 3) {
+                // xterm's modifyOtherKeys (and tmux's extended keys):
+                // CSI 27;mods;character ~, the kitty form reordered.
+                Sequence other;
+                other.params = {{param(seq, 2, 0, -1)}, {param(seq, 1, 0, 1)}};
+                return kittyInput(other, out, bytes);
+            }
             // rxvt says Shift, Ctrl and both by the final byte.
             if (seq.final == '$') mods |= MOD_SHIFT;
             if (seq.final == '^') mods |= MOD_CTRL;

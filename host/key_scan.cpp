@@ -7,6 +7,12 @@
 namespace host {
 namespace {
 
+using platform::SCAN_ALT;
+using platform::SCAN_BREAK_BIT;
+using platform::SCAN_CTRL;
+using platform::SCAN_LEFT_SHIFT;
+using platform::SCAN_RIGHT_SHIFT;
+
 // Keys the PC's key names do not cover.
 constexpr uint8_t SCAN_KEYPAD_MULTIPLY = 0x37;
 constexpr uint8_t SCAN_KEYPAD_MINUS = 0x4A;

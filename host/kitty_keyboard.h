@@ -13,9 +13,10 @@ constexpr int KITTY_ALTERNATE_KEYS = 4;
 constexpr int KITTY_ALL_KEYS = 8;
 constexpr int KITTY_TEXT = 16;
 // What the session pushes: releases (for break codes), every key as an
-// escape code (bare Shift, Ctrl and Alt, left apart from right), the shifted
-// key (the character Shift gives where no text comes, as with Alt) and the
-// text (what the user's layout types).
+// escape code (bare Shift, Ctrl and Alt, left apart from right, Esc never
+// ambiguous), the alternate keys (the base-layout key gives a key's place on
+// a US keyboard, which is what a scan code names) and the text the user's
+// layout types.
 constexpr int KITTY_SESSION_FLAGS =
     KITTY_DISAMBIGUATE | KITTY_EVENT_TYPES | KITTY_ALTERNATE_KEYS | KITTY_ALL_KEYS | KITTY_TEXT;
 
