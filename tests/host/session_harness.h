@@ -156,6 +156,14 @@ public:
             if (row(r).find(text) != std::string::npos) return r;
         return -1;
     }
+    // The row that holds exactly `text`, trailing blanks aside, or -1.
+    int rowEqualTo(std::string_view text) const {
+        for (int r = 0; r < rows_(); r++) {
+            std::string line = row(r);
+            if (line.substr(0, line.find_last_not_of(' ') + 1) == text) return r;
+        }
+        return -1;
+    }
     std::vector<OuterCell> cells() const {
         std::vector<OuterCell> all;
         for (int r = 0; r < rows_(); r++)

@@ -193,3 +193,82 @@ TEST(Session, UnderXtermAShiftOnlyHotKeyIsNoticedOnceAndShiftF1Works) {
     h.type(xterm::SHIFT_F1);
     EXPECT_TRUE(h.waitForText(PRINTF_TOPIC)) << h.screenText();
 }
+
+TEST(Session, KeysReachTheProgramInOrderAcrossAPopUp) {
+    SessionHarness h({});
+    ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
+    // Typed in one go: keys before the hot key go to bash, keys between it
+    // and the window's opening go to the window (an Esc closes it), the
+    // rest to bash again.
+    h.type("echo ab printf");
+    h.type(std::string(xterm::SHIFT_F1) + "\x1b[B");
+    ASSERT_TRUE(h.waitForText(PRINTF_TOPIC)) << h.screenText();
+    h.type(xterm::ESC);
+    ASSERT_TRUE(h.waitFor([&] { return !popupShown(h); })) << h.screenText();
+    h.type(" cd\r");
+    ASSERT_TRUE(h.waitForText("\nab printf cd ")) << h.screenText();
+    EXPECT_GE(h.rowWith("dz$ echo ab printf cd"), 0) << h.screenText();
+}
+
+TEST(Session, OutputWrittenDuringAPopUpIsShownAfterIt) {
+    SessionHarness h({});
+    ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
+    h.type("sleep 0.3; echo $((6*7))late\r");
+    h.settle(50ms);
+    h.type("printf");  // typed ahead; the cursor stays after the command line
+    h.type(xterm::SHIFT_F1);
+    ASSERT_TRUE(h.waitFor([&] { return popupShown(h); })) << h.screenText();
+    h.settle(600ms);
+    EXPECT_EQ(h.rowWith("42late"), -1) << "output reached the screen while the window was up\n" << h.screenText();
+    h.type(xterm::ESC);
+    ASSERT_TRUE(h.waitFor([&] { return h.rowWith("42late") >= 0; })) << h.screenText();
+    EXPECT_FALSE(popupShown(h)) << h.screenText();
+}
+
+TEST(Session, OnALargeTerminalTheWindowOpensNearTheCursor) {
+    HarnessOptions options;
+    options.rows = 60;
+    options.cols = 200;
+    SessionHarness h(options);
+    ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
+    h.type("seq 70; printf '%150s'\r");
+    ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("70") >= 0; })) << h.screenText();
+    h.type("printf");
+    ASSERT_TRUE(h.waitForText("dz$ printf")) << h.screenText();
+    OuterState before = h.state();
+    ASSERT_GT(before.cursorRow, 50);
+    ASSERT_GT(before.cursorCol, 150);
+    auto cellsBefore = h.cells();
+    h.type(xterm::SHIFT_F1);
+    ASSERT_TRUE(h.waitForText(PRINTF_TOPIC)) << h.screenText();
+    int top = h.rowWith(FRAME_TOP);
+    EXPECT_GE(top, before.cursorRow - 24);
+    size_t column = h.row(top).find("╒");
+    EXPECT_GE(column, size_t(before.cursorCol - 79));
+    EXPECT_EQ(h.row(h.rowWith(PRINTF_TOPIC) + 30).find(PRINTF_TOPIC), std::string::npos);
+    h.type(xterm::ESC);
+    ASSERT_TRUE(h.waitFor([&] { return !popupShown(h); })) << h.screenText();
+    h.settle(100ms);
+    EXPECT_EQ(h.state(), before);
+    EXPECT_EQ(firstDifference(h.cells(), cellsBefore, 200), "");
+}
+
+TEST(Session, AResizeDuringAPopUpReachesTheProgramWhenTheWindowCloses) {
+    SessionHarness h({});
+    ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
+    h.type("trap 'echo $((6*7))winch' WINCH\r");
+    h.type("printf");
+    ASSERT_TRUE(h.waitForText("dz$ printf")) << h.screenText();
+    h.type(xterm::SHIFT_F1);
+    ASSERT_TRUE(h.waitForText(PRINTF_TOPIC)) << h.screenText();
+    int frameRow = h.rowWith(FRAME_TOP);
+    h.resize(20, 70);
+    h.settle(300ms);
+    // The window stays as it was, cut where the terminal got smaller.
+    EXPECT_EQ(h.rowWith(FRAME_TOP), frameRow) << h.screenText();
+    EXPECT_EQ(h.rowWith("42winch"), -1) << h.screenText();
+    h.type(xterm::ESC);
+    ASSERT_TRUE(h.waitFor([&] { return !popupShown(h); })) << h.screenText();
+    h.type("\x15stty size\r");
+    ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("20 70") >= 0; })) << h.screenText();
+}
