@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <thread>
 
 #include "tests/host/session_harness.h"
 
@@ -271,4 +273,89 @@ TEST(Session, AResizeDuringAPopUpReachesTheProgramWhenTheWindowCloses) {
     ASSERT_TRUE(h.waitFor([&] { return !popupShown(h); })) << h.screenText();
     h.type("\x15stty size\r");
     ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("20 70") >= 0; })) << h.screenText();
+}
+
+namespace {
+bool termiosEqual(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// The hosted bash's process id, as it says.
+pid_t hostedPid(SessionHarness& h) {
+    h.type("echo pid=$$=\r");
+    pid_t pid = -1;
+    h.waitFor([&] {
+        std::string text = h.screenText();
+        size_t at = text.find("\npid=");
+        if (at == std::string::npos) return false;
+        pid = pid_t(std::atoi(text.c_str() + at + 5));
+        return true;
+    });
+    return pid;
+}
+
+bool processGone(pid_t pid) {
+    auto end = Clock::now() + 2s;
+    while (Clock::now() < end) {
+        if (kill(pid, 0) != 0) return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+}  // namespace
+
+TEST(Session, EveryWayOutLeavesTheTerminalAsItWas) {
+    struct Case {
+        const char* name;
+        bool inWindow;
+        std::function<void(SessionHarness&, pid_t bash)> leave;
+        int exitCode;
+    } cases[] = {
+        {"exit", false, [](SessionHarness& h, pid_t) { h.type("exit\r"); }, 0},
+        {"exit 3", false, [](SessionHarness& h, pid_t) { h.type("exit 3\r"); }, 3},
+        {"the program killed", false, [](SessionHarness&, pid_t bash) { kill(bash, SIGKILL); }, 128 + SIGKILL},
+        {"SIGTERM", false, [](SessionHarness& h, pid_t) { kill(h.pid(), SIGTERM); }, 128 + SIGTERM},
+        {"SIGHUP", false, [](SessionHarness& h, pid_t) { kill(h.pid(), SIGHUP); }, 128 + SIGHUP},
+        {"SIGINT", false, [](SessionHarness& h, pid_t) { kill(h.pid(), SIGINT); }, 128 + SIGINT},
+        {"SIGTERM in a window", true, [](SessionHarness& h, pid_t) { kill(h.pid(), SIGTERM); }, 128 + SIGTERM},
+        {"the program killed in a window, then Esc", true,
+         [](SessionHarness& h, pid_t bash) {
+             kill(bash, SIGKILL);
+             h.settle(200ms);
+             EXPECT_TRUE(popupShown(h)) << "the session ended under the window";
+             h.type(xterm::ESC);
+         },
+         128 + SIGKILL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionHarness h({});
+        OuterState before = h.state();
+        ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
+        pid_t bash = hostedPid(h);
+        ASSERT_GT(bash, 0);
+        if (c.inWindow) {
+            h.type("printf");
+            h.type(xterm::SHIFT_F1);
+            ASSERT_TRUE(h.waitForText(PRINTF_TOPIC)) << h.screenText();
+        }
+        c.leave(h, bash);
+        EXPECT_EQ(h.waitExit(), c.exitCode);
+        EXPECT_EQ(h.state(), before);
+        EXPECT_TRUE(termiosEqual(h.terminalSettings(), h.before_));
+        EXPECT_TRUE(processGone(bash)) << "the hosted program outlived the session";
+    }
+}
+
+TEST(Session, WithoutATerminalTheStartSaysNoSessionWasStarted) {
+    std::string command = BUILT_DIZEROD.string() + " </dev/null 2>&1 | cat";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_NE(output.find("* Installed *"), std::string::npos) << output;
+    EXPECT_NE(output.find("dizerod: no terminal, so no session was started\n"), std::string::npos) << output;
 }
