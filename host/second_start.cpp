@@ -1,6 +1,6 @@
 #include "host/second_start.h"
 
-#include "platform/off_screen_run.h"
+#include "platform/controls.h"
 
 namespace host {
 

@@ -1,74 +1,47 @@
-#include "platform/off_screen_run.h"
-
+// A start whose output goes back to its caller instead of onto the screen,
+// for a host that shows another program's screen in the video buffer.
 #include <array>
-#include <functional>
-#include <string_view>
-#include <utility>
-#include <vector>
 
 #include "platform/addresses.h"
+#include "platform/controls.h"
 #include "platform/dos_kernel.h"
-#include "platform/dos_state.h"
 #include "platform/memory.h"
 
 namespace platform {
 
 namespace {
-constexpr uint32_t COLOUR_BUFFER_BYTES = 0x8000;
-constexpr uint32_t MONO_BUFFER_BYTES = 0x1000;
-// The BIOS data area's video fields: mode, columns, page size and start,
-// the cursor of each page, its shape, the active page, the CRTC port and the
-// mode registers (0049h to 0066h), and the row count (0084h).
+// The video part of the BIOS data area: mode, columns, page size, cursor
+// positions and shape, active page, CRTC port.
 constexpr uint16_t BDA_VIDEO_FIRST = BDA_VIDEO_MODE;
-constexpr uint16_t BDA_VIDEO_BYTES = 0x0067 - BDA_VIDEO_MODE;
+constexpr uint16_t BDA_VIDEO_END = BDA_CRTC_PORT + 2;
+constexpr uint32_t TEXT_PAGE_BYTES = SCREEN_ROWS * SCREEN_COLUMNS * 2;
 
-// What the screen shows and how the BIOS stands on it, put back on leaving.
-struct VideoSnapshot {
-    std::vector<uint8_t> colour = std::vector<uint8_t>(COLOUR_BUFFER_BYTES);
-    std::vector<uint8_t> mono = std::vector<uint8_t>(MONO_BUFFER_BYTES);
-    std::array<uint8_t, BDA_VIDEO_BYTES> fields{};
-    uint8_t rows = 0;
-
-    VideoSnapshot() {
-        copyFromMemory(colour.data(), VIDEO_COLOUR_SEGMENT, 0, COLOUR_BUFFER_BYTES);
-        copyFromMemory(mono.data(), VIDEO_MONO_SEGMENT, 0, MONO_BUFFER_BYTES);
-        copyFromMemory(fields.data(), BDA_SEGMENT, BDA_VIDEO_FIRST, BDA_VIDEO_BYTES);
-        rows = peekByte(BDA_SEGMENT, BDA_VIDEO_ROWS);
+// The screen as found, put back however the run ends.
+struct ScreenKept {
+    std::array<uint8_t, BDA_VIDEO_END - BDA_VIDEO_FIRST> videoData{};
+    std::array<uint8_t, TEXT_PAGE_BYTES> colour{}, mono{};
+    bool& onScreen;
+    bool wasOnScreen;
+    explicit ScreenKept(bool& consoleOnScreen) : onScreen(consoleOnScreen), wasOnScreen(consoleOnScreen) {
+        copyFromMemory(videoData.data(), BDA_SEGMENT, BDA_VIDEO_FIRST, uint32_t(videoData.size()));
+        copyFromMemory(colour.data(), VIDEO_COLOUR_SEGMENT, 0, TEXT_PAGE_BYTES);
+        copyFromMemory(mono.data(), VIDEO_MONO_SEGMENT, 0, TEXT_PAGE_BYTES);
+        onScreen = false;
     }
-    ~VideoSnapshot() {
-        copyToMemory(VIDEO_COLOUR_SEGMENT, 0, colour.data(), COLOUR_BUFFER_BYTES);
-        copyToMemory(VIDEO_MONO_SEGMENT, 0, mono.data(), MONO_BUFFER_BYTES);
-        copyToMemory(BDA_SEGMENT, BDA_VIDEO_FIRST, fields.data(), BDA_VIDEO_BYTES);
-        pokeByte(BDA_SEGMENT, BDA_VIDEO_ROWS, rows);
+    ~ScreenKept() {
+        copyToMemory(BDA_SEGMENT, BDA_VIDEO_FIRST, videoData.data(), uint32_t(videoData.size()));
+        copyToMemory(VIDEO_COLOUR_SEGMENT, 0, colour.data(), TEXT_PAGE_BYTES);
+        copyToMemory(VIDEO_MONO_SEGMENT, 0, mono.data(), TEXT_PAGE_BYTES);
+        onScreen = wasOnScreen;
     }
-    VideoSnapshot(const VideoSnapshot&) = delete;
-    VideoSnapshot& operator=(const VideoSnapshot&) = delete;
-};
-
-// Console output kept off the screen and away from the host's sink for as
-// long as it lives.
-struct ConsoleOffScreen {
-    DosState& state;
-    bool onScreen;
-    std::function<void(std::string_view)> sink;
-
-    explicit ConsoleOffScreen(DosState& s) : state(s), onScreen(s.consoleOnScreen), sink(std::move(s.consoleSink)) {
-        state.consoleOnScreen = false;
-        state.consoleSink = nullptr;
-    }
-    ~ConsoleOffScreen() {
-        state.consoleOnScreen = onScreen;
-        state.consoleSink = std::move(sink);
-    }
-    ConsoleOffScreen(const ConsoleOffScreen&) = delete;
-    ConsoleOffScreen& operator=(const ConsoleOffScreen&) = delete;
+    ScreenKept(const ScreenKept&) = delete;
+    ScreenKept& operator=(const ScreenKept&) = delete;
 };
 }  // namespace
 
 RunResult runProgramOffScreen(const std::string& name, const std::vector<std::string>& args,
                               const std::string& exePath) {
-    VideoSnapshot video;
-    ConsoleOffScreen console(dos());
+    ScreenKept kept(dos().consoleOnScreen);
     return runProgram(name, args, exePath);
 }
 
