@@ -10,6 +10,7 @@
 
 #include "host/key_encode.h"
 #include "host/kitty_keyboard.h"
+#include "host/second_start.h"
 #include "platform/controls.h"
 
 namespace host {
@@ -103,14 +104,24 @@ bool SessionSource::advance() {
                 pcRan = true;
                 continue;
             }
+            if (starts && starts->pendingStarts()) {
+                runStarts();
+                pcRan = true;
+                continue;
+            }
         }
 
         // Nothing to do now: wait for what this wait can use.
-        pollfd fds[4];
+        pollfd fds[5];
         nfds_t count = 0;
         fds[count++] = {signals.readEnd, POLLIN, 0};
         fds[count++] = {term.in, POLLIN, 0};
-        int outAt = -1, ptyAt = -1;
+        int outAt = -1, ptyAt = -1, startsAt = -1;
+        // A start waits in the socket's backlog while a window is up.
+        if (depth == 0 && starts) {
+            startsAt = int(count);
+            fds[count++] = {starts->pollFd(), POLLIN, 0};
+        }
         if (!term.pending.empty()) {
             outAt = int(count);
             fds[count++] = {term.out, POLLOUT, 0};
@@ -135,6 +146,7 @@ bool SessionSource::advance() {
             flushDecoder(decoder, events);
             input.insert(input.end(), events.begin(), events.end());
         }
+        if (startsAt >= 0 && fds[startsAt].revents) starts->service();
         if (outAt >= 0 && fds[outAt].revents) flushSome(term);
         if (ptyAt >= 0 && fds[ptyAt].revents) {
             if (fds[ptyAt].revents & POLLOUT) {
@@ -152,6 +164,12 @@ bool SessionSource::advance() {
             ptyEnded = true;
         }
     }
+}
+
+// The starts that callers in the hosted program sent, each a new program on
+// the PC beside the resident copy, off the mirrored screen.
+void SessionSource::runStarts() {
+    starts->runPendingStarts([this](const StartRequest& request) { return runSecondStart(request, exePath); });
 }
 
 void SessionSource::readTerminal() {

@@ -14,6 +14,7 @@
 #include "host/screen_model.h"
 #include "host/session_mirror.h"
 #include "host/signals.h"
+#include "host/start_server.h"
 #include "host/terminal.h"
 #include "platform/machine.h"
 
@@ -55,6 +56,10 @@ struct SessionSource : platform::EventSource {
     bool ptyEnded = false;
     int exitStatus = 0;
     bool frameWanted = true;
+    // Starts typed in the hosted program, run at the top level; none
+    // without a socket.
+    StartServer* starts = nullptr;
+    std::string exePath;  // what those starts load and patch
 
     // One pass of the loop's work; the parts are in session.cpp.
     void readTerminal();
@@ -65,6 +70,7 @@ struct SessionSource : platform::EventSource {
     int ticksDue(Clock::time_point now);
     void deliverAtTopLevel(const InputEvent& event);
     void deliverInWindow(const InputEvent& event);
+    void runStarts();
 };
 
 // Reads the terminal's answer to the kitty keyboard query, up to the

@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "host/kitty_keyboard.h"
 #include "host/session.h"
-#include "host/session_socket.h"
+#include "host/socket_folder.h"
+#include "host/start_server.h"
 #include "platform/controls.h"
 #include "platform/dos_state.h"
 #include "platform/queued_events.h"
@@ -53,6 +56,16 @@ int runSession(const SessionRequest& request) {
         return start.exitCode;
     }
 
+    // Starts typed in the hosted program reach this PC through the socket;
+    // without one they run as sessions of their own.
+    std::optional<StartServer> starts;
+    std::string startsNotice;
+    try {
+        starts.emplace(sessionSocketFolder(), geteuid());
+    } catch (const std::runtime_error& error) {
+        startsNotice = std::string("dizerod: ") + error.what() + ": a dizerod started in this session starts one of its own";
+    }
+
     OuterTerminal term;
     HostedProgram child;
     std::optional<SessionSource> session;
@@ -79,7 +92,8 @@ int runSession(const SessionRequest& request) {
         terminalSize(term, rows, cols);
         HostedStart hosted;
         hosted.argv = commandToHost(request);
-        hosted.env = {{"TERM", "xterm-256color"}, {"DIZEROD_SESSION", sessionSocketPath(getpid())}};
+        // Empty without a socket, so that starts inside do not reach an outer session.
+        hosted.env = {{"TERM", "xterm-256color"}, {"DIZEROD_SESSION", starts ? starts->socketPath() : ""}};
         hosted.rows = rows;
         hosted.cols = cols;
         child = startHosted(hosted);
@@ -88,10 +102,13 @@ int runSession(const SessionRequest& request) {
         session->decoder = decoder;
         session->keyboard.releasesReported = kitty;
         session->input.assign(early.begin(), early.end());
+        session->starts = starts ? &*starts : nullptr;
+        session->exePath = request.exePath;
         // The start-up's report stands at the top, as a PC leaves it.
         session->model.write(start.output);
         std::string notice = hotKeyNotice(hotKeyReach(residentHotKey(), kitty, decoder.family));
         if (!notice.empty()) session->model.write(notice + "\r\n");
+        if (!startsNotice.empty()) session->model.write(startsNotice + "\r\n");
         platform::runTopLevel(*session);
         int exitCode = exitCodeOf(session->exitStatus);
         restore();
@@ -99,6 +116,7 @@ int runSession(const SessionRequest& request) {
     } catch (const SessionSignalled& signalled) {
         restore();
         if (child.pid > 0) kill(child.pid, SIGHUP);
+        starts.reset();  // the signal raised again ends the process without unwinding
         signal(signalled.signal, SIG_DFL);
         raise(signalled.signal);
         return 128 + signalled.signal;
