@@ -1,7 +1,7 @@
 #include "helpdata/word_capture.h"
 
-#include "helpdata/line_decoding.h"
 #include "helpdata/popup_state.h"
+#include "helpformat/line_decoding.h"
 #include "platform/addresses.h"
 #include "viewer/screen_buffer.h"
 
@@ -17,7 +17,7 @@ char cellChar(int row, int column) { return char(viewer::screenGetByte(viewer::c
 
 // The first column of the word that holds `column`.
 int scanLeft(int row, int column) {
-    while (column > 0 && isWordChar(cellChar(row, column - 1))) column--;
+    while (column > 0 && helpformat::isWordChar(cellChar(row, column - 1))) column--;
     return column;
 }
 
@@ -25,10 +25,10 @@ int scanLeft(int row, int column) {
 
 int findWordStart(int row, int column) {
     if (!onScreen(row, column)) return -1;
-    if (isWordChar(cellChar(row, column))) return scanLeft(row, column);
-    if (column > 0 && isWordChar(cellChar(row, column - 1))) return scanLeft(row, column - 1);
+    if (helpformat::isWordChar(cellChar(row, column))) return scanLeft(row, column);
+    if (column > 0 && helpformat::isWordChar(cellChar(row, column - 1))) return scanLeft(row, column - 1);
     for (int c = column + 1; c < platform::SCREEN_COLUMNS; c++) {
-        if (isWordChar(cellChar(row, c))) return c;
+        if (helpformat::isWordChar(cellChar(row, c))) return c;
     }
     return -1;
 }
@@ -42,7 +42,7 @@ int copyScreenWord(int row, int column) {
         for (uint16_t offset = viewer::cellOffset(uint8_t(row), uint8_t(column)); offset < SCREEN_END && budget > 0;
              offset += viewer::SCREEN_CELL_BYTES) {
             const char c = char(viewer::screenGetByte(offset));
-            if (isWordChar(c)) {
+            if (helpformat::isWordChar(c)) {
                 word[length++] = c;
                 copied = true;
             } else if (copied || c == ' ') {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "helpdata/help_check.h"
-#include "helpdata/help_source.h"
-#include "helpdata/help_writer.h"
+#include "helpsource/help_check.h"
+#include "helpsource/help_source.h"
+#include "helpsource/help_writer.h"
 #include "tools/hc_files.h"
 #include "tools/hc_topic.h"
 
@@ -155,10 +155,10 @@ int compile(const Arguments& args) {
         reportFile(source, std::string("cannot read: ") + std::strerror(errno));
         return EXIT_FAULTS;
     }
-    const helpdata::HelpSource parsed = helpdata::parseHelpSource(*text, {.transliterate = args.transliterate});
-    for (const helpdata::SourceError& error : parsed.errors) report(source, error.line, error.column, error.message);
+    const helpsource::HelpSource parsed = helpsource::parseHelpSource(*text, {.transliterate = args.transliterate});
+    for (const helpsource::SourceError& error : parsed.errors) report(source, error.line, error.column, error.message);
     if (!parsed.errors.empty()) return EXIT_FAULTS;
-    const helpdata::HelpFiles files = helpdata::buildHelpFiles(parsed.topics);
+    const helpsource::HelpFiles files = helpsource::buildHelpFiles(parsed.topics);
     for (const auto& [path, bytes] : {std::pair{help, &files.help}, std::pair{hdx, &files.hdx}}) {
         if (!hc::writeFileInPlace(path, *bytes)) {
             reportFile(path, std::string("cannot write: ") + std::strerror(errno));
@@ -200,17 +200,17 @@ std::optional<LoadedPair> loadPair(const Arguments& args, int& exitCode) {
 }
 
 int check(const LoadedPair& pair) {
-    const std::vector<helpdata::HelpFault> faults = helpdata::checkHelpFiles(pair.help, pair.hdx);
-    for (const helpdata::HelpFault& fault : faults) {
+    const std::vector<helpsource::HelpFault> faults = helpsource::checkHelpFiles(pair.help, pair.hdx);
+    for (const helpsource::HelpFault& fault : faults) {
         report(fault.inIndex ? pair.hdxPath : pair.helpPath, fault.line, fault.column, fault.message);
     }
     if (!faults.empty()) return EXIT_FAULTS;
-    std::printf("%s: %zu records, no faults\n", pair.hdxPath.string().c_str(), pair.hdx.size() / helpdata::HDX_RECORD_SIZE);
+    std::printf("%s: %zu records, no faults\n", pair.hdxPath.string().c_str(), pair.hdx.size() / helpformat::HDX_RECORD_SIZE);
     return EXIT_FINE;
 }
 
 int showTopic(const Arguments& args, const LoadedPair& pair) {
-    const std::vector<helpdata::HelpIndexRecord> records = hc::readIndexRecords(pair.hdx);
+    const std::vector<helpformat::HelpIndexRecord> records = hc::readIndexRecords(pair.hdx);
     int number = 0;
     if (args.command == Command::Topic) {
         number = hc::findKey(records, args.key);
@@ -227,7 +227,7 @@ int showTopic(const Arguments& args, const LoadedPair& pair) {
         }
         number = int(wanted);
     }
-    const helpdata::HelpIndexRecord& record = records[size_t(number - 1)];
+    const helpformat::HelpIndexRecord& record = records[size_t(number - 1)];
     for (const std::string& line : hc::topicLines(pair.help, record.topicOffset, record.endRule)) {
         std::printf("%s\n", line.c_str());
     }

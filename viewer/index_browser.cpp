@@ -6,7 +6,7 @@
 #include "helpdata/popup_state.h"
 #include "helpdata/word_capture.h"
 #include "platform/scan_codes.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 #include "viewer/screen_area.h"
 #include "viewer/screen_buffer.h"
 #include "viewer/screen_keys.h"
@@ -18,9 +18,9 @@ namespace {
 constexpr int PAGE_BACK_RECORDS = 2 * INDEX_PAGE_ENTRIES;
 
 // An entry: the key's characters up to the first zero, space or line feed.
-int entryLength(const helpdata::HelpIndexRecord& record) {
+int entryLength(const helpformat::HelpIndexRecord& record) {
     int n = 0;
-    while (n < helpdata::HDX_KEY_SIZE && record.key[n] != '\0' && record.key[n] != ' ' && record.key[n] != '\n') n++;
+    while (n < helpformat::HDX_KEY_SIZE && record.key[n] != '\0' && record.key[n] != ' ' && record.key[n] != '\n') n++;
     return n;
 }
 
@@ -41,7 +41,7 @@ int browseLoop(int16_t start) {
     uint8_t column = INDEX_FIRST_COLUMN;
     state.recordNumber = int32_t(start);
     fillPage(firstRow, INDEX_FIRST_COLUMN, uint8_t(firstRow + INDEX_PAGE_ROWS));
-    helpdata::paintWordAttr(row, column, startup::patchBlock().selectAttr);
+    helpdata::paintWordAttr(row, column, program::patchBlock().selectAttr);
 
     int key = 1;
     while (key != 0) {
@@ -99,10 +99,10 @@ int browseLoop(int16_t start) {
             fillPage(firstRow, INDEX_FIRST_COLUMN, uint8_t(firstRow + INDEX_PAGE_ROWS));
         }
         if (helpdata::cellIsNonSpace(newRow, newColumn)) {
-            helpdata::paintWordAttr(row, column, startup::patchBlock().plainAttr);
+            helpdata::paintWordAttr(row, column, program::patchBlock().plainAttr);
             row = newRow;
             column = newColumn;
-            helpdata::paintWordAttr(row, column, startup::patchBlock().selectAttr);
+            helpdata::paintWordAttr(row, column, program::patchBlock().selectAttr);
         }
     }
     return 1;
@@ -112,11 +112,11 @@ int browseLoop(int16_t start) {
 int fillPage(uint8_t row, uint8_t column, uint8_t endRow) {
     helpdata::PopupState& state = helpdata::popupState();
     bool written = false;
-    char previous[helpdata::HDX_KEY_SIZE + 1] = "";
+    char previous[helpformat::HDX_KEY_SIZE + 1] = "";
     while (int32_t(state.recordNumber) <= int32_t(state.recordCount) && row < endRow) {
         helpdata::readIndexRecord();
         state.recordNumber = int32_t(state.recordNumber) + 1;
-        const helpdata::HelpIndexRecord& record = state.record;
+        const helpformat::HelpIndexRecord& record = state.record;
         int n = entryLength(record);
         if (written && std::strncmp(previous, record.key, size_t(n)) == 0) continue;
         // The entry is ended in a copy: a 19-character key fills its field,
@@ -124,7 +124,7 @@ int fillPage(uint8_t row, uint8_t column, uint8_t endRow) {
         std::memcpy(previous, record.key, size_t(n));
         previous[n] = '\0';
         if (!written) clearInterior(workingTopLeft(), workingBottomRight());
-        putText(row, column, startup::patchBlock().textColour, previous);
+        putText(row, column, program::patchBlock().textColour, previous);
         ScreenPos saved = state.savedCursor;
         setCursor(posRow(saved), posColumn(saved));
         written = true;

@@ -3,10 +3,10 @@
 #include <cstddef>
 
 #include "helpdata/index_search.h"
-#include "helpdata/line_decoding.h"
 #include "helpdata/popup_state.h"
 #include "helpdata/topic_reader.h"
 #include "helpdata/word_capture.h"
+#include "helpformat/line_decoding.h"
 #include "platform/dos.h"
 #include "platform/scan_codes.h"
 #include "viewer/index_browser.h"
@@ -18,7 +18,7 @@
 namespace viewer {
 
 namespace {
-constexpr int32_t TWO_RECORDS = 2 * helpdata::HDX_RECORD_SIZE;
+constexpr int32_t TWO_RECORDS = 2 * helpformat::HDX_RECORD_SIZE;
 constexpr char PLEASE_WAIT[] = "*****PLEASE WAIT*****";
 
 int helpFile() { return helpdata::fileHandle(helpdata::popupState().helpHandle); }
@@ -70,14 +70,14 @@ void lineUp(uint8_t key) {
         viewer.cursorRow--;
         return;
     }
-    if (!stepBack(tmpFile(), helpdata::TOPIC_LINE_SIZE)) {
+    if (!stepBack(tmpFile(), helpformat::TOPIC_LINE_SIZE)) {
         click();
         return;
     }
     helpdata::ringBack();
     stepBack(helpFile(), state.lineRing[state.ringTop - 1].rawLength);
-    platform::dosRead(tmpFile(), helpdata::popupStateAddress(offsetof(helpdata::PopupState, lineRing) + (state.ringTop - 1) * sizeof(helpdata::TopicLine)), helpdata::TOPIC_LINE_SIZE);
-    stepBack(tmpFile(), helpdata::TOPIC_LINE_SIZE);
+    platform::dosRead(tmpFile(), helpdata::popupStateAddress(offsetof(helpdata::PopupState, lineRing) + (state.ringTop - 1) * sizeof(helpformat::TopicLine)), helpformat::TOPIC_LINE_SIZE);
+    stepBack(tmpFile(), helpformat::TOPIC_LINE_SIZE);
     if (key != platform::SCAN_PGUP) {
         scrollTextDown();
         drawLine(state.ringTop, posRow(workingTopLeft()));
@@ -149,8 +149,8 @@ int nextTopic() {
     for (int attempt = 0; attempt < 2; attempt++) {
         // Only a whole record is one: the bytes of a cut-off record at the
         // end of the file would point into the middle of nowhere.
-        if (platform::dosRead(hdxFile(), helpdata::popupStateAddress(offsetof(helpdata::PopupState, record)), helpdata::HDX_RECORD_SIZE) == helpdata::HDX_RECORD_SIZE) {
-            helpdata::restoreCtrlZBytes(helpdata::popupState().record);
+        if (platform::dosRead(hdxFile(), helpdata::popupStateAddress(offsetof(helpdata::PopupState, record)), helpformat::HDX_RECORD_SIZE) == helpformat::HDX_RECORD_SIZE) {
+            helpformat::restoreCtrlZBytes(helpdata::popupState().record);
             goToTopic();
             return 0;
         }

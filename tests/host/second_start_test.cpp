@@ -5,13 +5,13 @@
 
 #include <fstream>
 
-#include "helpdata/help_writer.h"
+#include "helpsource/help_writer.h"
 #include "host/second_start.h"
 #include "platform/dos_state.h"
 #include "platform/dos_kernel.h"
 #include "session_pc.h"
 #include "startup/initial_data.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 
 namespace {
 
@@ -60,9 +60,9 @@ TEST(SecondStart, OptionsOfARefusedStartAreStoredInTheExecutableNotInTheResident
     EXPECT_NE(answer.output.find("Screen type : COLOUR"), std::string::npos) << answer.output;
     EXPECT_NE(answer.output.find("patched OK"), std::string::npos) << answer.output;
     EXPECT_NE(answer.output.find("already loaded"), std::string::npos) << answer.output;
-    std::vector<uint8_t> stored = startup::loadPatchBlock(session.exe.string());
-    ASSERT_GE(stored.size(), sizeof(startup::PatchBlock));
-    EXPECT_EQ(uint16_t(reinterpret_cast<const startup::PatchBlock*>(stored.data())->screenSegment), startup::SCREEN_COLOUR);
+    std::vector<uint8_t> stored = startup::loadPatchBlock(executableReader(session.exe.string()));
+    ASSERT_GE(stored.size(), sizeof(program::PatchBlock));
+    EXPECT_EQ(uint16_t(reinterpret_cast<const program::PatchBlock*>(stored.data())->screenSegment), program::SCREEN_COLOUR);
     // A start after a removal installs with what was stored.
     EXPECT_EQ(session.start({"-R"}).exitCode, 0);
     EXPECT_NE(session.start({}).output.find("Screen type : COLOUR"), std::string::npos);
@@ -92,10 +92,10 @@ namespace {
 
 // A help pair named as dizerod-hc names it from "-o my.hlp": my.hlp and my.hdx.
 fs::path writeOwnHelp(const fs::path& folder) {
-    helpdata::TopicSource topic;
+    helpsource::TopicSource topic;
     topic.keys.push_back({"PUTS", 0});
     topic.lines = {"%%PUTS", "Own help on puts, line 2"};
-    helpdata::HelpFiles files = helpdata::buildHelpFiles({topic});
+    helpsource::HelpFiles files = helpsource::buildHelpFiles({topic});
     std::ofstream(folder / "my.hlp", std::ios::binary) << files.help;
     std::ofstream(folder / "my.hdx", std::ios::binary) << files.hdx;
     return folder / "my.hlp";

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/memory.h"
+#include "platform/byte_fields.h"
 
-namespace helpdata {
+namespace helpformat {
 
 constexpr uint16_t HDX_RECORD_SIZE = 28;
 constexpr int HDX_KEY_SIZE = 19;
@@ -37,4 +37,4 @@ static_assert(sizeof(TopicLine) == TOPIC_LINE_SIZE);
 
 constexpr char WORD_PUNCTUATION[] = "_-.#+";
 
-}  // namespace helpdata
+}  // namespace helpformat

@@ -1,8 +1,8 @@
-#include "helpdata/line_decoding.h"
+#include "helpformat/line_decoding.h"
 
 #include <cstring>
 
-namespace helpdata {
+namespace helpformat {
 
 bool isWordChar(char c) {
     const unsigned char u = static_cast<unsigned char>(c);
@@ -110,4 +110,4 @@ int classifyLine(const char* line, int endRule) {
     return cls;
 }
 
-}  // namespace helpdata
+}  // namespace helpformat

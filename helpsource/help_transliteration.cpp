@@ -1,9 +1,9 @@
-#include "helpdata/help_transliteration.h"
+#include "helpsource/help_transliteration.h"
 
 #include <algorithm>
 #include <iterator>
 
-namespace helpdata {
+namespace helpsource {
 
 namespace {
 
@@ -51,4 +51,4 @@ const char* transliterate(char32_t codePoint) {
     return found->ascii;
 }
 
-}  // namespace helpdata
+}  // namespace helpsource

@@ -1,14 +1,15 @@
-#include "helpdata/help_check.h"
+#include "helpsource/help_check.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 
-#include "helpdata/help_writer.h"
+#include "helpsource/help_writer.h"
 
 using namespace platform;
-using namespace helpdata;
+using namespace helpformat;
+using namespace helpsource;
 
 namespace {
 

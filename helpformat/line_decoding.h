@@ -4,9 +4,9 @@
 #pragma once
 #include <cstdint>
 
-#include "helpdata/help_records.h"
+#include "helpformat/help_records.h"
 
-namespace helpdata {
+namespace helpformat {
 
 constexpr int DECODED_LINE_SIZE = 100;  // the reader's decoded-line buffer
 constexpr uint8_t SPACE_RUN_BYTE = 0xFF;
@@ -50,4 +50,4 @@ int measureRawLine(const uint8_t* raw, int rawCount);
 // NUL-terminated line under the given end rule (0 or 1).
 int classifyLine(const char* line, int endRule);
 
-}  // namespace helpdata
+}  // namespace helpformat

@@ -2,9 +2,9 @@
 #pragma once
 #include <cstdint>
 
-#include "helpdata/help_records.h"
+#include "helpformat/help_records.h"
 
-namespace helpdata {
+namespace helpformat {
 
 // Topic offsets are signed 32-bit, so no byte of the Help file may lie beyond.
 constexpr uint64_t HELP_MAX_BYTES = 0x7FFFFFFF;
@@ -13,4 +13,4 @@ constexpr uint64_t HELP_MAX_BYTES = 0x7FFFFFFF;
 // which takes one of the TOPIC_LINE_MAX_TEXT characters.
 constexpr int HELP_LINE_MAX_VISIBLE = TOPIC_LINE_MAX_TEXT - 1;
 
-}  // namespace helpdata
+}  // namespace helpformat

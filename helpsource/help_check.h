@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace helpdata {
+namespace helpsource {
 
 // One fault. In the Help file `line` is the line and `column` the byte of
 // the line; in the index they are the record and the byte of the record,
@@ -22,4 +22,4 @@ struct HelpFault {
 // line starts inside the Help file, and the limits of every line.
 std::vector<HelpFault> checkHelpFiles(std::string_view help, std::string_view hdx);
 
-}  // namespace helpdata
+}  // namespace helpsource
