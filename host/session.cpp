@@ -58,7 +58,7 @@ SessionSource::SessionSource(OuterTerminal& outer, HostedProgram hosted, SignalP
 
 bool SessionSource::advance() {
     const int depth = platform::machine().waitDepth;
-    bool pcRan = true;  // the PC has run since the last frame
+    bool pcRan = true;  // the PC has run: it may have drawn or sounded
     bool ptyIdle = false;
     for (;;) {
         Clock::time_point now = Clock::now();
@@ -68,12 +68,14 @@ bool SessionSource::advance() {
             mirrorModel(mirror, model, damage);
             damage = noDamage(model.rows());
         }
+        bool pcDrew = false;
         if (pcRan) {
             for (size_t n = platform::takeSpeakerEvents().size(); n > 0; n--) term.pending += '\a';
-            frameWanted = true;
+            pcDrew = pcScreenChanged(mirror);
+            frameWanted = frameWanted || pcDrew;
         }
         for (int n = model.takeBells(); n > 0; n--) term.pending += '\a';
-        if (frameWanted && term.pending.size() < PENDING_FRAME_LIMIT && (pcRan || ptyIdle || now >= frameDue)) {
+        if (frameWanted && term.pending.size() < PENDING_FRAME_LIMIT && (pcDrew || ptyIdle || now >= frameDue)) {
             render(depth);
             frameDue = now + FRAME;
         }
@@ -100,6 +102,7 @@ bool SessionSource::advance() {
                 InputEvent event = std::move(input.front());
                 input.pop_front();
                 deliverAtTopLevel(event);
+                writePty();
                 pcRan = true;
                 continue;
             }
@@ -137,21 +140,20 @@ bool SessionSource::advance() {
         }
         if (outAt >= 0 && fds[outAt].revents) flushSome(term);
         if (ptyAt >= 0 && fds[ptyAt].revents) {
-            if (fds[ptyAt].revents & POLLOUT) {
-                ssize_t n = write(child.master, toPty.data(), toPty.size());
-                if (n > 0) toPty.erase(0, size_t(n));
-            }
+            if (fds[ptyAt].revents & POLLOUT) writePty();
             if (fds[ptyAt].revents & (POLLIN | POLLHUP | POLLERR)) ptyIdle = readPty();
-        }
-        if (depth == 0 && !toPty.empty() && !ptyEnded) {
-            ssize_t n = write(child.master, toPty.data(), toPty.size());
-            if (n > 0) toPty.erase(0, size_t(n));
         }
         if (depth == 0 && childEnded && !ptyEnded) {
             while (!readPty()) {}  // what it wrote last, then the end
             ptyEnded = true;
         }
     }
+}
+
+void SessionSource::writePty() {
+    if (toPty.empty() || ptyEnded) return;
+    ssize_t n = write(child.master, toPty.data(), toPty.size());
+    if (n > 0) toPty.erase(0, size_t(n));
 }
 
 void SessionSource::readTerminal() {

@@ -59,6 +59,7 @@ struct SessionSource : platform::EventSource {
     // One pass of the loop's work; the parts are in session.cpp.
     void readTerminal();
     bool readPty();  // true when it drained what was there
+    void writePty();  // what the pty takes now of `toPty`
     void readSignals(int depth);
     void applyResize();
     void render(int depth);
