@@ -93,7 +93,7 @@ bool SessionSource::advance() {
                 if (platform::machine().pendingIrqs.size() > queued) return true;
             }
         } else {
-            if (int due = ticksDue(now)) {
+            if (int due = ticksDue(nextTick, now)) {
                 platform::queueTicks(due);
                 keysHeldForTick = false;
                 return true;
@@ -224,7 +224,7 @@ void SessionSource::render(int depth) {
     frameWanted = false;
 }
 
-int SessionSource::ticksDue(Clock::time_point now) {
+int ticksDue(Clock::time_point& nextTick, Clock::time_point now) {
     if (now < nextTick) return 0;
     auto due = 1 + (now - nextTick) / TICK;
     if (due > TICK_CATCH_UP_MAX) {

@@ -63,10 +63,14 @@ struct SessionSource : platform::EventSource {
     void readSignals(int depth);
     void applyResize();
     void render(int depth);
-    int ticksDue(Clock::time_point now);
     void deliverAtTopLevel(const InputEvent& event);
     void deliverInWindow(const InputEvent& event);
 };
+
+// The ticks due by `now` on a clock whose next tick is at `nextTick`,
+// which moves on past them; after a longer gap (a suspend) the count is
+// capped and the clock starts again from `now`.
+int ticksDue(Clock::time_point& nextTick, Clock::time_point now);
 
 // Reads the terminal's answer to the kitty keyboard query, up to the
 // device attributes that follow it or `wait`; true when the terminal
