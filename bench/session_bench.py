@@ -152,6 +152,23 @@ def main():
     print(f"hot key to the window's last cell: median {statistics.median(hot):.1f} ms, "
           f"max {max(hot):.1f} ms over {len(hot)} (bound: 54.9 + 5 = 59.9 ms)")
 
+    # The same while the hosted program floods the terminal with output.
+    session.type(b"yes 'printf flood'\r")
+    session.drain(0.5)
+    flood = []
+    for _ in range(max(5, args.rounds // 3)):
+        session.drain(0.05 + random.uniform(0, 0.055))
+        start = time.monotonic()
+        session.type(SHIFT_F1)
+        end = session.wait_for(WINDOW_LAST_CELL, 2.0)
+        flood.append((end - start) * 1000)
+        session.type(b"\x1b")
+        session.drain(0.2)
+    session.type(b"\x03")
+    session.drain(0.5)
+    print(f"hot key under a flood of output (yes): median {statistics.median(flood):.1f} ms, "
+          f"max {max(flood):.1f} ms over {len(flood)}")
+
     server = f"dz-bench-{os.getpid()}"
     tmux = Pty(["tmux", "-L", server, "-f", "/dev/null", "new-session"] + bash, environment("tm$ "))
     tmux.wait_for(b"tm$")
