@@ -59,7 +59,7 @@ SessionSource::SessionSource(OuterTerminal& outer, HostedProgram hosted, SignalP
 
 bool SessionSource::advance() {
     const int depth = platform::machine().waitDepth;
-    bool pcRan = true;  // the PC has run since the last frame
+    bool pcRan = true;  // the PC has run: it may have drawn or sounded
     bool ptyIdle = false;
     for (;;) {
         Clock::time_point now = Clock::now();
@@ -69,12 +69,14 @@ bool SessionSource::advance() {
             mirrorModel(mirror, model, damage);
             damage = noDamage(model.rows());
         }
+        bool pcDrew = false;
         if (pcRan) {
             for (size_t n = platform::takeSpeakerEvents().size(); n > 0; n--) term.pending += '\a';
-            frameWanted = true;
+            pcDrew = pcScreenChanged(mirror);
+            frameWanted = frameWanted || pcDrew;
         }
         for (int n = model.takeBells(); n > 0; n--) term.pending += '\a';
-        if (frameWanted && term.pending.size() < PENDING_FRAME_LIMIT && (pcRan || ptyIdle || now >= frameDue)) {
+        if (frameWanted && term.pending.size() < PENDING_FRAME_LIMIT && (pcDrew || ptyIdle || now >= frameDue)) {
             render(depth);
             frameDue = now + FRAME;
         }
@@ -92,7 +94,7 @@ bool SessionSource::advance() {
                 if (platform::machine().pendingIrqs.size() > queued) return true;
             }
         } else {
-            if (int due = ticksDue(now)) {
+            if (int due = ticksDue(nextTick, now)) {
                 platform::queueTicks(due);
                 keysHeldForTick = false;
                 return true;
@@ -101,6 +103,7 @@ bool SessionSource::advance() {
                 InputEvent event = std::move(input.front());
                 input.pop_front();
                 deliverAtTopLevel(event);
+                writePty();
                 pcRan = true;
                 continue;
             }
@@ -149,15 +152,8 @@ bool SessionSource::advance() {
         if (startsAt >= 0 && fds[startsAt].revents) starts->service();
         if (outAt >= 0 && fds[outAt].revents) flushSome(term);
         if (ptyAt >= 0 && fds[ptyAt].revents) {
-            if (fds[ptyAt].revents & POLLOUT) {
-                ssize_t n = write(child.master, toPty.data(), toPty.size());
-                if (n > 0) toPty.erase(0, size_t(n));
-            }
+            if (fds[ptyAt].revents & POLLOUT) writePty();
             if (fds[ptyAt].revents & (POLLIN | POLLHUP | POLLERR)) ptyIdle = readPty();
-        }
-        if (depth == 0 && !toPty.empty() && !ptyEnded) {
-            ssize_t n = write(child.master, toPty.data(), toPty.size());
-            if (n > 0) toPty.erase(0, size_t(n));
         }
         if (depth == 0 && childEnded && !ptyEnded) {
             while (!readPty()) {}  // what it wrote last, then the end
@@ -170,6 +166,12 @@ bool SessionSource::advance() {
 // the PC beside the resident copy, off the mirrored screen.
 void SessionSource::runStarts() {
     starts->runPendingStarts([this](const StartRequest& request) { return runSecondStart(request, exePath); });
+}
+
+void SessionSource::writePty() {
+    if (toPty.empty() || ptyEnded) return;
+    ssize_t n = write(child.master, toPty.data(), toPty.size());
+    if (n > 0) toPty.erase(0, size_t(n));
 }
 
 void SessionSource::readTerminal() {
@@ -240,7 +242,7 @@ void SessionSource::render(int depth) {
     frameWanted = false;
 }
 
-int SessionSource::ticksDue(Clock::time_point now) {
+int ticksDue(Clock::time_point& nextTick, Clock::time_point now) {
     if (now < nextTick) return 0;
     auto due = 1 + (now - nextTick) / TICK;
     if (due > TICK_CATCH_UP_MAX) {

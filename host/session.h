@@ -64,14 +64,19 @@ struct SessionSource : platform::EventSource {
     // One pass of the loop's work; the parts are in session.cpp.
     void readTerminal();
     bool readPty();  // true when it drained what was there
+    void writePty();  // what the pty takes now of `toPty`
     void readSignals(int depth);
     void applyResize();
     void render(int depth);
-    int ticksDue(Clock::time_point now);
     void deliverAtTopLevel(const InputEvent& event);
     void deliverInWindow(const InputEvent& event);
     void runStarts();
 };
+
+// The ticks due by `now` on a clock whose next tick is at `nextTick`,
+// which moves on past them; after a longer gap (a suspend) the count is
+// capped and the clock starts again from `now`.
+int ticksDue(Clock::time_point& nextTick, Clock::time_point now);
 
 // Reads the terminal's answer to the kitty keyboard query, up to the
 // device attributes that follow it or `wait`; true when the terminal

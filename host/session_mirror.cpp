@@ -1,6 +1,7 @@
 #include "host/session_mirror.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/controls.h"
 
@@ -11,11 +12,14 @@ constexpr uint16_t SHAPE_HIDDEN_BIT = 0x2000;
 constexpr uint16_t SHAPE_UNDERLINE = 0x0607;
 constexpr uint16_t SHAPE_BLOCK = 0x0007;
 
+static_assert(sizeof(PcCell) == 2, "a PC cell is laid out as the video buffer's two bytes");
+constexpr size_t ROW_BYTES = PC_COLS * sizeof(PcCell);
+
 size_t at(int row, int col) { return size_t(row * PC_COLS + col); }
 
-PcCell videoCell(int row, int col) {
-    platform::VideoCell cell = platform::readVideoCell(row, col);
-    return {cell.character, cell.attribute};
+// The buffer's row as cells; the session keeps the PC in an 80-column mode.
+const PcCell* videoRow(int row) {
+    return reinterpret_cast<const PcCell*>(platform::videoPage() + size_t(row) * ROW_BYTES);
 }
 
 void writeCell(Mirror& mirror, int row, int col, PcCell cell) {
@@ -82,13 +86,22 @@ void mirrorModel(Mirror& mirror, const ScreenModel& model, const Damage& damage)
 }
 
 bool pcDrawingShown(const Mirror& mirror) {
-    for (int row = 0; row < mirror.place.rows; row++)
+    for (int row = 0; row < mirror.place.rows; row++) {
+        const PcCell* shown = videoRow(row);
         for (int col = 0; col < mirror.place.cols; col++)
-            if (videoCell(row, col) != mirror.written[at(row, col)]) return true;
+            if (shown[col] != mirror.written[at(row, col)]) return true;
+    }
     return false;
 }
 
+bool pcScreenChanged(const Mirror& mirror) {
+    return platform::readBiosCursor() != mirror.framedCursor ||
+           std::memcmp(videoRow(0), mirror.framed.data(), sizeof mirror.framed) != 0;
+}
+
 Frame composeFrame(Mirror& mirror, const ScreenModel& model, int rows, int cols, bool insideWindow) {
+    std::memcpy(mirror.framed.data(), videoRow(0), sizeof mirror.framed);
+    mirror.framedCursor = platform::readBiosCursor();
     Frame frame;
     frame.rows = std::min(rows, model.rows());
     frame.cols = std::min(cols, model.cols());
@@ -98,10 +111,12 @@ Frame composeFrame(Mirror& mirror, const ScreenModel& model, int rows, int cols,
     for (int row = 0; row < mirror.place.rows; row++) {
         int screenRow = mirror.place.top + row;
         if (screenRow >= frame.rows) break;
+        const PcCell* video = videoRow(row);
+        if (std::memcmp(video, &mirror.written[at(row, 0)], ROW_BYTES) == 0) continue;
         std::vector<Cell>& line = mirror.composed[size_t(row)];
         bool drawn = false;
         for (int col = 0; col < mirror.place.cols; col++) {
-            PcCell shown = videoCell(row, col);
+            PcCell shown = video[col];
             if (shown == mirror.written[at(row, col)]) continue;
             if (!drawn) {
                 line.assign(model.row(screenRow), model.row(screenRow) + model.cols());

@@ -9,6 +9,7 @@
 #include "host/pc_cells.h"
 #include "host/render.h"
 #include "host/screen_model.h"
+#include "platform/controls.h"
 
 namespace host {
 
@@ -18,6 +19,9 @@ struct Mirror {
     // What the session last wrote to each cell of the video buffer, as
     // [row * PC_COLS + column]; a cell that differs now was drawn by the PC.
     std::array<PcCell, PC_ROWS * PC_COLS> written{};
+    // The video buffer and the BIOS cursor as the last frame showed them.
+    std::array<PcCell, PC_ROWS * PC_COLS> framed{};  // laid out as the buffer's bytes
+    platform::BiosCursor framedCursor;
     // Rows of the frame that hold PC-drawn cells, composed here.
     std::vector<std::vector<Cell>> composed;
 };
@@ -29,6 +33,9 @@ struct Mirror {
 void mirrorModel(Mirror& mirror, const ScreenModel& model, const Damage& damage);
 // Whether the PC has drawn anything that is still shown.
 bool pcDrawingShown(const Mirror& mirror);
+// Whether the video buffer or the BIOS cursor changed since the last
+// frame was composed.
+bool pcScreenChanged(const Mirror& mirror);
 // The frame: the model's screen with the PC's drawing over it, cut to
 // `rows` x `cols`. Inside a window the cursor is the BIOS cursor, shown
 // where the PC's screen lies; otherwise the model's.

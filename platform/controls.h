@@ -64,6 +64,9 @@ struct BiosCursor {
 BiosCursor readBiosCursor();
 void writeBiosCursor(BiosCursor cursor);
 int videoColumns();
+// Page 0 of the current text buffer as it stands: rows of `videoColumns()`
+// cells, each a character byte and an attribute byte.
+const uint8_t* videoPage();
 
 // The character rows of the screen as UTF-8 (code page 437), a zero byte
 // shown as a blank, trailing blanks cut.

@@ -29,6 +29,10 @@ void writeVideoCell(int row, int column, VideoCell cell) {
     at[1] = cell.attribute;
 }
 
+const uint8_t* videoPage() {
+    return memoryAt(currentVideoSegment(), 0, uint32_t(SCREEN_ROWS * videoColumns() * 2));
+}
+
 BiosCursor readBiosCursor() {
     uint16_t position = peekWord(BDA_SEGMENT, BDA_CURSOR_POSITIONS);
     return {uint8_t(position >> 8), uint8_t(position), peekWord(BDA_SEGMENT, BDA_CURSOR_SHAPE)};

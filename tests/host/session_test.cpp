@@ -2,8 +2,11 @@
 // libvterm screen standing for the outer terminal, bash hosted inside.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "tests/host/session_harness.h"
@@ -273,6 +276,10 @@ TEST(Session, AResizeDuringAPopUpReachesTheProgramWhenTheWindowCloses) {
     ASSERT_TRUE(h.waitFor([&] { return !popupShown(h); })) << h.screenText();
     h.type("\x15stty size\r");
     ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("20 70") >= 0; })) << h.screenText();
+    // With no window up, at once.
+    h.resize(30, 100);
+    h.type("stty size\r");
+    ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("30 100") >= 0; })) << h.screenText();
 }
 
 namespace {
@@ -295,10 +302,14 @@ pid_t hostedPid(SessionHarness& h) {
     return pid;
 }
 
+// Gone, or ended and waiting to be reaped by whoever took it over.
 bool processGone(pid_t pid) {
     auto end = Clock::now() + 2s;
     while (Clock::now() < end) {
-        if (kill(pid, 0) != 0) return true;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        size_t close = text.rfind(')');
+        if (text.empty() || (close != std::string::npos && text.compare(close + 2, 1, "Z") == 0)) return true;
         std::this_thread::sleep_for(10ms);
     }
     return false;
@@ -358,4 +369,54 @@ TEST(Session, WithoutATerminalTheStartSaysNoSessionWasStarted) {
     EXPECT_EQ(pclose(pipe), 0);
     EXPECT_NE(output.find("* Installed *"), std::string::npos) << output;
     EXPECT_NE(output.find("dizerod: no terminal, so no session was started\n"), std::string::npos) << output;
+}
+
+TEST(Session, EachClickOfTheSpeakerIsOneBell) {
+    SessionHarness h({});
+    typeWordAtPrompt(h);
+    h.type(xterm::SHIFT_F1);
+    ASSERT_TRUE(h.waitForText(PRINTF_TOPIC)) << h.screenText();
+    // Up at the top of the topic clicks; the window's first rows are the
+    // cursor's way up.
+    for (int i = 0; i < 12; i++) h.type("\x1b[A");
+    h.settle(200ms);
+    size_t mark = h.transcript().size();
+    for (int i = 0; i < 5; i++) h.type("\x1b[A");
+    h.settle(300ms);
+    std::string after = h.transcript().substr(mark);
+    EXPECT_EQ(std::count(after.begin(), after.end(), '\a'), 5);
+}
+
+TEST(Session, APasteReachesTheProgramWholeAndNeverFiresTheHotKey) {
+    SessionHarness h({});
+    ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
+    // Bash takes a paste as it stands, showing the Esc of Shift+F1's bytes
+    // as ^[.
+    h.type(std::string("\x1b[200~echo printf") + std::string(xterm::SHIFT_F1) + " pasted\x1b[201~");
+    ASSERT_TRUE(h.waitForText("dz$ echo printf^[[1;2P pasted")) << h.screenText();
+    h.settle(200ms);
+    EXPECT_FALSE(popupShown(h)) << h.screenText();
+}
+
+TEST(Session, NestedTheInnerSessionTakesTheHotKey) {
+    SessionHarness h({});
+    OuterState before = h.state();
+    ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
+    h.type("clear; PS1='in$ ' " + BUILT_DIZEROD.string() + " -- bash --norc --noprofile\r");
+    ASSERT_TRUE(h.waitForText("in$ ")) << h.screenText();
+    EXPECT_EQ(h.rowWith("Corvane Help System"), 0) << h.screenText();
+    h.type("printf");
+    ASSERT_TRUE(h.waitForText("in$ printf")) << h.screenText();
+    auto cellsBefore = h.cells();
+    h.type(xterm::SHIFT_F1);
+    ASSERT_TRUE(h.waitForText(PRINTF_TOPIC)) << h.screenText();
+    h.type(xterm::ESC);
+    ASSERT_TRUE(h.waitFor([&] { return !popupShown(h); })) << h.screenText();
+    h.settle(100ms);
+    EXPECT_EQ(firstDifference(h.cells(), cellsBefore, 80), "");
+    h.type("\x15" "exit\r");
+    ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("dz$") == 0; })) << h.screenText();
+    h.type("exit\r");
+    EXPECT_EQ(h.waitExit(), 0);
+    EXPECT_EQ(h.state(), before);
 }
