@@ -1,5 +1,6 @@
 #include "host/start_server.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/epoll.h>
 #include <sys/random.h>
@@ -44,9 +45,37 @@ sockaddr_un addressFor(const std::string& path) {
     return address;
 }
 
+// Sockets of sessions that ended without removing theirs (killed, or the
+// machine went down): nothing listens there any more.
+void removeStaleSockets(const SocketFolder& folder) {
+    int fd = ::openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!entries) {
+        if (fd >= 0) ::close(fd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        std::string name = entry->d_name;
+        struct stat status {};
+        if (name.rfind("dizerod-", 0) != 0 || ::fstatat(folder.fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISSOCK(status.st_mode))
+            continue;
+        std::string through = "/proc/self/fd/" + std::to_string(folder.fd) + "/" + name;
+        if (through.size() >= sizeof(sockaddr_un::sun_path)) continue;
+        sockaddr_un address = addressFor(through);
+        int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (probe < 0) continue;
+        if (::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == ECONNREFUSED)
+            ::unlinkat(folder.fd, name.c_str(), 0);
+        ::close(probe);
+    }
+    ::closedir(entries);
+}
+
 }  // namespace
 
 StartServer::StartServer(SocketFolder f, uid_t uid) : folder(std::move(f)), owner(uid) {
+    removeStaleSockets(folder);
     listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (listenFd < 0) socketError("socket");
     // Bound through the open folder, so the socket lands in the folder that

@@ -299,10 +299,23 @@ TEST(StartServer, ACallerGoneMidStartLeavesTheSessionRunningAndThePcConsistent) 
 
 TEST(StartServer, EachSessionHasASocketOfItsOwnRemovedWhenItEnds) {
     fs::path folder = BootedPc::makeTempFolder();
+    // Left by a session that was killed: nothing listens on it.
+    fs::path stale = folder / "dizerod-1-0badc0de";
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, stale.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    std::ofstream(folder / "dizerod-notes") << "not a socket";
     std::string firstPath, secondPath;
     {
         host::StartServer first(host::openPrivateFolder(folder.string(), false), ::geteuid());
+        EXPECT_FALSE(fs::exists(fs::symlink_status(stale)));
+        EXPECT_TRUE(fs::exists(folder / "dizerod-notes"));
+        // A live session's socket stays when another session starts.
         host::StartServer second(host::openPrivateFolder(folder.string(), false), ::geteuid());
+        EXPECT_TRUE(fs::exists(fs::symlink_status(first.socketPath())));
         firstPath = first.socketPath(), secondPath = second.socketPath();
         EXPECT_NE(firstPath, secondPath);
         EXPECT_EQ(fs::path(firstPath).parent_path(), folder);
