@@ -139,7 +139,7 @@ struct SessionPc {
     // points at them.
     static std::string vectors() {
         std::string names;
-        for (uint8_t number : {0x08, 0x09, 0x13, 0x28}) {
+        for (uint8_t number : {uint8_t(0x08), uint8_t(0x09), uint8_t(0x13), uint8_t(0x28)}) {
             const HandlerEntry* entry = handlerAt(readVector(number));
             names += (names.empty() ? "" : ", ") + (entry ? entry->name : std::string("?"));
         }
