@@ -10,6 +10,7 @@
 #include "platform/dos_state.h"
 #include "platform/dos_kernel.h"
 #include "session_pc.h"
+#include "sim/demo_programs.h"
 #include "startup/initial_data.h"
 #include "program/patch_block.h"
 
@@ -51,6 +52,17 @@ TEST(SecondStart, LifecycleInOneSession) {
     // command interpreter's memory are all that is taken.
     EXPECT_EQ(dos().runDepth, 0);
     EXPECT_EQ(currentPsp(), COMMAND_PSP);
+}
+
+TEST(SecondStart, RemovalUnderAProgramHookedAboveIsRefusedAndTheHotKeyStays) {
+    SessionPc session;
+    registerProgram(sim::hookerProgram());
+    ASSERT_TRUE(runProgram("hooker", {}).resident);
+    host::StartAnswer refused = session.start({"-R"});
+    EXPECT_EQ(refused.exitCode, 3);
+    EXPECT_NE(refused.output.find("Can not remove, Another program loaded above"), std::string::npos) << refused.output;
+    EXPECT_EQ(SessionPc::vectors(), "timerHook, hooker keyboard, diskHook, intercept INT 28h");
+    EXPECT_TRUE(session.hotKeyPopsUp());
 }
 
 TEST(SecondStart, OptionsOfARefusedStartAreStoredInTheExecutableNotInTheResidentCopy) {
