@@ -3,21 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <system_error>
 
+#include "platform/bundled_files.h"
 #include "sim/script.h"
-
-namespace {
-// ../share/dizerod/drive_c beside the executable's real folder, in the
-// build tree and when installed; empty when it is not there.
-std::string bundledDriveC() {
-    std::error_code error;
-    std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", error);
-    if (error) return {};
-    std::filesystem::path folder = exe.parent_path().parent_path() / "share" / "dizerod" / "drive_c";
-    return std::filesystem::is_directory(folder, error) ? folder.string() : std::string();
-}
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 2) {
@@ -25,7 +13,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     sim::SimOptions options;
-    options.driveC = bundledDriveC();
+    options.driveC = platform::bundledDriveC();
     if (argc == 1) return sim::runScript(std::cin, std::cout, std::cerr, options);
 
     std::ifstream script(argv[1]);

@@ -36,28 +36,13 @@ bool ScriptSource::advance() {
 }
 
 void ScriptSource::writeConsole(std::string_view text) {
-    for (char c : text) {
-        if (carriageReturnHeld) {
-            carriageReturnHeld = false;
-            if (c == '\n') {
-                out << '\n';
-                atLineStart = true;
-                continue;
-            }
-            out << '\r';
-            atLineStart = false;
-        }
-        if (c == '\r') {
-            carriageReturnHeld = true;
-            continue;
-        }
-        out << c;
-        atLineStart = c == '\n';
-    }
+    const std::string plain = platform::toPlainText(console, text);
+    out << plain;
+    if (!plain.empty()) atLineStart = plain.back() == '\n';
 }
 
 void ScriptSource::endConsoleLine() {
-    carriageReturnHeld = false;
+    console.carriageReturnHeld = false;
     if (!atLineStart) out << '\n';
     atLineStart = true;
 }

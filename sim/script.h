@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/machine.h"
+#include "platform/plain_text.h"
 
 namespace sim {
 
@@ -50,7 +51,7 @@ struct ScriptSource : platform::EventSource {
     void endConsoleLine();
     // A line of the simulator's own.
     void printLine(const std::string& line);
-    bool carriageReturnHeld = false;
+    platform::PlainText console;
     bool atLineStart = true;
 };
 
