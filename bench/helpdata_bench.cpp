@@ -16,10 +16,13 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/process.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 #include "tests/support/booted_pc.h"
 
 using namespace platform;
+using namespace program;
+using namespace helpformat;
+using namespace helpdata;
 
 namespace {
 

@@ -9,17 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "helpdata/help_writer.h"
 #include "helpdata/popup_driver.h"
+#include "helpsource/help_writer.h"
 #include "platform/bios.h"
 #include "platform/controls.h"
 #include "platform/memory.h"
 #include "platform/process.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 #include "tests/support/booted_pc.h"
 #include "tests/support/popup_fixture.h"
 
 using namespace platform;
+using namespace program;
+using namespace helpdata;
+using namespace helpsource;
 
 namespace {
 
@@ -31,7 +34,7 @@ void runAsProgram(std::function<void()> entry) {
     std::vector<uint8_t> data = patchBlockData(popupPatchBlock("C:\\BENCH.HLP", "C:\\BENCH.HDX"));
     ProgramImage image;
     image.name = "POPBENCH";
-    image.initialData = [data](const std::string&) { return data; };
+    image.initialData = [data](const ExecutableReader&) { return data; };
     image.entry = std::move(entry);
     registerProgram(image);
     runProgram("POPBENCH", {});

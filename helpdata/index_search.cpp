@@ -3,30 +3,32 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "helpdata/line_decoding.h"
 #include "helpdata/popup_state.h"
+#include "helpformat/line_decoding.h"
 #include "platform/dos.h"
 #include "viewer/error_box.h"
+
+namespace helpdata {
 
 int16_t countIndexRecords(int handle) {
     const int32_t size = platform::dosSeek(handle, 0, platform::SeekOrigin::End);
     if (size < 1) return 0;
-    return int16_t(std::min<int32_t>(size / HDX_RECORD_SIZE, HDX_MAX_RECORDS));
+    return int16_t(std::min<int32_t>(size / helpformat::HDX_RECORD_SIZE, helpformat::HDX_MAX_RECORDS));
 }
 
 void readIndexRecord() {
     PopupState& state = popupState();
     const int handle = fileHandle(state.hdxHandle);
     const int32_t number = int32_t(uint32_t(state.recordNumber));
-    if (platform::dosSeek(handle, (number - 1) * HDX_RECORD_SIZE, platform::SeekOrigin::Start) < 0) {
-        errorBox(ERROR_INDEX_READ);
+    if (platform::dosSeek(handle, (number - 1) * helpformat::HDX_RECORD_SIZE, platform::SeekOrigin::Start) < 0) {
+        viewer::errorBox(viewer::ERROR_INDEX_READ);
         return;
     }
-    if (platform::dosRead(handle, popupStateAddress(offsetof(PopupState, record)), HDX_RECORD_SIZE) != HDX_RECORD_SIZE) {
-        errorBox(ERROR_INDEX_SEEK);
+    if (platform::dosRead(handle, popupStateAddress(offsetof(PopupState, record)), helpformat::HDX_RECORD_SIZE) != helpformat::HDX_RECORD_SIZE) {
+        viewer::errorBox(viewer::ERROR_INDEX_SEEK);
         return;
     }
-    restoreCtrlZBytes(state.record);
+    helpformat::restoreCtrlZBytes(state.record);
 }
 
 namespace {
@@ -50,7 +52,7 @@ int searchIndex() {
     const int16_t count = countIndexRecords(fileHandle(state.hdxHandle));
     state.recordCount = uint32_t(int32_t(count));
     if (count == 0) {
-        errorBox(ERROR_FILE_FAILURE);
+        viewer::errorBox(viewer::ERROR_FILE_FAILURE);
         return 0;
     }
     bool firstPass = true;
@@ -69,8 +71,8 @@ int searchIndex() {
             const int32_t mid = sum / 2 + ((sum & 1) && up ? 1 : 0);
             state.recordNumber = uint32_t(mid);
             readIndexRecord();
-            const int keyLength = normaliseWord(state.record.key, HDX_KEY_SIZE);
-            if (firstPass) n = std::max(normaliseWord(state.searchWord, HDX_KEY_SIZE), keyLength);
+            const int keyLength = helpformat::normaliseWord(state.record.key, helpformat::HDX_KEY_SIZE);
+            if (firstPass) n = std::max(helpformat::normaliseWord(state.searchWord, helpformat::HDX_KEY_SIZE), keyLength);
             if (mid == low) lowCompared = true;
             const int order = compareKey(state.record.key, state.searchWord, n);
             if (order > 0) {
@@ -93,7 +95,7 @@ int searchIndex() {
         }
         if (firstPass) {
             firstPass = false;
-            n = normaliseWord(state.searchWord, HDX_KEY_SIZE);
+            n = helpformat::normaliseWord(state.searchWord, helpformat::HDX_KEY_SIZE);
             // An empty word would match every key over zero characters.
             if (n == 0) return 0;
         } else if (n > 2) {
@@ -103,3 +105,5 @@ int searchIndex() {
         }
     }
 }
+
+}  // namespace helpdata

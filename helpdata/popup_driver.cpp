@@ -9,26 +9,28 @@
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "platform/process.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 #include "viewer/error_box.h"
 #include "viewer/key_loop.h"
+
+namespace helpdata {
 
 namespace {
 constexpr uint8_t LAST_UPPER_CURSOR_ROW = 12;
 constexpr uint8_t READ_ONLY = 0;
 
 // A file name of the PatchBlock where it stands in the data segment.
-platform::FarPtr patchName(size_t fieldOffset) { return {uint16_t(PATCH_BLOCK_OFFSET + fieldOffset), platform::programDataSegment()}; }
+platform::FarPtr patchName(size_t fieldOffset) { return {uint16_t(program::PATCH_BLOCK_OFFSET + fieldOffset), platform::programDataSegment()}; }
 
 void setColours() {
-    PatchBlock& patch = patchBlock();
+    program::PatchBlock& patch = program::patchBlock();
     patch.plainAttr = patch.textColour;
-    if (patch.screenSegment == SCREEN_COLOUR) patch.selectAttr = selectAttrFor(patch.textColour);
+    if (patch.screenSegment == program::SCREEN_COLOUR) patch.selectAttr = selectAttrFor(patch.textColour);
 }
 
 void placeWindow() {
     PopupState& state = popupState();
-    uint8_t row = posRow(state.savedCursor);
+    uint8_t row = viewer::posRow(state.savedCursor);
     state.windowTopLeft = windowTopLeftFor(row);
     state.windowBottomRight = windowBottomRightFor(row);
     state.frameTopLeft = state.windowTopLeft;
@@ -39,27 +41,27 @@ void placeWindow() {
 // when there is no word.
 void showHelpForCursorWord() {
     PopupState& state = popupState();
-    ScreenPos cursor = state.savedCursor;
-    int start = findWordStart(posRow(cursor), posColumn(cursor));
-    if (start == -1 || !copyScreenWord(posRow(cursor), start)) {
-        runViewerAtIndex(1);
+    viewer::ScreenPos cursor = state.savedCursor;
+    int start = findWordStart(viewer::posRow(cursor), viewer::posColumn(cursor));
+    if (start == -1 || !copyScreenWord(viewer::posRow(cursor), start)) {
+        viewer::runViewerAtIndex(1);
         return;
     }
     if (searchIndex()) {
         platform::dosSeek(fileHandle(state.helpHandle), int32_t(uint32_t(state.record.topicOffset)), platform::SeekOrigin::Start);
-        runViewer(fileHandle(state.helpHandle));
+        viewer::runViewer(fileHandle(state.helpHandle));
     } else {
-        runViewerAtIndex(int16_t(int32_t(state.recordNumber)));
+        viewer::runViewerAtIndex(int16_t(int32_t(state.recordNumber)));
     }
 }
 }  // namespace
 
-ScreenPos windowTopLeftFor(uint8_t cursorRow) {
-    return cursorRow > LAST_UPPER_CURSOR_ROW ? screenPos(2, 2) : screenPos(13, 2);
+viewer::ScreenPos windowTopLeftFor(uint8_t cursorRow) {
+    return cursorRow > LAST_UPPER_CURSOR_ROW ? viewer::screenPos(2, 2) : viewer::screenPos(13, 2);
 }
 
-ScreenPos windowBottomRightFor(uint8_t cursorRow) {
-    return cursorRow > LAST_UPPER_CURSOR_ROW ? screenPos(12, 77) : screenPos(23, 77);
+viewer::ScreenPos windowBottomRightFor(uint8_t cursorRow) {
+    return cursorRow > LAST_UPPER_CURSOR_ROW ? viewer::screenPos(12, 77) : viewer::screenPos(23, 77);
 }
 
 uint8_t selectAttrFor(uint8_t textColour) {
@@ -70,15 +72,15 @@ uint8_t selectAttrFor(uint8_t textColour) {
 
 void setCursorShape(uint16_t shape) { platform::biosSetCursorShape(shape); }
 
-ScreenPos readCursorPosition() {
+viewer::ScreenPos readCursorPosition() {
     platform::CursorState cursor = platform::biosReadCursor();
-    return screenPos(cursor.row, cursor.column);
+    return viewer::screenPos(cursor.row, cursor.column);
 }
 
 void prepareVideo() {
-    PatchBlock& patch = patchBlock();
+    program::PatchBlock& patch = program::patchBlock();
     uint8_t mode = platform::biosVideoMode();
-    if (patch.screenSegment == SCREEN_AUTO) patch.screenSegment = mode == platform::VIDEO_MODE_MONO ? SCREEN_MONO : SCREEN_COLOUR;
+    if (patch.screenSegment == program::SCREEN_AUTO) patch.screenSegment = mode == platform::VIDEO_MODE_MONO ? program::SCREEN_MONO : program::SCREEN_COLOUR;
     popupState().savedCursorShape = platform::biosReadCursor().shape;
     setCursorShape(POPUP_CURSOR_SHAPE);
 }
@@ -89,7 +91,7 @@ void closeHelpFiles() {
     state.helpHandle = 0;
     if (handleIsOpen(state.tmpHandle)) {
         platform::dosClose(fileHandle(state.tmpHandle));
-        platform::dosDelete(patchName(offsetof(PatchBlock, tmpFile)));
+        platform::dosDelete(patchName(offsetof(program::PatchBlock, tmpFile)));
     }
     state.tmpHandle = 0;
     if (handleIsOpen(state.hdxHandle)) platform::dosClose(fileHandle(state.hdxHandle));
@@ -105,15 +107,15 @@ void runPopup() {
     state.savedCursor = readCursorPosition();
     placeWindow();
 
-    int hdx = platform::dosOpen(patchName(offsetof(PatchBlock, hdxFile)), READ_ONLY);
+    int hdx = platform::dosOpen(patchName(offsetof(program::PatchBlock, hdxFile)), READ_ONLY);
     state.hdxHandle = uint16_t(hdx);
     if (hdx < 0) {
-        errorBox(ERROR_OPEN_HELP);
+        viewer::errorBox(viewer::ERROR_OPEN_HELP);
     } else {
-        int help = platform::dosOpen(patchName(offsetof(PatchBlock, helpFile)), READ_ONLY);
+        int help = platform::dosOpen(patchName(offsetof(program::PatchBlock, helpFile)), READ_ONLY);
         state.helpHandle = uint16_t(help);
         if (help < 0) {
-            errorBox(ERROR_OPEN_HELP);
+            viewer::errorBox(viewer::ERROR_OPEN_HELP);
         } else {
             state.recordCount = int32_t(countIndexRecords(fileHandle(state.hdxHandle)));
             showHelpForCursorWord();
@@ -122,3 +124,5 @@ void runPopup() {
     closeHelpFiles();
     setCursorShape(state.savedCursorShape);
 }
+
+}  // namespace helpdata

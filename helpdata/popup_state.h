@@ -5,12 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "helpdata/help_records.h"
-#include "helpdata/line_decoding.h"
+#include "helpformat/help_records.h"
+#include "helpformat/line_decoding.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "program/data_layout.h"
 
-constexpr uint16_t POPUP_STATE_OFFSET = 0x0200;
+namespace helpdata {
+
 constexpr int LINE_RING_SLOTS = 7;
 constexpr int SEARCH_WORD_SIZE = 20;  // 19 characters and a NUL
 
@@ -25,12 +27,12 @@ struct PopupState {
     platform::Le16 windowBottomRight;   // ScreenPos
     platform::Le16 frameTopLeft;        // ScreenPos
     platform::Le32 recordCount;
-    HelpIndexRecord record;   // the record read last
+    helpformat::HelpIndexRecord record;   // the record read last
     platform::Le32 recordNumber;        // from 1: the record probed or listed last
     char searchWord[SEARCH_WORD_SIZE];
     uint8_t topicEndRule;     // 0 or 1
     platform::Le16 indexStart;          // record at which the help index opens at once; 0: none
-    TopicLine lineRing[LINE_RING_SLOTS];  // slots 1 to 7
+    helpformat::TopicLine lineRing[LINE_RING_SLOTS];  // slots 1 to 7
     uint8_t ringTop;          // slot on the window's top text row
     uint8_t topicEnded;
     uint8_t scrolling;
@@ -44,16 +46,15 @@ static_assert(offsetof(PopupState, ringTop) == 0x26D);
 
 // The reader's buffers: one read of the Help file and its decoded line.
 struct TopicReaderBuffers {
-    uint8_t raw[TOPIC_LINE_MAX_RAW];
-    char decoded[DECODED_LINE_SIZE];
+    uint8_t raw[helpformat::TOPIC_LINE_MAX_RAW];
+    char decoded[helpformat::DECODED_LINE_SIZE];
 };
 constexpr uint16_t TOPIC_READER_BUFFERS_OFFSET = 0x0500;
-constexpr uint16_t HELPDATA_AREA_END = 0x0800;
-static_assert(POPUP_STATE_OFFSET + sizeof(PopupState) <= TOPIC_READER_BUFFERS_OFFSET);
-static_assert(TOPIC_READER_BUFFERS_OFFSET + sizeof(TopicReaderBuffers) <= HELPDATA_AREA_END);
+static_assert(program::POPUP_STATE_OFFSET + sizeof(PopupState) <= TOPIC_READER_BUFFERS_OFFSET);
+static_assert(TOPIC_READER_BUFFERS_OFFSET + sizeof(TopicReaderBuffers) <= program::SAVE_AREAS_OFFSET);
 
 // The running copy's own records.
-inline PopupState& popupState() { return platform::recordAt<PopupState>(platform::programDataSegment(), POPUP_STATE_OFFSET); }
+inline PopupState& popupState() { return platform::recordAt<PopupState>(platform::programDataSegment(), program::POPUP_STATE_OFFSET); }
 inline TopicReaderBuffers& topicReaderBuffers() {
     return platform::recordAt<TopicReaderBuffers>(platform::programDataSegment(), TOPIC_READER_BUFFERS_OFFSET);
 }
@@ -61,7 +62,7 @@ inline TopicReaderBuffers& topicReaderBuffers() {
 // Where a member of the running copy's PopupState stands, for DOS calls
 // that read or write emulated memory in place.
 inline platform::FarPtr popupStateAddress(size_t memberOffset) {
-    return {uint16_t(POPUP_STATE_OFFSET + memberOffset), platform::programDataSegment()};
+    return {uint16_t(program::POPUP_STATE_OFFSET + memberOffset), platform::programDataSegment()};
 }
 
 // A handle field as DOS gave it (the failure value -1 included).
@@ -71,4 +72,6 @@ inline int fileHandle(const platform::Le16& field) { return int16_t(uint16_t(fie
 inline bool handleIsOpen(const platform::Le16& field) { return fileHandle(field) > 4; }
 
 // Slot `number` (1 to 7) of the line ring.
-inline TopicLine& ringSlot(int number) { return popupState().lineRing[number - 1]; }
+inline helpformat::TopicLine& ringSlot(int number) { return popupState().lineRing[number - 1]; }
+
+}  // namespace helpdata

@@ -2,18 +2,20 @@
 
 #include <cstddef>
 
-#include "helpdata/line_decoding.h"
 #include "helpdata/popup_state.h"
+#include "helpformat/line_decoding.h"
 #include "platform/dos.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 #include "viewer/error_box.h"
+
+namespace helpdata {
 
 namespace {
 
 bool validSlot(int slot) { return slot >= 1 && slot <= LINE_RING_SLOTS; }
 
 platform::FarPtr slotAddress(int slot) {
-    return popupStateAddress(offsetof(PopupState, lineRing) + size_t(slot - 1) * sizeof(TopicLine));
+    return popupStateAddress(offsetof(PopupState, lineRing) + size_t(slot - 1) * sizeof(helpformat::TopicLine));
 }
 
 platform::FarPtr bufferAddress(size_t member) {
@@ -23,7 +25,7 @@ platform::FarPtr bufferAddress(size_t member) {
 // The name is deleted first, so that a link standing under it is removed
 // rather than followed by the create.
 int createTmpFile() {
-    const platform::FarPtr name{uint16_t(PATCH_BLOCK_OFFSET + offsetof(PatchBlock, tmpFile)), platform::programDataSegment()};
+    const platform::FarPtr name{uint16_t(program::PATCH_BLOCK_OFFSET + offsetof(program::PatchBlock, tmpFile)), platform::programDataSegment()};
     platform::dosDelete(name);
     return platform::dosCreate(name, 0);
 }
@@ -38,12 +40,12 @@ int saveLineToTmp(int slot) {
         const int handle = createTmpFile();
         state.tmpHandle = uint16_t(handle);
         if (handle < 0) {
-            errorBox(ERROR_CREATE_TMP);
+            viewer::errorBox(viewer::ERROR_CREATE_TMP);
             return 0;
         }
     }
-    if (platform::dosWrite(fileHandle(state.tmpHandle), slotAddress(slot), TOPIC_LINE_SIZE) != TOPIC_LINE_SIZE) {
-        errorBox(ERROR_WRITE_TMP);
+    if (platform::dosWrite(fileHandle(state.tmpHandle), slotAddress(slot), helpformat::TOPIC_LINE_SIZE) != helpformat::TOPIC_LINE_SIZE) {
+        viewer::errorBox(viewer::ERROR_WRITE_TMP);
         return 0;
     }
     return 1;
@@ -55,19 +57,19 @@ int readTopicLine(int handle, int slot) {
     TopicReaderBuffers& buffers = topicReaderBuffers();
     const int32_t start = platform::dosSeek(handle, 0, platform::SeekOrigin::Current);
     if (start < 0) return 0;
-    const int32_t got = platform::dosRead(handle, bufferAddress(offsetof(TopicReaderBuffers, raw)), TOPIC_LINE_MAX_RAW);
+    const int32_t got = platform::dosRead(handle, bufferAddress(offsetof(TopicReaderBuffers, raw)), helpformat::TOPIC_LINE_MAX_RAW);
     auto notStored = [&] {
         platform::dosSeek(handle, start, platform::SeekOrigin::Start);
         return 0;
     };
     if (got < 2) return notStored();
-    const int length = measureRawLine(buffers.raw, int(got));
-    expandLine(buffers.raw, length, buffers.decoded, TOPIC_LINE_MAX_TEXT + 2);
-    if (state.scrolling == 1 && classifyLine(buffers.decoded, state.topicEndRule) == state.topicEndRule) {
+    const int length = helpformat::measureRawLine(buffers.raw, int(got));
+    helpformat::expandLine(buffers.raw, length, buffers.decoded, helpformat::TOPIC_LINE_MAX_TEXT + 2);
+    if (state.scrolling == 1 && helpformat::classifyLine(buffers.decoded, state.topicEndRule) == state.topicEndRule) {
         return notStored();
     }
     if (!saveLineToTmp(slot)) return notStored();
-    TopicLine& line = ringSlot(slot);
+    helpformat::TopicLine& line = ringSlot(slot);
     int i = 0;
     for (; buffers.decoded[i] != '\n' && buffers.decoded[i] != '\0'; i++) line.text[i] = buffers.decoded[i];
     line.text[i] = '\0';
@@ -97,3 +99,5 @@ void ringBack() {
     PopupState& state = popupState();
     state.ringTop = state.ringTop <= 1 ? LINE_RING_SLOTS : uint8_t(state.ringTop - 1);
 }
+
+}  // namespace helpdata

@@ -14,10 +14,12 @@
 
 #include "host/session_run.h"
 #include "host/terminal.h"
+#include "platform/bundled_files.h"
 #include "platform/controls.h"
 #include "platform/dos_state.h"
 #include "platform/fault.h"
 #include "platform/machine.h"
+#include "platform/plain_text.h"
 #include "platform/process.h"
 #include "platform/queued_events.h"
 #include "startup/program_image.h"
@@ -26,25 +28,6 @@ namespace {
 
 constexpr int EXIT_EMULATOR_FAULT = 70;
 
-// Console output as plain text for a file or a pipe: DOS line ends become
-// "\n"; a carriage return may end one write and its line feed begin the next.
-struct PlainText {
-    bool carriageReturnHeld = false;
-    void write(std::string_view text) {
-        std::string out;
-        for (char c : text) {
-            if (carriageReturnHeld && c != '\n') out += '\r';
-            carriageReturnHeld = c == '\r';
-            if (!carriageReturnHeld) out += c;
-        }
-        std::fwrite(out.data(), 1, out.size(), stdout);
-    }
-    void finish() {
-        if (carriageReturnHeld) std::fputc('\r', stdout);
-        carriageReturnHeld = false;
-    }
-};
-
 // The start alone, its output streamed to standard output.
 int runStart(const std::vector<std::string>& args, const std::string& exe, const std::string& driveC) {
     platform::Machine m;
@@ -52,19 +35,20 @@ int runStart(const std::vector<std::string>& args, const std::string& exe, const
     platform::QueuedEvents noEvents;
     m.events = &noEvents;
     platform::bootMachine({driveC});
-    registerDizerod();
+    startup::registerDizerod();
 
-    PlainText plain;
+    platform::PlainText plain;
     bool toTerminal = isatty(STDOUT_FILENO);
     m.dos->consoleSink = [&](std::string_view text) {
         if (toTerminal) {
             std::fwrite(text.data(), 1, text.size(), stdout);
         } else {
-            plain.write(text);
+            const std::string out = platform::toPlainText(plain, text);
+            std::fwrite(out.data(), 1, out.size(), stdout);
         }
     };
     platform::RunResult result = platform::runProgram("dizerod", args, exe);
-    plain.finish();
+    std::fputs(platform::flushPlainText(plain).c_str(), stdout);
     std::fflush(stdout);
     if (!result.resident) return result.exitCode;
     std::fprintf(stderr, "dizerod: no terminal, so no session was started\n");
@@ -72,14 +56,12 @@ int runStart(const std::vector<std::string>& args, const std::string& exe, const
 }
 
 int run(const std::vector<std::string>& words) {
-    std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe");
-    std::filesystem::path driveC = (exe.parent_path() / "../share/dizerod/drive_c").lexically_normal();
     auto dashes = std::find(words.begin(), words.end(), "--");
     host::SessionRequest request;
     request.programArgs.assign(words.begin(), dashes);
     if (dashes != words.end()) request.command.assign(dashes + 1, words.end());
-    request.exePath = exe.string();
-    request.driveC = driveC.string();
+    request.exePath = std::filesystem::canonical("/proc/self/exe").string();
+    request.driveC = platform::bundledDriveC();
     if (!host::haveTerminal()) return runStart(request.programArgs, request.exePath, request.driveC);
     return host::runSession(request);
 }

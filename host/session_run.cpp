@@ -13,7 +13,7 @@
 #include "platform/controls.h"
 #include "platform/dos_state.h"
 #include "platform/queued_events.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 #include "startup/program_image.h"
 
 namespace host {
@@ -26,7 +26,7 @@ constexpr std::chrono::milliseconds QUERY_WAIT{1000};
 HotKey residentHotKey() {
     for (const platform::ProcessRecord& record : platform::machine().dos->processes) {
         if (!record.resident) continue;
-        const PatchBlock& block = platform::recordAt<PatchBlock>(record.dataSegment, 0);
+        const program::PatchBlock& block = platform::recordAt<program::PatchBlock>(record.dataSegment, 0);
         return {block.hotKey.shiftMask, block.hotKey.scanCode};
     }
     return {};
@@ -45,7 +45,7 @@ int runSession(const SessionRequest& request) {
     platform::QueuedEvents noEvents;
     m.events = &noEvents;
     platform::bootMachine({request.driveC});
-    registerDizerod();
+    startup::registerDizerod();
     platform::RunResult start = platform::runProgramOffScreen("dizerod", request.programArgs, request.exePath);
     if (!start.resident) {
         std::fwrite(start.output.data(), 1, start.output.size(), stdout);

@@ -7,6 +7,7 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/byte_fields.h"
 #include "platform/registers.h"
 
 namespace platform {
@@ -25,24 +26,13 @@ void copyFromMemory(void* target, uint16_t segment, uint16_t offset, uint32_t le
 // A zero-terminated string at segment:offset, at most maxLength bytes.
 std::string peekString(uint16_t segment, uint16_t offset, uint32_t maxLength = 256);
 
-// A little-endian 16- or 32-bit field inside a byte-exact record.
-struct Le16 {
-    uint8_t b[2];
-    operator uint16_t() const { return uint16_t(b[0] | (b[1] << 8)); }
-    Le16& operator=(uint16_t v) { b[0] = uint8_t(v); b[1] = uint8_t(v >> 8); return *this; }
-};
-struct Le32 {
-    uint8_t b[4];
-    operator uint32_t() const { return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24; }
-    Le32& operator=(uint32_t v) { for (int i = 0; i < 4; i++) b[i] = uint8_t(v >> (8 * i)); return *this; }
-};
 struct LeFar {
     Le16 offset;
     Le16 segment;
     operator FarPtr() const { return {offset, segment}; }
     LeFar& operator=(FarPtr p) { offset = p.offset; segment = p.segment; return *this; }
 };
-static_assert(sizeof(Le16) == 2 && sizeof(Le32) == 4 && sizeof(LeFar) == 4);
+static_assert(sizeof(LeFar) == 4);
 
 // A byte-exact record (bytes and Le fields only) overlaid on emulated memory.
 template <class T>

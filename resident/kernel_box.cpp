@@ -6,11 +6,14 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 
+namespace resident {
+
 namespace {
 constexpr uint16_t BOX_TOP_ROW = 10;
 constexpr uint16_t BOX_LEFT_COLUMN = 24;
 constexpr uint16_t BOX_ROWS = 4;
 constexpr uint16_t BOX_COLUMNS = 24;
+static_assert(KERNEL_BOX_SAVE_OFFSET + BOX_ROWS * BOX_COLUMNS * 2 <= KERNEL_BOX_MESSAGE_OFFSET);
 
 uint16_t cellOffset(uint16_t row, uint16_t column) { return uint16_t(row * 160 + column * 2); }
 
@@ -85,3 +88,5 @@ void playTone(uint16_t frequency, uint16_t units) {
 void soundAlarm() {
     for (uint16_t step = 1; step <= 10; step++) playTone(uint16_t(190 + 10 * step), step);
 }
+
+}  // namespace resident

@@ -5,8 +5,9 @@
 
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "program/data_layout.h"
 
-constexpr uint16_t KERNEL_STATE_OFFSET = 0x0100;
+namespace resident {
 
 struct KernelState {
     platform::Le16 popupPending;
@@ -29,11 +30,11 @@ struct KernelState {
     // Where the critical-error handler lives, for the pop-up's DOS context.
     platform::LeFar criticalHandler;
 };
-static_assert(KERNEL_STATE_OFFSET + sizeof(KernelState) <= 0x0200, "the popup state follows at 0x0200");
+static_assert(program::KERNEL_STATE_OFFSET + sizeof(KernelState) <= program::POPUP_STATE_OFFSET);
 
-inline KernelState& kernelState() { return platform::recordAt<KernelState>(platform::programDataSegment(), KERNEL_STATE_OFFSET); }
+inline KernelState& kernelState() { return platform::recordAt<KernelState>(platform::programDataSegment(), program::KERNEL_STATE_OFFSET); }
 inline KernelState& kernelStateAt(uint16_t dataSegment) {
-    return platform::recordAt<KernelState>(dataSegment, KERNEL_STATE_OFFSET);
+    return platform::recordAt<KernelState>(dataSegment, program::KERNEL_STATE_OFFSET);
 }
 
 // Offsets of the kernel's native handlers in the program's code segment.
@@ -41,3 +42,5 @@ constexpr uint16_t KEYBOARD_HOOK_OFFSET = 0x0010;
 constexpr uint16_t TIMER_HOOK_OFFSET = 0x0020;
 constexpr uint16_t DISK_HOOK_OFFSET = 0x0030;
 constexpr uint16_t CRITICAL_HANDLER_OFFSET = 0x0040;
+
+}  // namespace resident

@@ -7,6 +7,8 @@
 #include "resident/kernel_box.h"
 #include "resident/kernel_state.h"
 
+namespace resident {
+
 int popupGuard(platform::Regs&) { return kernelState().popupActive; }
 
 int popupEntry(platform::Regs&) {
@@ -21,7 +23,7 @@ int popupEntry(platform::Regs&) {
         return 0;
     }
     enterDosContext();
-    runPopup();
+    helpdata::runPopup();
     leaveDosContext();
     state.popupActive = 0;
     return 0;
@@ -36,7 +38,7 @@ int16_t popupPrecheck() {
 void enterDosContext() {
     KernelState& state = kernelState();
     state.savedDta = platform::dosGetDta();
-    platform::dosSetDta({uint16_t(KERNEL_STATE_OFFSET + offsetof(KernelState, privateDta)), platform::programDataSegment()});
+    platform::dosSetDta({uint16_t(program::KERNEL_STATE_OFFSET + offsetof(KernelState, privateDta)), platform::programDataSegment()});
     state.savedInt24 = platform::dosGetVector(0x24);
     platform::dosSetVector(0x24, state.criticalHandler);
 }
@@ -46,3 +48,5 @@ void leaveDosContext() {
     platform::dosSetDta(state.savedDta);
     platform::dosSetVector(0x24, state.savedInt24);
 }
+
+}  // namespace resident

@@ -5,6 +5,8 @@
 
 #include "platform/registers.h"
 
+namespace resident {
+
 constexpr uint16_t POPUP_ENTRY_STACK = 1500;
 constexpr uint16_t POPUP_GUARD_STACK = 150;
 
@@ -13,3 +15,5 @@ int popupEntry(platform::Regs& regs);
 int16_t popupPrecheck();
 void enterDosContext();
 void leaveDosContext();
+
+}  // namespace resident

@@ -14,6 +14,8 @@
 #include "sim/programs.h"
 #include "sim/reports.h"
 
+namespace sim {
+
 namespace {
 using Line = ScriptLine;
 
@@ -257,3 +259,5 @@ const Command* findCommand(std::string_view name) {
         if (command.name == name) return &command;
     return nullptr;
 }
+
+}  // namespace sim

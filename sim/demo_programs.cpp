@@ -9,6 +9,8 @@
 #include "platform/memory.h"
 #include "platform/scan_codes.h"
 
+namespace sim {
+
 namespace {
 // hooker's data segment.
 constexpr uint16_t HOOKER_PREVIOUS_VECTOR = 0x0000;  // LeFar
@@ -82,3 +84,5 @@ platform::ProgramImage echoProgram() { return {"echo", echoMain, 1, 1, 1, {}}; }
 platform::ProgramImage catProgram() { return {"cat", catMain, 1, 1, 1, {}}; }
 platform::ProgramImage keysProgram() { return {"keys", keysMain, 1, 1, 1, {}}; }
 platform::ProgramImage hookerProgram() { return {"hooker", hookerMain, 1, 1, 1, {}}; }
+
+}  // namespace sim

@@ -9,8 +9,10 @@
 #include "sim/demo_programs.h"
 #include "startup/program_image.h"
 
+namespace sim {
+
 void registerSimPrograms() {
-    registerDizerod();
+    startup::registerDizerod();
     platform::registerProgram(echoProgram());
     platform::registerProgram(catProgram());
     platform::registerProgram(keysProgram());
@@ -25,3 +27,5 @@ bool isRegisteredProgram(const std::string& name) {
     const auto& programs = platform::machine().dos->programs;
     return std::any_of(programs.begin(), programs.end(), sameName);
 }
+
+}  // namespace sim

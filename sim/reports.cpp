@@ -7,6 +7,8 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 
+namespace sim {
+
 std::string cellsLine(int first, int count) {
     uint16_t segment = platform::currentVideoSegment();
     std::string line;
@@ -50,3 +52,5 @@ std::vector<std::string> vectorLines() {
     }
     return lines;
 }
+
+}  // namespace sim

@@ -11,6 +11,8 @@
 #include "sim/programs.h"
 #include "sim/script_line.h"
 
+namespace sim {
+
 ScriptSource::ScriptSource(std::istream& script, std::ostream& out, const SimOptions& options)
     : script(script), out(out), options(options) {}
 
@@ -34,28 +36,13 @@ bool ScriptSource::advance() {
 }
 
 void ScriptSource::writeConsole(std::string_view text) {
-    for (char c : text) {
-        if (carriageReturnHeld) {
-            carriageReturnHeld = false;
-            if (c == '\n') {
-                out << '\n';
-                atLineStart = true;
-                continue;
-            }
-            out << '\r';
-            atLineStart = false;
-        }
-        if (c == '\r') {
-            carriageReturnHeld = true;
-            continue;
-        }
-        out << c;
-        atLineStart = c == '\n';
-    }
+    const std::string plain = platform::toPlainText(console, text);
+    out << plain;
+    if (!plain.empty()) atLineStart = plain.back() == '\n';
 }
 
 void ScriptSource::endConsoleLine() {
-    carriageReturnHeld = false;
+    console.carriageReturnHeld = false;
     if (!atLineStart) out << '\n';
     atLineStart = true;
 }
@@ -101,3 +88,5 @@ ScriptRun runScriptText(const std::string& script, const SimOptions& options) {
     int exitCode = runScript(in, out, errors, options);
     return {exitCode, out.str(), errors.str()};
 }
+
+}  // namespace sim

@@ -15,6 +15,9 @@
 #include <string_view>
 
 #include "platform/machine.h"
+#include "platform/plain_text.h"
+
+namespace sim {
 
 struct SimOptions {
     std::string driveC;                // host folder of drive C:, empty for none
@@ -48,7 +51,7 @@ struct ScriptSource : platform::EventSource {
     void endConsoleLine();
     // A line of the simulator's own.
     void printLine(const std::string& line);
-    bool carriageReturnHeld = false;
+    platform::PlainText console;
     bool atLineStart = true;
 };
 
@@ -64,3 +67,5 @@ struct ScriptRun {
     std::string errors;
 };
 ScriptRun runScriptText(const std::string& script, const SimOptions& options = {});
+
+}  // namespace sim

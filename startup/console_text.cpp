@@ -4,6 +4,8 @@
 
 #include "platform/dos.h"
 
+namespace startup {
+
 void refuseOption(std::string_view message, bool lineEnd) {
     std::string text(1, BELL);
     text += message;
@@ -11,3 +13,5 @@ void refuseOption(std::string_view message, bool lineEnd) {
     platform::dosWriteConsole(text);
     platform::dosExit(EXIT_REFUSED);
 }
+
+}  // namespace startup

@@ -5,9 +5,11 @@
 
 #include "platform/dos.h"
 #include "platform/process.h"
+#include "program/patch_block.h"
 #include "startup/initial_data.h"
-#include "startup/patch_block.h"
 #include "startup/start_up.h"
+
+namespace startup {
 
 namespace {
 
@@ -20,7 +22,7 @@ void runStartUp() {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    platform::dosExit(uint8_t(dizerod::main(int(args.size()), argv.data())));
+    platform::dosExit(uint8_t(startup::main(int(args.size()), argv.data())));
 }
 
 }  // namespace
@@ -29,8 +31,10 @@ void registerDizerod() {
     platform::ProgramImage image;
     image.name = "dizerod";
     image.entry = runStartUp;
-    image.dataParagraphs = PROGRAM_DATA_BYTES / 16;
+    image.dataParagraphs = program::PROGRAM_DATA_BYTES / 16;
     image.heapParagraphs = HEAP_BYTES / 16;
     image.initialData = loadPatchBlock;
     platform::registerProgram(std::move(image));
 }
+
+}  // namespace startup

@@ -8,6 +8,8 @@
 #include "startup/options.h"
 #include "startup/status_report.h"
 
+namespace startup {
+
 namespace {
 
 constexpr uint8_t LIGHT_GREY_ON_BLACK = 0x07;
@@ -18,7 +20,7 @@ constexpr int ALREADY_LOADED = 1;
 
 }  // namespace
 
-int dizerod::main(int argc, char* argv[]) {
+int main(int argc, char* argv[]) {
     platform::biosScrollUp(0, LIGHT_GREY_ON_BLACK, SCREEN_TOP_LEFT, CLEARED_BOTTOM_RIGHT);
     platform::biosSetCursor(0, 0);
     platform::dosWriteConsole(
@@ -27,7 +29,7 @@ int dizerod::main(int argc, char* argv[]) {
         "\r\n");
     parseOptions(argc, argv);
     printStatusReport(argc, argv);
-    int result = installResident();
+    int result = resident::installResident();
     if (result == ALREADY_LOADED) {
         platform::dosWriteConsole("\x07" "Failed to install - already loaded");
     } else {
@@ -35,3 +37,5 @@ int dizerod::main(int argc, char* argv[]) {
     }
     return 0;
 }
+
+}  // namespace startup

@@ -5,6 +5,8 @@
 #include "startup/console_text.h"
 #include "startup/options.h"
 
+namespace startup {
+
 namespace {
 
 struct UsageLine {
@@ -41,3 +43,5 @@ void showUsage() {
     platform::dosWriteConsole(text);
     platform::dosExit(EXIT_REFUSED);
 }
+
+}  // namespace startup

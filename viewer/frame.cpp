@@ -7,6 +7,8 @@
 #include "platform/memory.h"
 #include "viewer/screen_buffer.h"
 
+namespace viewer {
+
 namespace {
 constexpr uint8_t BLANK_ATTRIBUTE = 0x07;
 
@@ -90,3 +92,5 @@ void restoreWindow(ScreenPos topLeft, ScreenPos bottomRight, const SaveArea& sav
     ScreenPos cursor = platform::peekWord(save.segment, cursorOffset(save, rect));
     platform::biosSetCursor(posRow(cursor), posColumn(cursor));
 }
+
+}  // namespace viewer

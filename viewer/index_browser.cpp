@@ -6,19 +6,21 @@
 #include "helpdata/popup_state.h"
 #include "helpdata/word_capture.h"
 #include "platform/scan_codes.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 #include "viewer/screen_area.h"
 #include "viewer/screen_buffer.h"
 #include "viewer/screen_keys.h"
 #include "viewer/window.h"
 
+namespace viewer {
+
 namespace {
 constexpr int PAGE_BACK_RECORDS = 2 * INDEX_PAGE_ENTRIES;
 
 // An entry: the key's characters up to the first zero, space or line feed.
-int entryLength(const HelpIndexRecord& record) {
+int entryLength(const helpformat::HelpIndexRecord& record) {
     int n = 0;
-    while (n < HDX_KEY_SIZE && record.key[n] != '\0' && record.key[n] != ' ' && record.key[n] != '\n') n++;
+    while (n < helpformat::HDX_KEY_SIZE && record.key[n] != '\0' && record.key[n] != ' ' && record.key[n] != '\n') n++;
     return n;
 }
 
@@ -33,13 +35,13 @@ void nextPlace(uint8_t& row, uint8_t& column) {
 }
 
 int browseLoop(int16_t start) {
-    PopupState& state = popupState();
+    helpdata::PopupState& state = helpdata::popupState();
     const uint8_t firstRow = textTopRow();
     uint8_t row = firstRow;
     uint8_t column = INDEX_FIRST_COLUMN;
     state.recordNumber = int32_t(start);
     fillPage(firstRow, INDEX_FIRST_COLUMN, uint8_t(firstRow + INDEX_PAGE_ROWS));
-    paintWordAttr(row, column, patchBlock().selectAttr);
+    helpdata::paintWordAttr(row, column, program::patchBlock().selectAttr);
 
     int key = 1;
     while (key != 0) {
@@ -89,18 +91,18 @@ int browseLoop(int16_t start) {
             redraw = true;
         }
         if (key == platform::SCAN_ESC) return 1;
-        if (key == platform::SCAN_ENTER) return copyScreenWord(row, column) ? 0 : 1;
+        if (key == platform::SCAN_ENTER) return helpdata::copyScreenWord(row, column) ? 0 : 1;
 
         if (newRow == row && newColumn == column && !redraw) continue;
         if (redraw) {
             state.recordNumber = newStart;
             fillPage(firstRow, INDEX_FIRST_COLUMN, uint8_t(firstRow + INDEX_PAGE_ROWS));
         }
-        if (cellIsNonSpace(newRow, newColumn)) {
-            paintWordAttr(row, column, patchBlock().plainAttr);
+        if (helpdata::cellIsNonSpace(newRow, newColumn)) {
+            helpdata::paintWordAttr(row, column, program::patchBlock().plainAttr);
             row = newRow;
             column = newColumn;
-            paintWordAttr(row, column, patchBlock().selectAttr);
+            helpdata::paintWordAttr(row, column, program::patchBlock().selectAttr);
         }
     }
     return 1;
@@ -108,13 +110,13 @@ int browseLoop(int16_t start) {
 }  // namespace
 
 int fillPage(uint8_t row, uint8_t column, uint8_t endRow) {
-    PopupState& state = popupState();
+    helpdata::PopupState& state = helpdata::popupState();
     bool written = false;
-    char previous[HDX_KEY_SIZE + 1] = "";
+    char previous[helpformat::HDX_KEY_SIZE + 1] = "";
     while (int32_t(state.recordNumber) <= int32_t(state.recordCount) && row < endRow) {
-        readIndexRecord();
+        helpdata::readIndexRecord();
         state.recordNumber = int32_t(state.recordNumber) + 1;
-        const HelpIndexRecord& record = state.record;
+        const helpformat::HelpIndexRecord& record = state.record;
         int n = entryLength(record);
         if (written && std::strncmp(previous, record.key, size_t(n)) == 0) continue;
         // The entry is ended in a copy: a 19-character key fills its field,
@@ -122,7 +124,7 @@ int fillPage(uint8_t row, uint8_t column, uint8_t endRow) {
         std::memcpy(previous, record.key, size_t(n));
         previous[n] = '\0';
         if (!written) clearInterior(workingTopLeft(), workingBottomRight());
-        putText(row, column, patchBlock().textColour, previous);
+        putText(row, column, program::patchBlock().textColour, previous);
         ScreenPos saved = state.savedCursor;
         setCursor(posRow(saved), posColumn(saved));
         written = true;
@@ -137,3 +139,5 @@ int browseIndex(int16_t start) {
     drawStatus(TOPIC_STATUS);
     return result;
 }
+
+}  // namespace viewer

@@ -3,10 +3,10 @@
 #include <cstddef>
 
 #include "helpdata/index_search.h"
-#include "helpdata/line_decoding.h"
 #include "helpdata/popup_state.h"
 #include "helpdata/topic_reader.h"
 #include "helpdata/word_capture.h"
+#include "helpformat/line_decoding.h"
 #include "platform/dos.h"
 #include "platform/scan_codes.h"
 #include "viewer/index_browser.h"
@@ -15,13 +15,15 @@
 #include "viewer/screen_keys.h"
 #include "viewer/window.h"
 
+namespace viewer {
+
 namespace {
-constexpr int32_t TWO_RECORDS = 2 * HDX_RECORD_SIZE;
+constexpr int32_t TWO_RECORDS = 2 * helpformat::HDX_RECORD_SIZE;
 constexpr char PLEASE_WAIT[] = "*****PLEASE WAIT*****";
 
-int helpFile() { return fileHandle(popupState().helpHandle); }
-int hdxFile() { return fileHandle(popupState().hdxHandle); }
-int tmpFile() { return fileHandle(popupState().tmpHandle); }
+int helpFile() { return helpdata::fileHandle(helpdata::popupState().helpHandle); }
+int hdxFile() { return helpdata::fileHandle(helpdata::popupState().hdxHandle); }
+int tmpFile() { return helpdata::fileHandle(helpdata::popupState().tmpHandle); }
 
 // A TMP file exists once the first line has left the window (a failed
 // creation leaves its failure value, which every call then refuses).
@@ -36,7 +38,7 @@ int chooseFromIndex(int16_t start, bool clickWhenMissing) {
         drawLines();
         return 1;
     }
-    if (searchIndex() || !clickWhenMissing) {
+    if (helpdata::searchIndex() || !clickWhenMissing) {
         goToTopic();
         return 0;
     }
@@ -54,7 +56,7 @@ bool stepBack(int handle, int32_t n) {
 }
 
 void goToTopic() {
-    PopupState& state = popupState();
+    helpdata::PopupState& state = helpdata::popupState();
     platform::dosSeek(helpFile(), int32_t(uint32_t(state.record.topicOffset)), platform::SeekOrigin::Start);
     rewindTmp();
     viewerState().restartTopic = 1;
@@ -62,20 +64,20 @@ void goToTopic() {
 }
 
 void lineUp(uint8_t key) {
-    PopupState& state = popupState();
+    helpdata::PopupState& state = helpdata::popupState();
     ViewerState& viewer = viewerState();
     if (viewer.cursorRow > textTopRow()) {
         viewer.cursorRow--;
         return;
     }
-    if (!stepBack(tmpFile(), TOPIC_LINE_SIZE)) {
+    if (!stepBack(tmpFile(), helpformat::TOPIC_LINE_SIZE)) {
         click();
         return;
     }
-    ringBack();
+    helpdata::ringBack();
     stepBack(helpFile(), state.lineRing[state.ringTop - 1].rawLength);
-    platform::dosRead(tmpFile(), popupStateAddress(offsetof(PopupState, lineRing) + (state.ringTop - 1) * sizeof(TopicLine)), TOPIC_LINE_SIZE);
-    stepBack(tmpFile(), TOPIC_LINE_SIZE);
+    platform::dosRead(tmpFile(), helpdata::popupStateAddress(offsetof(helpdata::PopupState, lineRing) + (state.ringTop - 1) * sizeof(helpformat::TopicLine)), helpformat::TOPIC_LINE_SIZE);
+    stepBack(tmpFile(), helpformat::TOPIC_LINE_SIZE);
     if (key != platform::SCAN_PGUP) {
         scrollTextDown();
         drawLine(state.ringTop, posRow(workingTopLeft()));
@@ -84,15 +86,15 @@ void lineUp(uint8_t key) {
 }
 
 void lineDown(uint8_t key) {
-    PopupState& state = popupState();
+    helpdata::PopupState& state = helpdata::popupState();
     ViewerState& viewer = viewerState();
     if (viewer.cursorRow < textBottomRow()) {
         viewer.cursorRow++;
         return;
     }
-    if (readTopicLines(helpFile(), state.ringTop, 1)) {
+    if (helpdata::readTopicLines(helpFile(), state.ringTop, 1)) {
         if (key != platform::SCAN_PGDN) drawLine(state.ringTop, posRow(workingBottomRight()));
-        ringForward();
+        helpdata::ringForward();
     } else {
         click();
     }
@@ -113,7 +115,7 @@ void cursorRight() {
 void pageDown() {
     ViewerState& viewer = viewerState();
     uint8_t row = viewer.cursorRow;
-    for (int step = 0; step < PAGE_STEPS && !popupState().topicEnded; step++) lineDown(platform::SCAN_PGDN);
+    for (int step = 0; step < PAGE_STEPS && !helpdata::popupState().topicEnded; step++) lineDown(platform::SCAN_PGDN);
     drawLines();
     viewer.cursorRow = row;
 }
@@ -127,11 +129,11 @@ void pageUp() {
 }
 
 void topicHome() {
-    PopupState& state = popupState();
+    helpdata::PopupState& state = helpdata::popupState();
     platform::dosSeek(helpFile(), int32_t(uint32_t(state.topicStart)), platform::SeekOrigin::Start);
     rewindTmp();
     resetView();
-    readTopicLines(helpFile(), 1, TEXT_ROWS);
+    helpdata::readTopicLines(helpFile(), 1, TEXT_ROWS);
     state.scrolling = 1;
     drawLines();
 }
@@ -139,7 +141,7 @@ void topicHome() {
 void topicEnd() {
     clearInterior(workingTopLeft(), workingBottomRight());
     areaWrite(workingTopLeft(), workingBottomRight(), PLEASE_WAIT);
-    while (readTopicLines(helpFile(), popupState().ringTop, 1)) ringForward();
+    while (helpdata::readTopicLines(helpFile(), helpdata::popupState().ringTop, 1)) helpdata::ringForward();
     drawLines();
 }
 
@@ -147,8 +149,8 @@ int nextTopic() {
     for (int attempt = 0; attempt < 2; attempt++) {
         // Only a whole record is one: the bytes of a cut-off record at the
         // end of the file would point into the middle of nowhere.
-        if (platform::dosRead(hdxFile(), popupStateAddress(offsetof(PopupState, record)), HDX_RECORD_SIZE) == HDX_RECORD_SIZE) {
-            restoreCtrlZBytes(popupState().record);
+        if (platform::dosRead(hdxFile(), helpdata::popupStateAddress(offsetof(helpdata::PopupState, record)), helpformat::HDX_RECORD_SIZE) == helpformat::HDX_RECORD_SIZE) {
+            helpformat::restoreCtrlZBytes(helpdata::popupState().record);
             goToTopic();
             return 0;
         }
@@ -165,21 +167,21 @@ int priorTopic() {
 
 int helpOnWord() {
     ViewerState& viewer = viewerState();
-    int start = findWordStart(viewer.cursorRow, viewer.cursorColumn);
+    int start = helpdata::findWordStart(viewer.cursorRow, viewer.cursorColumn);
     if (start == -1) return chooseFromIndex(1, true);
-    if (!copyScreenWord(viewer.cursorRow, start)) {
+    if (!helpdata::copyScreenWord(viewer.cursorRow, start)) {
         click();
         return 1;
     }
-    if (searchIndex()) {
+    if (helpdata::searchIndex()) {
         goToTopic();
         return 0;
     }
-    return chooseFromIndex(int16_t(int32_t(popupState().recordNumber)), true);
+    return chooseFromIndex(int16_t(int32_t(helpdata::popupState().recordNumber)), true);
 }
 
 void keyLoop() {
-    PopupState& state = popupState();
+    helpdata::PopupState& state = helpdata::popupState();
     ViewerState& viewer = viewerState();
     if (state.indexStart != 0) {
         int chosen = browseIndex(int16_t(uint16_t(state.indexStart)));
@@ -188,7 +190,7 @@ void keyLoop() {
             closeWindow();
             return;
         }
-        searchIndex();
+        helpdata::searchIndex();
         goToTopic();
         return;
     }
@@ -226,14 +228,14 @@ void keyLoop() {
 }
 
 void runViewer(int helpHandle) {
-    PopupState& state = popupState();
+    helpdata::PopupState& state = helpdata::popupState();
     ViewerState& viewer = viewerState();
     openWindow();
     resetView();
     do {
         viewer.restartTopic = 0;
         state.topicStart = uint32_t(platform::dosSeek(helpHandle, 0, platform::SeekOrigin::Current));
-        readTopicLines(helpHandle, 1, TEXT_ROWS);
+        helpdata::readTopicLines(helpHandle, 1, TEXT_ROWS);
         state.scrolling = 1;
         if (state.indexStart == 0) drawLines();
         keyLoop();
@@ -241,6 +243,8 @@ void runViewer(int helpHandle) {
 }
 
 void runViewerAtIndex(int16_t recordNumber) {
-    popupState().indexStart = uint16_t(recordNumber == 0 ? 1 : recordNumber);
-    runViewer(fileHandle(popupState().helpHandle));
+    helpdata::popupState().indexStart = uint16_t(recordNumber == 0 ? 1 : recordNumber);
+    runViewer(helpdata::fileHandle(helpdata::popupState().helpHandle));
 }
+
+}  // namespace viewer

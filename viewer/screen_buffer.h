@@ -5,6 +5,8 @@
 
 #include "platform/addresses.h"
 
+namespace viewer {
+
 constexpr uint16_t SCREEN_ROW_BYTES = 160;
 constexpr uint16_t SCREEN_CELL_BYTES = 2;
 
@@ -21,6 +23,9 @@ constexpr bool needsRetraceWait(uint16_t segment) { return segment != platform::
 // disabled, so that the block write that follows runs inside it.
 void waitRetrace();
 
+// Ends a row in the texts the viewer writes and rewrites.
+constexpr char CARRIAGE_RETURN = 0x0D;
+
 // Writes `text` (zero-terminated) from (row, column), every character with
 // `attribute`; a carriage return continues at column 0 of the next row.
 void putText(uint8_t row, uint8_t column, uint8_t attribute, const char* text);
@@ -28,3 +33,5 @@ void putText(uint8_t row, uint8_t column, uint8_t attribute, const char* text);
 // One byte of the buffer at the configured screenSegment.
 uint8_t screenGetByte(uint16_t offset);
 void screenPutByte(uint16_t offset, uint8_t value);
+
+}  // namespace viewer

@@ -4,6 +4,8 @@
 #include "platform/bios.h"
 #include "platform/machine.h"
 
+namespace viewer {
+
 namespace {
 constexpr uint8_t DOS_IDLE_INTERRUPT = 0x28;
 constexpr uint8_t SPEAKER_GATE_BITS = 0x03;  // timer gate and speaker data
@@ -27,3 +29,5 @@ void click() {
     platform::busyLoop(CLICK_LOOP_TURNS);
     platform::portOut(platform::PORT_SPEAKER, kept);
 }
+
+}  // namespace viewer

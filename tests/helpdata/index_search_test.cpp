@@ -11,6 +11,8 @@
 #include "tests/helpdata/help_pc.h"
 
 using namespace platform;
+using namespace helpformat;
+using namespace helpdata;
 
 namespace {
 

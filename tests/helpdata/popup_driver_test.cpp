@@ -13,6 +13,7 @@
 #include "tests/support/viewer_geometry.h"
 
 using namespace platform;
+using namespace helpdata;
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include "tests/helpdata/help_pc.h"
 
 using namespace platform;
+using namespace helpformat;
+using namespace helpdata;
 
 namespace {
 

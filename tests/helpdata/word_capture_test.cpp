@@ -9,6 +9,8 @@
 #include "viewer/screen_buffer.h"
 
 using namespace platform;
+using namespace helpdata;
+using namespace viewer;
 
 namespace {
 

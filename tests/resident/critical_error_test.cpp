@@ -6,6 +6,7 @@
 #include "resident_pc.h"
 
 using namespace platform;
+using namespace resident;
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "tests/support/booted_pc.h"
 
 using namespace platform;
+using namespace sim;
 
 namespace {
 namespace fs = std::filesystem;

@@ -13,6 +13,7 @@
 #include "sim/script.h"
 
 using namespace platform;
+using namespace sim;
 
 namespace {
 // The monitor's data segment.

@@ -15,6 +15,7 @@
 #include "sim/script.h"
 
 using namespace platform;
+using namespace sim;
 
 namespace {
 // Points INT 09h where nothing is registered and stays resident, so the

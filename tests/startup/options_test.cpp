@@ -7,6 +7,7 @@
 #include "tests/support/booted_pc.h"
 
 using namespace platform;
+using namespace startup;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "tests/support/booted_pc.h"
 
 using namespace platform;
+using namespace startup;
 
 namespace fs = std::filesystem;
 using namespace std::string_view_literals;

@@ -15,6 +15,7 @@
 #include "tests/support/booted_pc.h"
 
 using namespace platform;
+using namespace startup;
 
 namespace fs = std::filesystem;
 

@@ -5,6 +5,7 @@
 #include "tests/support/booted_pc.h"
 
 using namespace platform;
+using namespace startup;
 
 TEST(Usage, PrintsTheFourteenLinesWithTheirEmptyLinesAndEndsWithCodeFour) {
     BootedPc pc;

@@ -9,10 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "helpdata/help_writer.h"
-#include "startup/patch_block.h"
+#include "helpsource/help_writer.h"
+#include "program/patch_block.h"
 
 using namespace platform;
+using namespace program;
+using namespace helpformat;
+using namespace helpdata;
+using namespace helpsource;
 
 // The PatchBlock as delivered, reading the help file pair named here.
 inline PatchBlock popupPatchBlock(const char* helpFile, const char* hdxFile) {

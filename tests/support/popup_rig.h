@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "booted_pc.h"
-#include "helpdata/help_writer.h"
 #include "helpdata/popup_driver.h"
+#include "helpsource/help_writer.h"
 #include "platform/addresses.h"
 #include "platform/bios.h"
 #include "platform/controls.h"
@@ -26,9 +26,12 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "popup_fixture.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 
 using namespace platform;
+using namespace program;
+using namespace helpdata;
+using namespace helpsource;
 
 // What the screen showed at one moment.
 struct Snapshot {
@@ -156,7 +159,7 @@ struct PopupRig {
         std::vector<uint8_t> data = patchBlockData(patch);
         ProgramImage image;
         image.name = "POPTEST";
-        image.initialData = [data](const std::string&) { return data; };
+        image.initialData = [data](const ExecutableReader&) { return data; };
         image.entry = [this] {
             if (onDosCall) hookDos();
             for (int i = 0; i < popups; i++) {

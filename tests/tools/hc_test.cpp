@@ -10,10 +10,11 @@
 
 #include <sys/wait.h>
 
-#include "helpdata/help_records.h"
+#include "helpformat/help_records.h"
 #include "tests/support/booted_pc.h"
 
 using namespace platform;
+using namespace helpformat;
 
 namespace {
 

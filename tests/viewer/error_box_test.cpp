@@ -7,6 +7,7 @@
 #include "viewer/screen_area.h"
 
 using namespace platform;
+using namespace viewer;
 
 namespace {
 

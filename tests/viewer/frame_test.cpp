@@ -4,6 +4,7 @@
 #include "viewer/screen_area.h"
 
 using namespace platform;
+using namespace viewer;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "viewer/window.h"
 
 using namespace platform;
+using namespace viewer;
 
 namespace {
 

@@ -12,6 +12,9 @@
 #include "viewer/window.h"
 
 using namespace platform;
+using namespace helpformat;
+using namespace helpdata;
+using namespace viewer;
 
 namespace {
 

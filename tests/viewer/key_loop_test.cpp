@@ -14,6 +14,7 @@
 #include "viewer/window.h"
 
 using namespace platform;
+using namespace viewer;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "viewer/key_usage.h"
 
 using namespace platform;
+using namespace viewer;
 
 namespace {
 

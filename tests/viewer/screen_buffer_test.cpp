@@ -6,6 +6,7 @@
 #include "viewer/frame.h"
 
 using namespace platform;
+using namespace viewer;
 
 namespace {
 

@@ -11,11 +11,13 @@
 #include "platform/bios.h"
 #include "platform/controls.h"
 #include "platform/memory.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 #include "tests/support/booted_pc.h"
 #include "viewer/screen_buffer.h"
 
 using namespace platform;
+using namespace program;
+using namespace viewer;
 
 constexpr uint16_t TEST_DATA_SEGMENT = 0x3000;
 constexpr uint8_t TEST_TEXT_COLOUR = 0x1E;

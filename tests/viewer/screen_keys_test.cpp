@@ -6,6 +6,7 @@
 #include "tests/viewer/screen_fixture.h"
 
 using namespace platform;
+using namespace viewer;
 
 namespace {
 

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "helpdata/help_records.h"
+#include "helpformat/help_records.h"
+
+namespace helpsource {
 
 // One index record that leads to a topic's first line.
 struct TopicKey {
@@ -41,7 +43,7 @@ std::string encodeHelpLine(std::string_view text);
 // The record for a key at a topic offset, with the 0x1A mask set and 0
 // stored in each flagged offset byte. Throws std::invalid_argument for a key
 // longer than HDX_KEY_SIZE.
-HelpIndexRecord makeIndexRecord(std::string_view key, uint32_t topicOffset, uint8_t endRule);
+helpformat::HelpIndexRecord makeIndexRecord(std::string_view key, uint32_t topicOffset, uint8_t endRule);
 
 // The key as the index order sees it: its leading run of word characters,
 // upper-cased.
@@ -61,3 +63,5 @@ struct HelpPaths {
 // a file cannot be written.
 HelpPaths writeHelpFiles(const HelpFiles& files, const std::filesystem::path& folder,
                          const std::string& baseName = "HELP");
+
+}  // namespace helpsource

@@ -1,12 +1,14 @@
-#include "helpdata/help_writer.h"
+#include "helpsource/help_writer.h"
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
 
-#include "helpdata/help_limits.h"
-#include "helpdata/line_decoding.h"
+#include "helpformat/help_limits.h"
+#include "helpformat/line_decoding.h"
+
+namespace helpsource {
 
 namespace {
 
@@ -16,7 +18,7 @@ constexpr int LONGEST_RUN = 0x7F;
 void appendSpaces(std::string& out, int count) {
     while (count >= SHORTEST_ENCODED_RUN) {
         const int run = std::min(count, LONGEST_RUN);
-        out += char(SPACE_RUN_BYTE);
+        out += char(helpformat::SPACE_RUN_BYTE);
         out += char(0x80 | run);
         count -= run;
     }
@@ -53,11 +55,11 @@ std::string encodeHelpLine(std::string_view text) {
     return out;
 }
 
-HelpIndexRecord makeIndexRecord(std::string_view key, uint32_t topicOffset, uint8_t endRule) {
-    if (key.size() > size_t(HDX_KEY_SIZE)) {
+helpformat::HelpIndexRecord makeIndexRecord(std::string_view key, uint32_t topicOffset, uint8_t endRule) {
+    if (key.size() > size_t(helpformat::HDX_KEY_SIZE)) {
         throw std::invalid_argument("a key holds at most 19 bytes: " + std::string(key));
     }
-    HelpIndexRecord record{};
+    helpformat::HelpIndexRecord record{};
     record.topicOffset = topicOffset;
     for (int i = 0; i < 4; i++) {
         if (record.topicOffset.b[i] == 0x1A) {
@@ -71,16 +73,16 @@ HelpIndexRecord makeIndexRecord(std::string_view key, uint32_t topicOffset, uint
 }
 
 std::string sortKey(std::string_view key) {
-    char buffer[HDX_KEY_SIZE + 1] = {};
-    std::memcpy(buffer, key.data(), std::min(key.size(), size_t(HDX_KEY_SIZE)));
-    const int length = normaliseWord(buffer);
+    char buffer[helpformat::HDX_KEY_SIZE + 1] = {};
+    std::memcpy(buffer, key.data(), std::min(key.size(), size_t(helpformat::HDX_KEY_SIZE)));
+    const int length = helpformat::normaliseWord(buffer);
     return std::string(buffer, size_t(length));
 }
 
 HelpFiles buildHelpFiles(const std::vector<TopicSource>& topics) {
     struct Entry {
         std::string order;
-        HelpIndexRecord record;
+        helpformat::HelpIndexRecord record;
     };
     HelpFiles files;
     std::vector<Entry> entries;
@@ -92,16 +94,16 @@ HelpFiles buildHelpFiles(const std::vector<TopicSource>& topics) {
         }
         for (const std::string& line : topic.lines) {
             files.help += encodeHelpLine(line);
-            if (files.help.size() > HELP_MAX_BYTES) {
+            if (files.help.size() > helpformat::HELP_MAX_BYTES) {
                 throw std::invalid_argument("the Help file outgrows the index's 32-bit offsets");
             }
         }
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return a.order < b.order; });
-    files.hdx.reserve(entries.size() * HDX_RECORD_SIZE);
+    files.hdx.reserve(entries.size() * helpformat::HDX_RECORD_SIZE);
     for (const Entry& entry : entries) {
-        files.hdx.append(reinterpret_cast<const char*>(&entry.record), HDX_RECORD_SIZE);
+        files.hdx.append(reinterpret_cast<const char*>(&entry.record), helpformat::HDX_RECORD_SIZE);
     }
     return files;
 }
@@ -113,3 +115,5 @@ HelpPaths writeHelpFiles(const HelpFiles& files, const std::filesystem::path& fo
     writeFile(paths.hdx, files.hdx);
     return paths;
 }
+
+}  // namespace helpsource

@@ -1,12 +1,14 @@
-#include "helpdata/help_check.h"
+#include "helpsource/help_check.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "helpdata/help_records.h"
-#include "helpdata/line_decoding.h"
+#include "helpformat/help_records.h"
+#include "helpformat/line_decoding.h"
+
+namespace helpsource {
 
 namespace {
 
@@ -35,21 +37,21 @@ std::vector<uint32_t> checkLines(std::string_view help, std::vector<HelpFault>& 
         auto fault = [&](int column, std::string message) {
             faults.push_back({false, lineNumber, column, std::move(message)});
         };
-        if (length > TOPIC_LINE_MAX_RAW) {
-            fault(TOPIC_LINE_MAX_RAW + 1, "line is " + std::to_string(length) +
+        if (length > helpformat::TOPIC_LINE_MAX_RAW) {
+            fault(helpformat::TOPIC_LINE_MAX_RAW + 1, "line is " + std::to_string(length) +
                                               " bytes long with its line end; a line holds at most 80");
         } else {
             for (int i = 0; i < length - 1; i++) {
-                if (raw[pos + size_t(i)] != SPACE_RUN_BYTE) continue;
+                if (raw[pos + size_t(i)] != helpformat::SPACE_RUN_BYTE) continue;
                 if (i + 1 == length - 1) {
                     fault(i + 1, "space-run byte 0xFF stands last before the line feed, which would be its count");
                 }
                 i++;
             }
-            const int decoded = expandLine(raw + pos, length, nullptr, 0);
-            if (decoded > TOPIC_LINE_MAX_TEXT) {
+            const int decoded = helpformat::expandLine(raw + pos, length, nullptr, 0);
+            if (decoded > helpformat::TOPIC_LINE_MAX_TEXT) {
                 int column = 1;
-                while (expandLine(raw + pos, column, nullptr, 0) <= TOPIC_LINE_MAX_TEXT) column++;
+                while (helpformat::expandLine(raw + pos, column, nullptr, 0) <= helpformat::TOPIC_LINE_MAX_TEXT) column++;
                 fault(column, "line decodes to " + std::to_string(decoded) +
                                   " characters before its line feed; a line holds at most 76");
             }
@@ -61,26 +63,26 @@ std::vector<uint32_t> checkLines(std::string_view help, std::vector<HelpFault>& 
 
 void checkRecords(std::string_view hdx, size_t helpSize, const std::vector<uint32_t>& lineStarts,
                   std::vector<HelpFault>& faults) {
-    const size_t count = hdx.size() / HDX_RECORD_SIZE;
-    const size_t trailing = hdx.size() % HDX_RECORD_SIZE;
+    const size_t count = hdx.size() / helpformat::HDX_RECORD_SIZE;
+    const size_t trailing = hdx.size() % helpformat::HDX_RECORD_SIZE;
     auto fault = [&](size_t number, int column, std::string message) {
         faults.push_back({true, int(number), column, "record " + std::to_string(number) + ": " + message});
     };
     if (count == 0) faults.push_back({true, 1, 1, "the index holds no whole record"});
-    if (count > size_t(HDX_MAX_RECORDS)) {
-        faults.push_back({true, HDX_MAX_RECORDS + 1, 1,
+    if (count > size_t(helpformat::HDX_MAX_RECORDS)) {
+        faults.push_back({true, helpformat::HDX_MAX_RECORDS + 1, 1,
                           "the index holds " + std::to_string(count) + " records; it can hold at most 32767"});
     }
     std::string previousKey;
     for (size_t number = 1; number <= count; number++) {
-        HelpIndexRecord record;
-        std::memcpy(&record, hdx.data() + (number - 1) * HDX_RECORD_SIZE, HDX_RECORD_SIZE);
+        helpformat::HelpIndexRecord record;
+        std::memcpy(&record, hdx.data() + (number - 1) * helpformat::HDX_RECORD_SIZE, helpformat::HDX_RECORD_SIZE);
         for (int i = 0; i < 4; i++) {
             if (record.topicOffset.b[i] == 0x1A && !(record.ctrlZMask & (1 << i))) {
                 fault(number, 3 + i, "offset byte " + std::to_string(2 + i) + " holds 0x1A without its mask bit");
             }
         }
-        restoreCtrlZBytes(record);
+        helpformat::restoreCtrlZBytes(record);
         const int32_t offset = int32_t(uint32_t(record.topicOffset));
         if (offset < 0 || size_t(offset) >= helpSize) {
             fault(number, 3, "topic offset " + std::to_string(offset) + " lies outside the Help file of " +
@@ -94,23 +96,23 @@ void checkRecords(std::string_view hdx, size_t helpSize, const std::vector<uint3
                 fault(number, 3, "topic offset " + std::to_string(offset) + " is not at a line start" + where);
             }
         }
-        char key[HDX_KEY_SIZE + 1] = {};
-        std::memcpy(key, record.key, HDX_KEY_SIZE);
+        char key[helpformat::HDX_KEY_SIZE + 1] = {};
+        std::memcpy(key, record.key, helpformat::HDX_KEY_SIZE);
         int run = 0;
-        while (run < HDX_KEY_SIZE && isWordChar(key[run])) run++;
+        while (run < helpformat::HDX_KEY_SIZE && helpformat::isWordChar(key[run])) run++;
         const std::string shown(key, size_t(run));
         if (run == 0) {
             fault(number, 7, "key starts with byte " + hexByte(uint8_t(key[0])) + ", not a word character");
-        } else if (run < HDX_KEY_SIZE && key[run] != '\0') {
+        } else if (run < helpformat::HDX_KEY_SIZE && key[run] != '\0') {
             fault(number, 7 + run,
                   "key \"" + shown + "\" goes on with byte " + hexByte(uint8_t(key[run])) +
                       ", which is neither a word character nor its ending NUL");
-        } else if (run == HDX_KEY_SIZE && record.endRule != 0) {
+        } else if (run == helpformat::HDX_KEY_SIZE && record.endRule != 0) {
             fault(number, 26, "key fills all 19 bytes, which needs end rule 0, not " +
                                   std::to_string(record.endRule));
         }
-        normaliseWord(key);
-        const std::string sorted(key, strnlen(key, HDX_KEY_SIZE));
+        helpformat::normaliseWord(key);
+        const std::string sorted(key, strnlen(key, helpformat::HDX_KEY_SIZE));
         if (number > 1 && sorted < previousKey) {
             fault(number, 7, "key \"" + shown + "\" is out of order: it sorts before \"" + previousKey +
                                  "\" of record " + std::to_string(number - 1));
@@ -130,3 +132,5 @@ std::vector<HelpFault> checkHelpFiles(std::string_view help, std::string_view hd
     checkRecords(hdx, help.size(), lineStarts, faults);
     return faults;
 }
+
+}  // namespace helpsource

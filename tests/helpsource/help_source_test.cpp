@@ -1,10 +1,12 @@
-#include "helpdata/help_source.h"
+#include "helpsource/help_source.h"
 
 #include <gtest/gtest.h>
 
-#include "helpdata/help_transliteration.h"
+#include "helpsource/help_transliteration.h"
 
 using namespace platform;
+using namespace helpformat;
+using namespace helpsource;
 
 namespace {
 

@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/memory.h"
+#include "platform/byte_fields.h"
+
+namespace helpformat {
 
 constexpr uint16_t HDX_RECORD_SIZE = 28;
 constexpr int HDX_KEY_SIZE = 19;
@@ -34,3 +36,5 @@ struct TopicLine {
 static_assert(sizeof(TopicLine) == TOPIC_LINE_SIZE);
 
 constexpr char WORD_PUNCTUATION[] = "_-.#+";
+
+}  // namespace helpformat

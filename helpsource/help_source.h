@@ -29,12 +29,14 @@
 #include <string_view>
 #include <vector>
 
-#include "helpdata/help_limits.h"
-#include "helpdata/help_writer.h"
+#include "helpformat/help_limits.h"
+#include "helpsource/help_writer.h"
+
+namespace helpsource {
 
 struct HelpSourceOptions {
     bool transliterate = false;
-    uint64_t maxHelpBytes = HELP_MAX_BYTES;  // the largest Help file to accept
+    uint64_t maxHelpBytes = helpformat::HELP_MAX_BYTES;  // the largest Help file to accept
 };
 
 // A place in the source, both counted from 1; the column counts bytes.
@@ -50,3 +52,5 @@ struct HelpSource {
 };
 
 HelpSource parseHelpSource(std::string_view text, const HelpSourceOptions& options = {});
+
+}  // namespace helpsource

@@ -1,6 +1,8 @@
-#include "helpdata/line_decoding.h"
+#include "helpformat/line_decoding.h"
 
 #include <cstring>
+
+namespace helpformat {
 
 bool isWordChar(char c) {
     const unsigned char u = static_cast<unsigned char>(c);
@@ -107,3 +109,5 @@ int classifyLine(const char* line, int endRule) {
     }
     return cls;
 }
+
+}  // namespace helpformat

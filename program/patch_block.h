@@ -7,8 +7,12 @@
 #include <array>
 #include <string_view>
 
+#include "platform/addresses.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "program/data_layout.h"
+
+namespace program {
 
 // The signature at the head of the block, by which the stored block and a
 // resident copy are found. Its characters are spelled only inside text(),
@@ -25,10 +29,13 @@ constexpr int PATCH_SIGNATURE_LENGTH = 17;
 constexpr uint16_t PATCH_BLOCK_SIZE = 223;
 static_assert(PATCH_SIGNATURE.text().size() == PATCH_SIGNATURE_LENGTH);
 
-constexpr uint16_t HOT_RIGHT_SHIFT = 0x01;
-constexpr uint16_t HOT_LEFT_SHIFT = 0x02;
-constexpr uint16_t HOT_CTRL = 0x04;
-constexpr uint16_t HOT_ALT = 0x08;
+// Bits of the hot key's shift mask: the keyboard's own shift flag bits, which
+// the keyboard hook compares with the held ones, and a bit for either Shift.
+constexpr uint16_t HOT_RIGHT_SHIFT = platform::KBD_RIGHT_SHIFT;
+constexpr uint16_t HOT_LEFT_SHIFT = platform::KBD_LEFT_SHIFT;
+constexpr uint16_t HOT_CTRL = platform::KBD_CTRL;
+constexpr uint16_t HOT_ALT = platform::KBD_ALT;
+constexpr uint16_t HOT_SHIFT_KEYS = platform::KBD_SHIFT_KEYS;
 constexpr uint16_t HOT_EITHER_SHIFT = 0x10;
 
 constexpr uint16_t SCREEN_AUTO = 0x0001;
@@ -71,16 +78,7 @@ static_assert(offsetof(PatchBlock, frameStyle) == 0xDC);
 static_assert(offsetof(PatchBlock, windowColour) == 0xDD);
 static_assert(offsetof(PatchBlock, textColour) == 0xDE);
 
-// Where the program's records stand in its data segment; the same in every
-// copy, which is how a later copy finds and removes the resident one.
-//   0x0000  PatchBlock (startup/)
-//   0x0100  KernelState (resident/)
-//   0x0200  PopupState (helpdata/)
-//   0x0800  viewer save areas (viewer/), up to 0x37FF
-//   0x3800  the kernel box's save area and message (resident/), up to 0x3BFF
-//   0x4000  end of static data; the heap follows
-constexpr uint16_t PATCH_BLOCK_OFFSET = 0x0000;
-constexpr uint16_t PROGRAM_DATA_BYTES = 0x4000;
+static_assert(PATCH_BLOCK_OFFSET + PATCH_BLOCK_SIZE <= KERNEL_STATE_OFFSET);
 
 // The running copy's own block.
 inline PatchBlock& patchBlock() { return platform::recordAt<PatchBlock>(platform::programDataSegment(), PATCH_BLOCK_OFFSET); }
@@ -109,3 +107,5 @@ constexpr std::array<uint8_t, PATCH_BLOCK_SIZE> deliveredPatchBlock() {
     bytes[offsetof(PatchBlock, textColour)] = 0x07;
     return bytes;
 }
+
+}  // namespace program

@@ -1,4 +1,4 @@
-#include "helpdata/help_writer.h"
+#include "helpsource/help_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,13 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "helpdata/help_check.h"
-#include "helpdata/line_decoding.h"
+#include "helpformat/line_decoding.h"
+#include "helpsource/help_check.h"
 #include "tests/support/booted_pc.h"
 
 using namespace platform;
+using namespace helpformat;
+using namespace helpsource;
 
 namespace {
 

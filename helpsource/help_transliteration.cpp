@@ -1,7 +1,9 @@
-#include "helpdata/help_transliteration.h"
+#include "helpsource/help_transliteration.h"
 
 #include <algorithm>
 #include <iterator>
+
+namespace helpsource {
 
 namespace {
 
@@ -48,3 +50,5 @@ const char* transliterate(char32_t codePoint) {
     if (found == std::end(REPLACEMENTS) || found->codePoint != codePoint) return nullptr;
     return found->ascii;
 }
+
+}  // namespace helpsource

@@ -1,13 +1,15 @@
-#include "helpdata/help_check.h"
+#include "helpsource/help_check.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 
-#include "helpdata/help_writer.h"
+#include "helpsource/help_writer.h"
 
 using namespace platform;
+using namespace helpformat;
+using namespace helpsource;
 
 namespace {
 

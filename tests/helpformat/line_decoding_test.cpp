@@ -1,4 +1,4 @@
-#include "helpdata/line_decoding.h"
+#include "helpformat/line_decoding.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <vector>
 
 using namespace platform;
+using namespace helpformat;
 
 namespace {
 

@@ -1,10 +1,12 @@
-#include "helpdata/help_source.h"
+#include "helpsource/help_source.h"
 
 #include <cstdio>
 #include <optional>
 
-#include "helpdata/help_transliteration.h"
-#include "helpdata/line_decoding.h"
+#include "helpformat/line_decoding.h"
+#include "helpsource/help_transliteration.h"
+
+namespace helpsource {
 
 namespace {
 
@@ -138,15 +140,15 @@ std::optional<TopicKey> readHeading(ParseState& state, LineText& line, int lineN
         return std::nullopt;
     }
     for (size_t i = 0; i < key.size(); i++) {
-        if (!isWordChar(key[i])) {
+        if (!helpformat::isWordChar(key[i])) {
             addError(state, lineNumber, line.columns[2 + i],
                      "key \"" + key + "\" holds '" + key[i] +
                          "', which is not a word character (letters, digits and _-.#+)");
             return std::nullopt;
         }
     }
-    if (key.size() > size_t(HDX_KEY_SIZE)) {
-        addError(state, lineNumber, line.columns[2 + HDX_KEY_SIZE],
+    if (key.size() > size_t(helpformat::HDX_KEY_SIZE)) {
+        addError(state, lineNumber, line.columns[2 + helpformat::HDX_KEY_SIZE],
                  "key \"" + key + "\" is " + std::to_string(key.size()) + " characters long; a key holds at most 19");
         return std::nullopt;
     }
@@ -160,7 +162,7 @@ std::optional<TopicKey> readHeading(ParseState& state, LineText& line, int lineN
         return std::nullopt;
     }
     heading.endRule = uint8_t(mark[6] - '0');
-    if (heading.endRule != 0 && key.size() == size_t(HDX_KEY_SIZE)) {
+    if (heading.endRule != 0 && key.size() == size_t(helpformat::HDX_KEY_SIZE)) {
         addError(state, lineNumber, line.columns[rule], "a key of 19 characters can only have end rule 0");
         return std::nullopt;
     }
@@ -178,19 +180,19 @@ void addLine(ParseState& state, std::string_view bytes, int lineNumber) {
         heading = readHeading(state, line, lineNumber);
         if (!heading) return;
     }
-    if (line.text.size() > size_t(HELP_LINE_MAX_VISIBLE)) {
-        addError(state, lineNumber, line.columns[HELP_LINE_MAX_VISIBLE],
+    if (line.text.size() > size_t(helpformat::HELP_LINE_MAX_VISIBLE)) {
+        addError(state, lineNumber, line.columns[helpformat::HELP_LINE_MAX_VISIBLE],
                  "line is " + std::to_string(line.text.size()) + " characters long; a line holds at most " +
-                     std::to_string(HELP_LINE_MAX_VISIBLE));
+                     std::to_string(helpformat::HELP_LINE_MAX_VISIBLE));
         return;
     }
     std::vector<TopicSource>& topics = state.result.topics;
     if (heading) {
-        if (++state.records > HDX_MAX_RECORDS && !state.tooManyReported) {
+        if (++state.records > helpformat::HDX_MAX_RECORDS && !state.tooManyReported) {
             state.tooManyReported = true;
             addError(state, lineNumber, 1,
                      "heading " + std::to_string(state.records) + " is one too many; an index holds at most " +
-                         std::to_string(HDX_MAX_RECORDS) + " records");
+                         std::to_string(helpformat::HDX_MAX_RECORDS) + " records");
         }
         topics.push_back({{*heading}, {}});
     } else if (topics.empty()) {
@@ -225,3 +227,5 @@ HelpSource parseHelpSource(std::string_view text, const HelpSourceOptions& optio
     }
     return std::move(state.result);
 }
+
+}  // namespace helpsource
