@@ -21,11 +21,11 @@ void readIndexRecord() {
     const int handle = fileHandle(state.hdxHandle);
     const int32_t number = int32_t(uint32_t(state.recordNumber));
     if (platform::dosSeek(handle, (number - 1) * helpformat::HDX_RECORD_SIZE, platform::SeekOrigin::Start) < 0) {
-        viewer::errorBox(viewer::ERROR_INDEX_READ);
+        viewer::errorBox(viewer::ERROR_INDEX_SEEK_FAILED);
         return;
     }
     if (platform::dosRead(handle, popupStateAddress(offsetof(PopupState, record)), helpformat::HDX_RECORD_SIZE) != helpformat::HDX_RECORD_SIZE) {
-        viewer::errorBox(viewer::ERROR_INDEX_SEEK);
+        viewer::errorBox(viewer::ERROR_INDEX_READ_FAILED);
         return;
     }
     helpformat::restoreCtrlZBytes(state.record);

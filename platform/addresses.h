@@ -59,6 +59,14 @@ constexpr uint16_t DOS_TRANSFER_SIZE = 0x2000;
 // interpreter's PSP block, its environment, then free memory to the top of
 // conventional memory.
 constexpr uint16_t MCB_FIRST = 0x0500;
+// A block's header, the paragraph before the block: its type, owner PSP,
+// size in paragraphs and name.
+constexpr uint16_t MCB_TYPE = 0;
+constexpr uint16_t MCB_OWNER = 1;
+constexpr uint16_t MCB_SIZE = 3;
+constexpr uint16_t MCB_NAME = 8;   // 8 bytes, the owner's program name
+constexpr uint8_t MCB_TYPE_MIDDLE = 'M';  // another block follows
+constexpr uint8_t MCB_TYPE_LAST = 'Z';
 constexpr uint16_t COMMAND_PSP = 0x0541;
 constexpr uint16_t MEMORY_TOP = 0xA000;  // first paragraph beyond conventional memory
 

@@ -29,10 +29,10 @@ bool chainIntact() {
     uint16_t mcb = MCB_FIRST;
     for (;;) {
         uint8_t type = typeOf(mcb);
-        if (type != 'M' && type != 'Z') return false;
+        if (type != MCB_TYPE_MIDDLE && type != MCB_TYPE_LAST) return false;
         uint32_t next = uint32_t(mcb) + 1 + sizeOf(mcb);
         if (next > MEMORY_TOP) return false;
-        if (type == 'Z') return true;
+        if (type == MCB_TYPE_LAST) return true;
         mcb = uint16_t(next);
     }
 }
@@ -42,13 +42,13 @@ bool isBlock(uint16_t segment) {
     if (!chainIntact()) return false;
     for (uint16_t mcb = MCB_FIRST;; mcb = nextOf(mcb)) {
         if (uint16_t(mcb + 1) == segment) return true;
-        if (typeOf(mcb) == 'Z') return false;
+        if (typeOf(mcb) == MCB_TYPE_LAST) return false;
     }
 }
 
 // Joins the free blocks that follow a free block into it.
 void absorbFreeSuccessors(uint16_t mcb) {
-    while (typeOf(mcb) == 'M' && ownerOf(mcb) == 0 && ownerOf(nextOf(mcb)) == 0) {
+    while (typeOf(mcb) == MCB_TYPE_MIDDLE && ownerOf(mcb) == 0 && ownerOf(nextOf(mcb)) == 0) {
         uint16_t next = nextOf(mcb);
         writeMcb(mcb, typeOf(next), 0, uint16_t(sizeOf(mcb) + 1 + sizeOf(next)));
     }
@@ -60,7 +60,7 @@ void split(uint16_t mcb, uint16_t paragraphs) {
     if (size <= paragraphs) return;
     uint16_t rest = uint16_t(mcb + 1 + paragraphs);
     writeMcb(rest, typeOf(mcb), 0, uint16_t(size - paragraphs - 1));
-    pokeByte(mcb, MCB_TYPE, 'M');
+    pokeByte(mcb, MCB_TYPE, MCB_TYPE_MIDDLE);
     pokeWord(mcb, MCB_SIZE, paragraphs);
     absorbFreeSuccessors(rest);
 }
@@ -73,10 +73,10 @@ void releaseRange(uint16_t segment, uint16_t paragraphs) {
 }  // namespace
 
 void buildMemoryChain(uint16_t dosParagraphs) {
-    writeMcb(MCB_FIRST, 'M', MCB_OWNER_DOS, dosParagraphs);
+    writeMcb(MCB_FIRST, MCB_TYPE_MIDDLE, MCB_OWNER_DOS, dosParagraphs);
     copyToMemory(MCB_FIRST, MCB_NAME, "SC", 2);
     uint16_t free = uint16_t(MCB_FIRST + 1 + dosParagraphs);
-    writeMcb(free, 'Z', 0, uint16_t(MEMORY_TOP - free - 1));
+    writeMcb(free, MCB_TYPE_LAST, 0, uint16_t(MEMORY_TOP - free - 1));
 }
 
 uint16_t allocateBlock(uint16_t paragraphs, uint16_t owner, uint16_t& largest) {
@@ -92,7 +92,7 @@ uint16_t allocateBlock(uint16_t paragraphs, uint16_t owner, uint16_t& largest) {
             }
             largest = std::max(largest, sizeOf(mcb));
         }
-        if (typeOf(mcb) == 'Z') return 0;
+        if (typeOf(mcb) == MCB_TYPE_LAST) return 0;
     }
 }
 
@@ -116,7 +116,7 @@ uint16_t resizeBlock(uint16_t segment, uint16_t paragraphs, uint16_t& largest) {
     if (paragraphs > size) {
         uint32_t available = size;
         uint16_t next = nextOf(mcb);
-        if (typeOf(mcb) == 'M' && ownerOf(next) == 0) {
+        if (typeOf(mcb) == MCB_TYPE_MIDDLE && ownerOf(next) == 0) {
             absorbFreeSuccessors(next);
             available += 1u + sizeOf(next);
         }
@@ -137,9 +137,9 @@ void freeBlocksOwnedBy(uint16_t owner) {
     if (!chainIntact()) return;
     for (uint16_t mcb = MCB_FIRST;; mcb = nextOf(mcb)) {
         if (ownerOf(mcb) == owner) freeBlock(uint16_t(mcb + 1));
-        if (typeOf(mcb) == 'Z') break;
+        if (typeOf(mcb) == MCB_TYPE_LAST) break;
     }
-    for (uint16_t mcb = MCB_FIRST; typeOf(mcb) == 'M'; mcb = nextOf(mcb)) absorbFreeSuccessors(mcb);
+    for (uint16_t mcb = MCB_FIRST; typeOf(mcb) == MCB_TYPE_MIDDLE; mcb = nextOf(mcb)) absorbFreeSuccessors(mcb);
 }
 
 void setBlockName(uint16_t segment, std::string_view name) {
@@ -159,7 +159,7 @@ std::vector<std::string> memoryChainLines() {
         std::string name = ownerOf(mcb) ? peekString(mcb, MCB_NAME, 8) : "";
         if (!name.empty()) text += " " + name;
         lines.push_back(text);
-        if (typeOf(mcb) == 'Z') break;
+        if (typeOf(mcb) == MCB_TYPE_LAST) break;
     }
     return lines;
 }

@@ -57,11 +57,6 @@ constexpr uint8_t PSP_DEFAULT_HANDLES = 20;
 constexpr uint8_t HANDLE_UNUSED = 0xFF;
 constexpr int COMMAND_TAIL_MAX = 126;
 
-// Memory control blocks.
-constexpr uint16_t MCB_TYPE = 0;
-constexpr uint16_t MCB_OWNER = 1;
-constexpr uint16_t MCB_SIZE = 3;
-constexpr uint16_t MCB_NAME = 8;   // 8 bytes, the owner's program name
 constexpr uint16_t MCB_OWNER_DOS = 0x0008;
 
 // DOS error codes.

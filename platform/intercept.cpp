@@ -58,13 +58,13 @@ int interceptVector(uint8_t number, InterceptHandler handler, uint16_t stackSize
     registerHandler(
         address, name,
         [number, address, codeSegment, handler = std::move(handler)](Regs& regs) {
-            int result = 0;
+            InterceptResult result = InterceptResult::PassOn;
             {
                 FrameScope running(address.linear(), number, address);
                 machine().activeCs = codeSegment;
                 result = handler(regs);
             }
-            if (result == 0) callAsInterrupt(recordAt<InterceptFrame>(address.segment, address.offset).previous, regs);
+            if (result == InterceptResult::PassOn) callAsInterrupt(recordAt<InterceptFrame>(address.segment, address.offset).previous, regs);
         },
         dataSegment);
     writeVector(number, address);

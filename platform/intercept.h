@@ -7,9 +7,12 @@
 
 namespace platform {
 
-// A result of 0 passes the interrupt on to the previous vector; any other
-// result returns from the interrupt.
-using InterceptHandler = std::function<int(Regs&)>;
+// What the interrupt does once the handler is done.
+enum class InterceptResult : uint8_t {
+    PassOn,  // on to the previous vector
+    Return,  // back to the interrupted code
+};
+using InterceptHandler = std::function<InterceptResult(Regs&)>;
 
 // Allocates a frame and a private stack of `stackSize` bytes (at least 128)
 // from the calling program's heap, keeps the vector's previous value and

@@ -75,8 +75,9 @@ std::vector<KeyRow> buildRows() {
         }
     }
     for (int i = 0; i < 10; i++) {
-        rows.push_back({uint8_t(0x3B + i), "f" + std::to_string(i + 1), uint16_t((0x3B + i) << 8),
-                        uint16_t((0x54 + i) << 8), uint16_t((0x5E + i) << 8), uint16_t((0x68 + i) << 8)});
+        rows.push_back({uint8_t(SCAN_F1 + i), "f" + std::to_string(i + 1), uint16_t((SCAN_F1 + i) << 8),
+                        uint16_t((SCAN_SHIFT_F1 + i) << 8), uint16_t((SCAN_CTRL_F1 + i) << 8),
+                        uint16_t((SCAN_ALT_F1 + i) << 8)});
     }
     return rows;
 }

@@ -23,6 +23,11 @@ constexpr uint8_t SCAN_F1 = 0x3B;
 constexpr uint8_t SCAN_F7 = 0x41;
 constexpr uint8_t SCAN_F8 = 0x42;
 constexpr uint8_t SCAN_F10 = 0x44;
+// The codes the keyboard BIOS reports for F1 with Shift, Ctrl or Alt held;
+// F2 to F10 follow each in order.
+constexpr uint8_t SCAN_SHIFT_F1 = 0x54;
+constexpr uint8_t SCAN_CTRL_F1 = 0x5E;
+constexpr uint8_t SCAN_ALT_F1 = 0x68;
 constexpr uint8_t SCAN_HOME = 0x47;
 constexpr uint8_t SCAN_UP = 0x48;
 constexpr uint8_t SCAN_PGUP = 0x49;

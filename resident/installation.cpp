@@ -8,6 +8,7 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "platform/scan_codes.h"
 #include "program/patch_block.h"
 #include "resident/hooks.h"
 #include "resident/kernel_box.h"
@@ -49,25 +50,28 @@ uint16_t findResidentCopy() {
 void convertFunctionKey() {
     program::HotKeySpec& hotKey = program::patchBlock().hotKey;
     uint8_t code = uint8_t(hotKey.scanCode);
-    if (code < 0x3B || code > 0x44) return;
+    if (code < platform::SCAN_F1 || code > platform::SCAN_F10) return;
     uint16_t shifts = hotKey.shiftMask & program::HOT_SHIFT_KEYS;
     // A function key without Shift, Ctrl or Alt stays the plain key, which the
     // keyboard hook then matches with no shift key held.
     if (shifts == 0) return;
-    uint8_t step = shifts <= 3 ? 0x19 : shifts <= 7 ? 0x23 : 0x2D;
-    hotKey.scanCode = uint16_t((hotKey.scanCode & 0xFF00) | uint8_t(code + step));
+    // Alt counts before Ctrl, and Ctrl before Shift.
+    uint8_t first = shifts <= (program::HOT_LEFT_SHIFT | program::HOT_RIGHT_SHIFT) ? platform::SCAN_SHIFT_F1
+                    : shifts < program::HOT_ALT                                     ? platform::SCAN_CTRL_F1
+                                                                                    : platform::SCAN_ALT_F1;
+    hotKey.scanCode = uint16_t((hotKey.scanCode & 0xFF00) | uint8_t(code - platform::SCAN_F1 + first));
 }
 
 int installResident() {
-    if (findResidentCopy() != 0) return 1;
+    if (findResidentCopy() != 0) return INSTALL_ALREADY_LOADED;
     convertFunctionKey();
 
     KernelState& state = kernelState();
     state.residentPsp = platform::dosCurrentPsp();
-    state.savedInt08 = platform::peekFar(platform::IVT_SEGMENT, 0x20);
-    state.savedInt09 = platform::peekFar(platform::IVT_SEGMENT, 0x24);
-    state.savedInt13 = platform::peekFar(platform::IVT_SEGMENT, 0x4C);
-    state.savedInt28 = platform::peekFar(platform::IVT_SEGMENT, 0xA0);
+    state.savedInt08 = platform::readVector(0x08);
+    state.savedInt09 = platform::readVector(0x09);
+    state.savedInt13 = platform::readVector(0x13);
+    state.savedInt28 = platform::readVector(0x28);
     state.criticalHandler = platform::registerCodeHandler(CRITICAL_HANDLER_OFFSET, "criticalErrorHandler", criticalErrorHandler);
 
     // The guard must stand in front of the entry, or a second INT 28h during

@@ -29,7 +29,7 @@ void keepMessage(const char* message) {
 
 void showKernelBox(const char* message) {
     uint16_t ds = platform::programDataSegment();
-    bool mono = platform::biosVideoMode() == 7;
+    bool mono = platform::biosVideoMode() == platform::VIDEO_MODE_MONO;
     uint16_t video = mono ? platform::VIDEO_MONO_SEGMENT : platform::VIDEO_COLOUR_SEGMENT;
     uint8_t fill = mono ? 0x70 : 0x40;
 

@@ -20,9 +20,14 @@ constexpr uint16_t KERNEL_BOX_MESSAGE_OFFSET = 0x38C0;
 constexpr uint16_t KERNEL_BOX_MESSAGE_SIZE = 0x40;
 static_assert(KERNEL_BOX_MESSAGE_OFFSET + KERNEL_BOX_MESSAGE_SIZE <= program::PROGRAM_DATA_BYTES);
 
+// Shows the two-line message in a box in the middle of the screen until a
+// key is pressed, then puts the screen back.
 void showKernelBox(const char* message);
+// INT 24h during a pop-up: shows the critical-error box, then retries.
 void criticalErrorHandler(platform::Regs& regs);
+// Ten rising tones: a pop-up was asked for and cannot start.
 void soundAlarm();
+// One tone at `frequency` for `units` delay units.
 void playTone(uint16_t frequency, uint16_t units);
 
 }  // namespace resident

@@ -1,6 +1,7 @@
 #include "resident/popup_entry.h"
 
 #include "helpdata/popup_driver.h"
+#include "platform/addresses.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "platform/process.h"
@@ -9,29 +10,31 @@
 
 namespace resident {
 
-int popupGuard(platform::Regs&) { return kernelState().popupActive; }
+platform::InterceptResult popupGuard(platform::Regs&) {
+    return kernelState().popupActive ? platform::InterceptResult::Return : platform::InterceptResult::PassOn;
+}
 
-int popupEntry(platform::Regs&) {
+platform::InterceptResult popupEntry(platform::Regs&) {
     KernelState& state = kernelState();
-    if (state.popupPending == 0) return 0;
-    if (state.popupActive == 1) return 0;
+    if (state.popupPending == 0) return platform::InterceptResult::PassOn;
+    if (state.popupActive == 1) return platform::InterceptResult::PassOn;
     state.popupActive = 1;
     if (state.popupPending == 1) state.popupPending = 0;
     if (popupPrecheck() != 0) {
         soundAlarm();
         state.popupActive = 0;
-        return 0;
+        return platform::InterceptResult::PassOn;
     }
     enterDosContext();
     helpdata::runPopup();
     leaveDosContext();
     state.popupActive = 0;
-    return 0;
+    return platform::InterceptResult::PassOn;
 }
 
 int16_t popupPrecheck() {
     int8_t mode = int8_t(platform::biosVideoMode());
-    if (mode > 4 && mode != 7) return 2;
+    if (mode > 4 && mode != platform::VIDEO_MODE_MONO) return 2;
     return kernelState().diskBusy;
 }
 

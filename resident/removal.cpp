@@ -20,9 +20,9 @@ uint16_t residentCodeSegment(uint16_t residentDataSegment) {
 // never the last block of the chain.
 void freeResidentBlocks(uint16_t residentPsp) {
     uint16_t control = uint16_t(platform::peekWord(platform::IVT_SEGMENT, platform::IVT_INT2E_SEGMENT_WORD) - 1);
-    while (platform::peekByte(control, 0) == 'M') {
-        uint16_t owner = platform::peekWord(control, 1);
-        uint16_t size = platform::peekWord(control, 3);
+    while (platform::peekByte(control, platform::MCB_TYPE) == platform::MCB_TYPE_MIDDLE) {
+        uint16_t owner = platform::peekWord(control, platform::MCB_OWNER);
+        uint16_t size = platform::peekWord(control, platform::MCB_SIZE);
         uint16_t block = uint16_t(control + 1);
         if (owner == residentPsp) platform::dosFreeBlock(block);
         control = uint16_t(block + size);

@@ -8,6 +8,9 @@ constexpr int REMOVED = 0;
 constexpr int NOT_LOADED = 2;
 constexpr int LOADED_ABOVE = 3;
 
+// Removes the resident copy: its vectors put back and its memory freed.
+// REMOVED, NOT_LOADED when there is none, or LOADED_ABOVE (nothing done)
+// when another program has hooked one of its vectors since.
 int removeResident();
 // Whether the vector's segment is the resident copy's code or data segment.
 bool vectorIsOurs(uint8_t number, uint16_t residentDataSegment);

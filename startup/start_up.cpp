@@ -16,7 +16,6 @@ constexpr uint8_t LIGHT_GREY_ON_BLACK = 0x07;
 constexpr uint16_t SCREEN_TOP_LEFT = 0x0000;
 // Row 23, column 79: the last row keeps what it showed.
 constexpr uint16_t CLEARED_BOTTOM_RIGHT = 0x174F;
-constexpr int ALREADY_LOADED = 1;
 
 }  // namespace
 
@@ -30,7 +29,7 @@ int main(int argc, char* argv[]) {
     parseOptions(argc, argv);
     printStatusReport(argc, argv);
     int result = resident::installResident();
-    if (result == ALREADY_LOADED) {
+    if (result == resident::INSTALL_ALREADY_LOADED) {
         platform::dosWriteConsole("\x07" "Failed to install - already loaded");
     } else {
         platform::dosWriteConsole("\x07" "Failed to install - error " + std::to_string(result));

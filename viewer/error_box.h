@@ -10,8 +10,10 @@ constexpr int ERROR_MESSAGE_SIZE = 20;
 
 constexpr int ERROR_OPEN_HELP = 1;
 constexpr int ERROR_FILE_FAILURE = 2;
-constexpr int ERROR_INDEX_READ = 3;
-constexpr int ERROR_INDEX_SEEK = 4;
+// Named for what raises them: a failed seek in the index shows "Read error
+// on index", a short read of a record "Seek/Index failure".
+constexpr int ERROR_INDEX_SEEK_FAILED = 3;
+constexpr int ERROR_INDEX_READ_FAILED = 4;
 constexpr int ERROR_REPORT_FAULT = 5;
 constexpr int ERROR_CREATE_TMP = 6;
 constexpr int ERROR_WRITE_TMP = 7;

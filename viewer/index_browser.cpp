@@ -34,7 +34,7 @@ void nextPlace(uint8_t& row, uint8_t& column) {
     }
 }
 
-int browseLoop(int16_t start) {
+bool browseLoop(int16_t start) {
     helpdata::PopupState& state = helpdata::popupState();
     const uint8_t firstRow = textTopRow();
     uint8_t row = firstRow;
@@ -43,15 +43,18 @@ int browseLoop(int16_t start) {
     fillPage(firstRow, INDEX_FIRST_COLUMN, uint8_t(firstRow + INDEX_PAGE_ROWS));
     helpdata::paintWordAttr(row, column, program::patchBlock().selectAttr);
 
-    int key = 1;
-    while (key != 0) {
+    for (;;) {
         uint8_t newRow = row;
         uint8_t newColumn = column;
         // Record numbers stay 32-bit here: one past the last record of a
         // full 32767-record index does not fit in 16 bits.
         int32_t newStart = int32_t(state.recordNumber);
         bool redraw = false;
-        key = platform::scanCodeOf(waitKey());
+        // The key's action: an arrow at the edge of the page acts as the
+        // paging key, and paging back from the first page as Home.
+        uint8_t key = platform::scanCodeOf(waitKey());
+        // A keystroke without a scan code leaves the index without a choice.
+        if (key == 0) return false;
 
         if (key == platform::SCAN_UP) {
             if (row > firstRow) newRow--;
@@ -90,8 +93,8 @@ int browseLoop(int16_t start) {
             newStart = count > INDEX_PAGE_ENTRIES - 1 ? count - (INDEX_PAGE_ENTRIES - 1) : 1;
             redraw = true;
         }
-        if (key == platform::SCAN_ESC) return 1;
-        if (key == platform::SCAN_ENTER) return helpdata::copyScreenWord(row, column) ? 0 : 1;
+        if (key == platform::SCAN_ESC) return false;
+        if (key == platform::SCAN_ENTER) return helpdata::copyScreenWord(row, column) != 0;
 
         if (newRow == row && newColumn == column && !redraw) continue;
         if (redraw) {
@@ -105,7 +108,6 @@ int browseLoop(int16_t start) {
             helpdata::paintWordAttr(row, column, program::patchBlock().selectAttr);
         }
     }
-    return 1;
 }
 }  // namespace
 
@@ -133,9 +135,9 @@ int fillPage(uint8_t row, uint8_t column, uint8_t endRow) {
     return written ? 1 : 0;
 }
 
-int browseIndex(int16_t start) {
+bool browseIndex(int16_t start) {
     drawStatus(INDEX_STATUS);
-    int result = browseLoop(start);
+    const bool result = browseLoop(start);
     drawStatus(TOPIC_STATUS);
     return result;
 }

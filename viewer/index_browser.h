@@ -13,9 +13,10 @@ constexpr uint8_t INDEX_WRAP_COLUMN = 35;
 constexpr int INDEX_PAGE_ROWS = 7;
 constexpr int INDEX_PAGE_ENTRIES = 21;
 
-// Opens the index at record `start`. 0 when an entry was chosen with Enter
-// (its word then in searchWord), 1 when the index was left without one.
-int browseIndex(int16_t start);
+// Opens the index at record `start`. True when an entry was chosen with
+// Enter (its word then in searchWord), false when the index was left
+// without one.
+bool browseIndex(int16_t start);
 
 // Writes entries from record recordNumber on, from (row, column), until
 // the page is full (row reaches endRow) or the records run out; a key equal

@@ -32,18 +32,18 @@ void rewindTmp() {
 }
 
 // Chosen in the help index: look the entry up and show what the search
-// read, or give 1 when the index was left without a choice.
-int chooseFromIndex(int16_t start, bool clickWhenMissing) {
-    if (browseIndex(start) == 1) {
+// read; false when the index was left without a choice.
+bool chooseFromIndex(int16_t start, bool clickWhenMissing) {
+    if (!browseIndex(start)) {
         drawLines();
-        return 1;
+        return false;
     }
     if (helpdata::searchIndex() || !clickWhenMissing) {
         goToTopic();
-        return 0;
+        return true;
     }
     click();
-    return 1;
+    return false;
 }
 }  // namespace
 
@@ -145,37 +145,37 @@ void topicEnd() {
     drawLines();
 }
 
-int nextTopic() {
+bool nextTopic() {
     for (int attempt = 0; attempt < 2; attempt++) {
         // Only a whole record is one: the bytes of a cut-off record at the
         // end of the file would point into the middle of nowhere.
         if (platform::dosRead(hdxFile(), helpdata::popupStateAddress(offsetof(helpdata::PopupState, record)), helpformat::HDX_RECORD_SIZE) == helpformat::HDX_RECORD_SIZE) {
             helpformat::restoreCtrlZBytes(helpdata::popupState().record);
             goToTopic();
-            return 0;
+            return true;
         }
         if (attempt == 0) platform::dosSeek(hdxFile(), 0, platform::SeekOrigin::Start);
     }
-    return 1;
+    return false;
 }
 
-int priorTopic() {
+bool priorTopic() {
     int32_t position = platform::dosSeek(hdxFile(), 0, platform::SeekOrigin::Current);
     platform::dosSeek(hdxFile(), position > TWO_RECORDS ? position - TWO_RECORDS : 0, platform::SeekOrigin::Start);
     return nextTopic();
 }
 
-int helpOnWord() {
+bool helpOnWord() {
     ViewerState& viewer = viewerState();
     int start = helpdata::findWordStart(viewer.cursorRow, viewer.cursorColumn);
     if (start == -1) return chooseFromIndex(1, true);
     if (!helpdata::copyScreenWord(viewer.cursorRow, start)) {
         click();
-        return 1;
+        return false;
     }
     if (helpdata::searchIndex()) {
         goToTopic();
-        return 0;
+        return true;
     }
     return chooseFromIndex(int16_t(int32_t(helpdata::popupState().recordNumber)), true);
 }
@@ -184,9 +184,9 @@ void keyLoop() {
     helpdata::PopupState& state = helpdata::popupState();
     ViewerState& viewer = viewerState();
     if (state.indexStart != 0) {
-        int chosen = browseIndex(int16_t(uint16_t(state.indexStart)));
+        const bool chosen = browseIndex(int16_t(uint16_t(state.indexStart)));
         state.indexStart = 0;
-        if (chosen == 1) {
+        if (!chosen) {
             closeWindow();
             return;
         }
@@ -195,11 +195,13 @@ void keyLoop() {
         return;
     }
 
-    int key = 1;
-    while (key != 0) {
+    bool leave = false;
+    while (!leave) {
         setCursor(viewer.cursorRow, viewer.cursorColumn);
-        key = platform::scanCodeOf(waitKey());
+        const uint8_t key = platform::scanCodeOf(waitKey());
         if (viewer.keyUsageOpen) closeKeyUsage();
+        // A keystroke without a scan code leaves the window as it stands.
+        leave = key == 0;
 
         if (key == platform::SCAN_UP) lineUp(platform::SCAN_UP);
         if (key == platform::SCAN_DOWN) lineDown(platform::SCAN_DOWN);
@@ -211,18 +213,18 @@ void keyLoop() {
         if (key == platform::SCAN_END) topicEnd();
         if (key == platform::SCAN_ESC) {
             closeWindow();
-            key = 0;
+            leave = true;
         }
         if (key == platform::SCAN_F1) {
             ScreenPos saved = state.savedCursor;
             setCursor(posRow(saved), posColumn(saved));
-            key = 0;
+            leave = true;
         }
-        if (key == platform::SCAN_F7) key = priorTopic();
-        if (key == platform::SCAN_F8) key = nextTopic();
+        if (key == platform::SCAN_F7) leave = priorTopic();
+        if (key == platform::SCAN_F8) leave = nextTopic();
         if (key == platform::SCAN_F10) openKeyUsage();
-        if (key == platform::SCAN_ENTER) key = helpOnWord();
-        if (key == platform::SCAN_SLASH) key = chooseFromIndex(1, false);
+        if (key == platform::SCAN_ENTER) leave = helpOnWord();
+        if (key == platform::SCAN_SLASH) leave = chooseFromIndex(1, false);
     }
     if (viewer.keyUsageOpen) closeKeyUsage();
 }

@@ -26,10 +26,11 @@ void pageUp();
 void pageDown();
 void topicHome();
 void topicEnd();
-// F7, F8 and Enter: 0 when a new topic was chosen, 1 when nothing changed.
-int priorTopic();
-int nextTopic();
-int helpOnWord();
+// F7, F8 and Enter: true when a new topic was chosen, false when nothing
+// changed.
+bool priorTopic();
+bool nextTopic();
+bool helpOnWord();
 
 // The Help file at record's topic, the TMP stack emptied, the view reset
 // and restartTopic set.

@@ -24,7 +24,7 @@ TEST(Intercept, ResultsChainOrReturn) {
     runAsProgram([&] {
         uint16_t data = programDataSegment();
         uint16_t code = programCodeSegment();
-        int answer = 0;
+        InterceptResult answer = InterceptResult::PassOn;
         ASSERT_EQ(interceptVector(
                       VECTOR,
                       [&](Regs& r) {
@@ -37,17 +37,17 @@ TEST(Intercept, ResultsChainOrReturn) {
                       100),
                   0);
         EXPECT_EQ(readVector(VECTOR).segment, data);
-        ASSERT_EQ(interceptVector(VECTOR, [&](Regs&) { calls.push_back("second"); return 0; }, 128), 0);
+        ASSERT_EQ(interceptVector(VECTOR, [&](Regs&) { calls.push_back("second"); return InterceptResult::PassOn; }, 128), 0);
 
-        for (int result : {0, 1}) {
-            SCOPED_TRACE(result);
+        for (InterceptResult result : {InterceptResult::PassOn, InterceptResult::Return}) {
+            SCOPED_TRACE(int(result));
             answer = result;
             calls.clear();
             Regs regs;
             regs.ax = 41;
             raiseInterrupt(VECTOR, regs);
             std::vector<std::string> expected{"second", "first"};
-            if (result == 0) expected.push_back("old ax=42");
+            if (result == InterceptResult::PassOn) expected.push_back("old ax=42");
             EXPECT_EQ(calls, expected);
             EXPECT_EQ(regs.ax, 42);
         }
@@ -59,9 +59,9 @@ TEST(Intercept, FailsWhenTheHeapIsExhausted) {
     runAsProgram(
         [] {
             FarPtr before = readVector(VECTOR);
-            EXPECT_EQ(interceptVector(VECTOR, [](Regs&) { return 0; }, 200), 0);
+            EXPECT_EQ(interceptVector(VECTOR, [](Regs&) { return InterceptResult::PassOn; }, 200), 0);
             FarPtr installed = readVector(VECTOR);
-            EXPECT_EQ(interceptVector(VECTOR, [](Regs&) { return 0; }, 200), -1);
+            EXPECT_EQ(interceptVector(VECTOR, [](Regs&) { return InterceptResult::PassOn; }, 200), -1);
             EXPECT_EQ(readVector(VECTOR), installed);
             EXPECT_NE(installed, before);
         },
@@ -76,7 +76,7 @@ TEST(Intercept, ReentryOnTheSameStackIsAFault) {
                       VECTOR,
                       [&](Regs& r) {
                           if (depth++ == 0) raiseInterrupt(VECTOR, r);
-                          return 1;
+                          return InterceptResult::Return;
                       },
                       128),
                   0);

@@ -47,7 +47,7 @@ TEST(MachineFault, SaysWhatAndWhere) {
          [] { allocateFromHeap(16); },
          {"no program", "0541"}},
         {"an intercept with no program running",
-         [] { interceptVector(0x28, [](Regs&) { return 0; }, 128); },
+         [] { interceptVector(0x28, [](Regs&) { return InterceptResult::PassOn; }, 128); },
          {"no program", "0541"}},
         {"a handler outside its program's code",
          [] {
