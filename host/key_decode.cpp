@@ -102,6 +102,7 @@ InputEvent bytesInput(InputKind kind, std::string_view bytes) {
 
 void appendUtf8(std::string& out, int codepoint) {
     auto cp = uint32_t(codepoint);
+    if (cp >= 0xD800 && cp < 0xE000) return;
     if (cp < 0x80) {
         out += char(cp);
     } else if (cp < 0x800) {
@@ -472,8 +473,6 @@ void addAlt(InputEvent& e) {
     normaliseText(e.key);
 }
 
-size_t readToken(std::string_view s, bool final, TerminalFamily family, std::vector<InputEvent>& out, bool& openPaste);
-
 // A sequence after ESC [ or ESC O.
 size_t readEscapeSequence(std::string_view s, bool final, TerminalFamily family, std::vector<InputEvent>& out,
                           bool& openPaste) {
@@ -537,16 +536,23 @@ size_t readToken(std::string_view s, bool final, TerminalFamily family, std::vec
     }
     if (s[1] == '[' || s[1] == 'O') return readEscapeSequence(s, final, family, out, openPaste);
     if (s[1] == ESC) {
-        // Esc before a whole sequence: rxvt's Alt with a cursor key.
-        if (s.size() == 2 && !final) return 0;
-        std::vector<InputEvent> inner;
-        bool innerPaste = false;
-        size_t n = readToken(s.substr(1), final, family, inner, innerPaste);
-        if (n == 0) return 0;
-        if (inner.size() == 1 && inner[0].kind == InputKind::Key && !innerPaste) {
-            addAlt(inner[0]);
-            out.push_back(std::move(inner[0]));
-            return 1 + n;
+        // Esc before a whole sequence: rxvt's Alt with a cursor key. Esc
+        // before anything else is a key of its own.
+        if (s.size() == 2) {
+            if (!final) return 0;
+            out.push_back(keyInput(Key::Esc, MOD_ALT));
+            return 2;
+        }
+        if (s[2] == '[' || s[2] == 'O') {
+            std::vector<InputEvent> inner;
+            bool innerPaste = false;
+            size_t n = readEscapeSequence(s.substr(1), final, family, inner, innerPaste);
+            if (n == 0) return 0;
+            if (inner.size() == 1 && inner[0].kind == InputKind::Key && !innerPaste) {
+                addAlt(inner[0]);
+                out.push_back(std::move(inner[0]));
+                return 1 + n;
+            }
         }
         out.push_back(keyInput(Key::Esc, 0));
         return 1;

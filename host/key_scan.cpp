@@ -67,7 +67,7 @@ std::array<uint8_t, KEY_COUNT> buildScanCodes() {
     return codes;
 }
 
-bool isShift(uint8_t code) { return code == platform::SCAN_LEFT_SHIFT || code == platform::SCAN_RIGHT_SHIFT; }
+bool isShift(uint8_t code) { return code == SCAN_LEFT_SHIFT || code == SCAN_RIGHT_SHIFT; }
 
 void make(PcKeyboard& keyboard, std::vector<uint8_t>& out, uint8_t code) {
     out.push_back(code);
@@ -75,7 +75,7 @@ void make(PcKeyboard& keyboard, std::vector<uint8_t>& out, uint8_t code) {
 }
 
 void breakKey(PcKeyboard& keyboard, std::vector<uint8_t>& out, uint8_t code) {
-    out.push_back(uint8_t(code | platform::SCAN_BREAK_BIT));
+    out.push_back(uint8_t(code | SCAN_BREAK_BIT));
     keyboard.held[code] = false;
 }
 
@@ -91,11 +91,11 @@ void follow(PcKeyboard& keyboard, std::vector<uint8_t>& out, uint8_t code, bool 
 void followShift(PcKeyboard& keyboard, std::vector<uint8_t>& out, bool wanted, uint8_t eventCode) {
     bool eventIsShift = isShift(eventCode);
     if (wanted) {
-        if (!eventIsShift && !keyboard.held[platform::SCAN_LEFT_SHIFT] && !keyboard.held[platform::SCAN_RIGHT_SHIFT])
-            make(keyboard, out, platform::SCAN_LEFT_SHIFT);
+        if (!eventIsShift && !keyboard.held[SCAN_LEFT_SHIFT] && !keyboard.held[SCAN_RIGHT_SHIFT])
+            make(keyboard, out, SCAN_LEFT_SHIFT);
         return;
     }
-    for (uint8_t code : {platform::SCAN_LEFT_SHIFT, platform::SCAN_RIGHT_SHIFT}) {
+    for (uint8_t code : {SCAN_LEFT_SHIFT, SCAN_RIGHT_SHIFT}) {
         if (code != eventCode && keyboard.held[code]) breakKey(keyboard, out, code);
     }
 }
@@ -121,8 +121,8 @@ std::vector<uint8_t> scanCodesFor(PcKeyboard& keyboard, const KeyEvent& key) {
     uint8_t code = scanCodeOf(key.key);
     if (code == 0) return out;
     followShift(keyboard, out, key.mods & MOD_SHIFT, code);
-    follow(keyboard, out, platform::SCAN_CTRL, key.mods & MOD_CTRL, code);
-    follow(keyboard, out, platform::SCAN_ALT, key.mods & MOD_ALT, code);
+    follow(keyboard, out, SCAN_CTRL, key.mods & MOD_CTRL, code);
+    follow(keyboard, out, SCAN_ALT, key.mods & MOD_ALT, code);
     if (key.action == KeyAction::Release) {
         breakKey(keyboard, out, code);
         return out;
@@ -141,7 +141,7 @@ std::vector<uint8_t> releaseAllKeys(PcKeyboard& keyboard) {
     for (size_t pass = 0; pass < 2; pass++) {
         for (size_t code = 0; code < keyboard.held.size(); code++) {
             auto c = uint8_t(code);
-            bool shiftKey = isShift(c) || c == platform::SCAN_CTRL || c == platform::SCAN_ALT;
+            bool shiftKey = isShift(c) || c == SCAN_CTRL || c == SCAN_ALT;
             if (keyboard.held[code] && shiftKey == (pass == 1)) breakKey(keyboard, out, c);
         }
     }
@@ -150,7 +150,7 @@ std::vector<uint8_t> releaseAllKeys(PcKeyboard& keyboard) {
 
 void deliverScanCodes(const std::vector<uint8_t>& codes) {
     for (uint8_t code : codes) {
-        if (code & platform::SCAN_BREAK_BIT) {
+        if (code & SCAN_BREAK_BIT) {
             platform::releaseKey(code);
         } else {
             platform::pressKey(code);

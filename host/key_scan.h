@@ -16,7 +16,7 @@ uint8_t scanCodeOf(Key key);
 
 // What the PC's keyboard holds down, kept between events.
 struct PcKeyboard {
-    bool releasesReported = false;  // the terminal reports releases (kitty flag 2)
+    bool releasesReported = false;  // the terminal reports releases (kitty's event types)
     std::array<bool, 128> held{};   // by scan code
 };
 
@@ -43,8 +43,8 @@ enum class HotKeyReach : uint8_t {
     NeedsRightShift,     // Right Shift (alone or with Left): Shift is otherwise the left one
     SentAsAnotherKey,    // Ctrl+Shift+letter as Ctrl+letter, Ctrl+I as Tab, rxvt's Shift+F1 as F11
 };
-// Whether the outer terminal can report the hot key; `kitty` when our kitty
-// flags are on. The scan code may be a function key's plain code or the one
+// Whether the outer terminal can report the hot key; `kitty` when it took
+// our kitty flags (bare shift keys need "all keys as escape codes"). The scan code may be a function key's plain code or the one
 // installation made of it with the shift keys.
 HotKeyReach hotKeyReach(HotKey hotKey, bool kitty, TerminalFamily family);
 // The line the session shows once at start when the hot key cannot be reported; empty when it can.

@@ -59,7 +59,6 @@ int runStart(const std::vector<std::string>& args, const std::string& exe, const
 }
 
 int run(const std::vector<std::string>& words) {
-    std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe");
     auto dashes = std::find(words.begin(), words.end(), "--");
     host::SessionRequest request;
     request.programArgs.assign(words.begin(), dashes);
@@ -68,7 +67,7 @@ int run(const std::vector<std::string>& words) {
     // program to host: that is a session of its own.
     if (dashes == words.end())
         if (std::optional<int> exitCode = host::startInSession(request.programArgs)) return *exitCode;
-    request.exePath = exe.string();
+    request.exePath = std::filesystem::canonical("/proc/self/exe").string();
     request.driveC = platform::bundledDriveC();
     if (!host::haveTerminal()) return runStart(request.programArgs, request.exePath, request.driveC);
     return host::runSession(request);

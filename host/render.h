@@ -11,12 +11,14 @@
 namespace host {
 
 // The outer terminal's modes: the mouse, paste and focus reporting it is
-// asked for (cursor-key and keypad modes are not sent to it).
+// asked for (cursor-key and keypad modes are not sent to it), and reverse
+// video of the whole screen.
 struct OuterModes {
     MouseTracking mouse = MouseTracking::Off;
     MouseEncoding mouseEncoding = MouseEncoding::X10;
     bool bracketedPaste = false;
     bool focusEvents = false;
+    bool reverseVideo = false;
     bool operator==(const OuterModes&) const = default;
 };
 
@@ -29,12 +31,14 @@ struct Frame {
     Cursor cursor;
     OuterModes modes;
     std::string_view title;
-    // Rows that may differ from the previous frame; null: any row may.
+    // Rows that may differ from the previous frame (null: any row may), and
+    // the whole-screen scroll since then, sent as a scroll where it pays:
+    // the model's damage merged over every write since the last frame.
     const Damage* damage = nullptr;
 };
 
-// The model's screen as a frame, with the mouse, paste and focus modes the
-// program asked for.
+// The model's screen as a frame, with the mouse, paste, focus and reverse
+// video modes the program asked for.
 Frame frameOf(const ScreenModel& model);
 
 // What the outer terminal shows, as far as the renderer has drawn it.
@@ -60,7 +64,8 @@ void render(const Frame& next, OuterScreen& shown, std::string& out);
 // terminal's content is no longer known).
 void redrawAll(OuterScreen& shown);
 // Appends the bytes that turn off the modes the renderer turned on and
-// leave the pen at its default and the cursor a visible block.
+// leave the pen at its default and the cursor visible in the terminal's own
+// shape.
 void leave(OuterScreen& shown, std::string& out);
 
 }  // namespace host

@@ -60,14 +60,13 @@ SessionSource::SessionSource(OuterTerminal& outer, HostedProgram hosted, SignalP
 bool SessionSource::advance() {
     const int depth = platform::machine().waitDepth;
     bool pcRan = true;  // the PC has run: it may have drawn or sounded
-    bool ptyIdle = false;
     for (;;) {
         Clock::time_point now = Clock::now();
         if (depth == 0) {
             if (resizeHeld) applyResize();
             mergeDamage(damage, model.takeDamage(), model.cols());
-            mirrorModel(mirror, model, damage);
-            damage = noDamage(model.rows());
+            // The PC's drawing shown goes where the program drew over it.
+            if (!mirror.placed || pcDrawingShown(mirror)) syncMirror();
         }
         bool pcDrew = false;
         if (pcRan) {
@@ -76,12 +75,12 @@ bool SessionSource::advance() {
             frameWanted = frameWanted || pcDrew;
         }
         for (int n = model.takeBells(); n > 0; n--) term.pending += '\a';
-        if (frameWanted && term.pending.size() < PENDING_FRAME_LIMIT && (pcDrew || ptyIdle || now >= frameDue)) {
+        if (frameWanted && term.pending.size() < PENDING_FRAME_LIMIT && (pcDrew || now >= frameDue)) {
             render(depth);
-            frameDue = now + FRAME;
+            frameDue = now + (readSinceFrame > FLOOD_BYTES ? FLOOD_FRAME : FRAME);
+            readSinceFrame = 0;
         }
         pcRan = false;
-        ptyIdle = false;
         flushSome(term);
         if (depth == 0 && childEnded && ptyEnded) return false;
 
@@ -95,6 +94,7 @@ bool SessionSource::advance() {
             }
         } else {
             if (int due = ticksDue(nextTick, now)) {
+                syncMirror();
                 platform::queueTicks(due);
                 keysHeldForTick = false;
                 return true;
@@ -102,12 +102,14 @@ bool SessionSource::advance() {
             if (!keysHeldForTick && !input.empty()) {
                 InputEvent event = std::move(input.front());
                 input.pop_front();
+                syncMirror();
                 deliverAtTopLevel(event);
                 writePty();
                 pcRan = true;
                 continue;
             }
             if (starts && starts->pendingStarts()) {
+                syncMirror();
                 runStarts();
                 pcRan = true;
                 continue;
@@ -153,7 +155,7 @@ bool SessionSource::advance() {
         if (outAt >= 0 && fds[outAt].revents) flushSome(term);
         if (ptyAt >= 0 && fds[ptyAt].revents) {
             if (fds[ptyAt].revents & POLLOUT) writePty();
-            if (fds[ptyAt].revents & (POLLIN | POLLHUP | POLLERR)) ptyIdle = readPty();
+            if (fds[ptyAt].revents & (POLLIN | POLLHUP | POLLERR)) readPty();
         }
         if (depth == 0 && childEnded && !ptyEnded) {
             while (!readPty()) {}  // what it wrote last, then the end
@@ -166,6 +168,12 @@ bool SessionSource::advance() {
 // the PC beside the resident copy, off the mirrored screen.
 void SessionSource::runStarts() {
     starts->runPendingStarts([this](const StartRequest& request) { return runSecondStart(request, exePath); });
+}
+
+void SessionSource::syncMirror() {
+    mergeDamage(damage, model.takeDamage(), model.cols());
+    mirrorModel(mirror, model, damage);
+    damage = noDamage(model.rows());
 }
 
 void SessionSource::writePty() {
@@ -186,16 +194,24 @@ void SessionSource::readTerminal() {
 
 bool SessionSource::readPty() {
     static char bytes[PTY_CHUNK];
-    ssize_t n = read(child.master, bytes, sizeof bytes);
-    if (n > 0) {
-        model.write(std::string_view(bytes, size_t(n)));
+    // A pty gives a few KiB a read; up to a chunk is taken before the keys
+    // and the clock are looked at again.
+    for (size_t taken = 0; taken < PTY_CHUNK;) {
+        ssize_t n = read(child.master, bytes, sizeof bytes - taken);
+        if (n > 0) {
+            model.write(std::string_view(bytes, size_t(n)));
+            taken += size_t(n);
+            readSinceFrame += size_t(n);
+            frameWanted = true;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) ptyEnded = true;  // EIO: every process has let go of the pty
         toPty += model.takeReplies();
-        frameWanted = true;
-        return size_t(n) < sizeof bytes;
+        return true;
     }
-    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
-    ptyEnded = true;  // EIO: every process has let go of the pty
-    return true;
+    toPty += model.takeReplies();
+    return false;
 }
 
 void SessionSource::readSignals(int depth) {

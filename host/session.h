@@ -29,8 +29,11 @@ struct SessionSignalled {
 constexpr std::chrono::nanoseconds TICK{54925494};
 // After a suspend, at most this many ticks are caught up at once.
 constexpr int TICK_CATCH_UP_MAX = 18;
-// A flood of output is shown at most this often.
+// Output is shown at most this often, and while it floods in, this often.
 constexpr std::chrono::milliseconds FRAME{16};
+constexpr std::chrono::milliseconds FLOOD_FRAME{40};
+// Output read since the last frame beyond which it counts as a flood.
+constexpr size_t FLOOD_BYTES = 64 * 1024;
 
 struct SessionSource : platform::EventSource {
     SessionSource(OuterTerminal& outer, HostedProgram hosted, SignalPipe caught, int rows, int cols);
@@ -47,7 +50,7 @@ struct SessionSource : platform::EventSource {
     PcKeyboard keyboard;
     std::deque<InputEvent> input;  // decoded, not yet delivered
     std::string toPty;             // input for the hosted program, not yet taken
-    Damage damage;                 // of the model, not yet mirrored
+    Damage damage;                 // of the model, not yet mirrored into the video buffer
     Clock::time_point nextTick;
     Clock::time_point frameDue;
     bool keysHeldForTick = false;  // the hot key was taken: the next keys are the window's
@@ -56,6 +59,7 @@ struct SessionSource : platform::EventSource {
     bool ptyEnded = false;
     int exitStatus = 0;
     bool frameWanted = true;
+    size_t readSinceFrame = 0;
     // Starts typed in the hosted program, run at the top level; none
     // without a socket.
     StartServer* starts = nullptr;
@@ -63,10 +67,13 @@ struct SessionSource : platform::EventSource {
 
     // One pass of the loop's work; the parts are in session.cpp.
     void readTerminal();
-    bool readPty();  // true when it drained what was there
+    bool readPty();  // true when it took all there was
     void writePty();  // what the pty takes now of `toPty`
     void readSignals(int depth);
     void applyResize();
+    // The video buffer and BIOS cursor brought in step with the program's
+    // screen: before the PC runs, and while its drawing is shown.
+    void syncMirror();
     void render(int depth);
     void deliverAtTopLevel(const InputEvent& event);
     void deliverInWindow(const InputEvent& event);

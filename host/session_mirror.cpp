@@ -51,6 +51,13 @@ Cursor cursorFromBios(const Mirror& mirror) {
     return cursor;
 }
 
+// What the buffer and the cursor hold now, so that a change the PC makes
+// later can be told from the session's own.
+void noteVideo(Mirror& mirror) {
+    std::memcpy(mirror.framed.data(), videoRow(0), sizeof mirror.framed);
+    mirror.framedCursor = platform::readBiosCursor();
+}
+
 // A PC cell put over one half of a wide character leaves the other half
 // blank: the terminal cannot show half a character.
 void coverCell(std::vector<Cell>& line, int col, const Cell& cell) {
@@ -83,6 +90,7 @@ void mirrorModel(Mirror& mirror, const ScreenModel& model, const Damage& damage)
     int row = cursor.row - place.top, col = cursor.col - place.left;
     platform::writeBiosCursor({uint8_t(std::clamp(row, 0, PC_ROWS - 1)), uint8_t(std::clamp(col, 0, PC_COLS - 1)),
                      biosShapeOf(cursor)});
+    noteVideo(mirror);
 }
 
 bool pcDrawingShown(const Mirror& mirror) {
@@ -100,8 +108,7 @@ bool pcScreenChanged(const Mirror& mirror) {
 }
 
 Frame composeFrame(Mirror& mirror, const ScreenModel& model, int rows, int cols, bool insideWindow) {
-    std::memcpy(mirror.framed.data(), videoRow(0), sizeof mirror.framed);
-    mirror.framedCursor = platform::readBiosCursor();
+    noteVideo(mirror);
     Frame frame;
     frame.rows = std::min(rows, model.rows());
     frame.cols = std::min(cols, model.cols());

@@ -19,7 +19,8 @@ struct Mirror {
     // What the session last wrote to each cell of the video buffer, as
     // [row * PC_COLS + column]; a cell that differs now was drawn by the PC.
     std::array<PcCell, PC_ROWS * PC_COLS> written{};
-    // The video buffer and the BIOS cursor as the last frame showed them.
+    // The video buffer and the BIOS cursor as the session last saw them
+    // (mirrored in, or shown in a frame).
     std::array<PcCell, PC_ROWS * PC_COLS> framed{};  // laid out as the buffer's bytes
     platform::BiosCursor framedCursor;
     // Rows of the frame that hold PC-drawn cells, composed here.
@@ -33,8 +34,8 @@ struct Mirror {
 void mirrorModel(Mirror& mirror, const ScreenModel& model, const Damage& damage);
 // Whether the PC has drawn anything that is still shown.
 bool pcDrawingShown(const Mirror& mirror);
-// Whether the video buffer or the BIOS cursor changed since the last
-// frame was composed.
+// Whether the PC changed the video buffer or the BIOS cursor since the
+// session last mirrored into them or composed a frame.
 bool pcScreenChanged(const Mirror& mirror);
 // The frame: the model's screen with the PC's drawing over it, cut to
 // `rows` x `cols`. Inside a window the cursor is the BIOS cursor, shown

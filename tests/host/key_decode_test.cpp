@@ -264,6 +264,8 @@ TEST(KeyDecode, FlushTakesWhatWaitsAsItStands) {
     const FlushCase cases[] = {
         {"\x1b", {"Key Esc"}},
         {"\x1b\x1b", {"Key Alt+Esc"}},
+        {"\x1b\x1b\x1b", {"Key Esc", "Key Alt+Esc"}},
+        {"\x1b\x1b" "a", {"Key Esc", "Key Alt+A"}},
         {"\x1b[", {"Key Alt+LeftBracket"}},
         {"\x1bO", {"Key Shift+Alt+O"}},
         {"\x1b[1;2", {"Raw \"\\e[1;2\""}},
@@ -271,6 +273,13 @@ TEST(KeyDecode, FlushTakesWhatWaitsAsItStands) {
     };
     for (const FlushCase& c : cases) EXPECT_EQ(decodeReads({c.bytes}), c.events) << describe({InputKind::Raw, {}, c.bytes, {}});
     EXPECT_EQ(decodeReads({"\x1b"}, TerminalFamily::Xterm, false), std::vector<std::string>{});
+}
+
+TEST(KeyDecode, AnyRunOfEscapesIsKeys) {
+    std::vector<std::string> events = decodeReads({std::string(100000, '\x1b')});
+    ASSERT_EQ(events.size(), 99999u);
+    EXPECT_EQ(events.front(), "Key Esc");
+    EXPECT_EQ(events.back(), "Key Alt+Esc");
 }
 
 TEST(KeyDecode, KittyWaitsLongerAndPasteHasNoDeadline) {
