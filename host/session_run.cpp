@@ -19,6 +19,8 @@
 namespace host {
 
 namespace {
+// The exit code of a shell for a command it cannot find.
+constexpr int EXIT_CANNOT_RUN = 127;
 // How long the terminal may take to answer the keyboard query.
 constexpr std::chrono::milliseconds QUERY_WAIT{1000};
 
@@ -53,6 +55,14 @@ int runSession(const SessionRequest& request) {
         return start.exitCode;
     }
 
+    // A program that cannot be run is said so on the terminal as it is,
+    // not on a screen that goes again at once.
+    std::vector<std::string> command = commandToHost(request);
+    if (!canRun(command[0])) {
+        std::fprintf(stderr, "dizerod: cannot run %s: no such program\n", command[0].c_str());
+        return EXIT_CANNOT_RUN;
+    }
+
     OuterTerminal term;
     HostedProgram child;
     std::optional<SessionSource> session;
@@ -78,7 +88,7 @@ int runSession(const SessionRequest& request) {
         int rows = 24, cols = 80;
         terminalSize(term, rows, cols);
         HostedStart hosted;
-        hosted.argv = commandToHost(request);
+        hosted.argv = command;
         hosted.env = {{"TERM", "xterm-256color"}, {"DIZEROD_SESSION", sessionSocketPath(getpid())}};
         hosted.rows = rows;
         hosted.cols = cols;

@@ -420,3 +420,16 @@ TEST(Session, NestedTheInnerSessionTakesTheHotKey) {
     EXPECT_EQ(h.waitExit(), 0);
     EXPECT_EQ(h.state(), before);
 }
+
+TEST(Session, AProgramThatCannotBeRunIsSaidSoWithTheTerminalLeftAlone) {
+    HarnessOptions options;
+    options.command = {"no-such-program-dizerod"};
+    SessionHarness h(options);
+    OuterState before = h.state();
+    EXPECT_EQ(h.waitExit(), 127);
+    EXPECT_GE(h.rowWith("dizerod: cannot run no-such-program-dizerod: no such program"), 0) << h.screenText();
+    OuterState after = h.state();
+    EXPECT_FALSE(after.altScreen);
+    EXPECT_EQ(after.kittyDepth, before.kittyDepth);
+    EXPECT_TRUE(termiosEqual(h.terminalSettings(), h.before_));
+}
