@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -90,6 +91,21 @@ HostedProgram startHosted(const HostedStart& start) {
     if (pid == 0) runChild(slaveName, argv.data(), envp.data());
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     return {pid, master};
+}
+
+bool canRun(const std::string& name) {
+    if (name.empty()) return false;
+    if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0;
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (true) {
+        size_t colon = folders.find(':');
+        std::string folder(folders.substr(0, colon));
+        std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return true;
+        if (colon == std::string_view::npos) return false;
+        folders.remove_prefix(colon + 1);
+    }
 }
 
 void resizePty(int master, int rows, int cols) {

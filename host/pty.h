@@ -24,6 +24,9 @@ struct HostedStart {
 // controlling terminal. Throws std::runtime_error when no pty can be had;
 // a program that cannot be run exits with 127 after saying so on the pty.
 HostedProgram startHosted(const HostedStart& start);
+// Whether `name` names a program that can be run: a path with a slash as
+// it stands, otherwise looked up in PATH as execvp does.
+bool canRun(const std::string& name);
 // Tells the pty (and so the program, with SIGWINCH) its new size.
 void resizePty(int master, int rows, int cols);
 // The exit code a shell would report for a wait status: the code, or 128

@@ -22,6 +22,8 @@
 namespace host {
 
 namespace {
+// The exit code of a shell for a command it cannot find.
+constexpr int EXIT_CANNOT_RUN = 127;
 // How long the terminal may take to answer the keyboard query.
 constexpr std::chrono::milliseconds QUERY_WAIT{1000};
 
@@ -54,6 +56,14 @@ int runSession(const SessionRequest& request) {
         std::fwrite(start.output.data(), 1, start.output.size(), stdout);
         std::fflush(stdout);
         return start.exitCode;
+    }
+
+    // A program that cannot be run is said so on the terminal as it is,
+    // not on a screen that goes again at once.
+    std::vector<std::string> command = commandToHost(request);
+    if (!canRun(command[0])) {
+        std::fprintf(stderr, "dizerod: cannot run %s: no such program\n", command[0].c_str());
+        return EXIT_CANNOT_RUN;
     }
 
     // Starts typed in the hosted program reach this PC through the socket;
@@ -91,7 +101,7 @@ int runSession(const SessionRequest& request) {
         int rows = 24, cols = 80;
         terminalSize(term, rows, cols);
         HostedStart hosted;
-        hosted.argv = commandToHost(request);
+        hosted.argv = command;
         // Empty without a socket, so that starts inside do not reach an outer session.
         hosted.env = {{"TERM", "xterm-256color"}, {"DIZEROD_SESSION", starts ? starts->socketPath() : ""}};
         hosted.rows = rows;

@@ -61,6 +61,15 @@ TEST(Session, ShowsTheStartUpReportThenThePrompt) {
     EXPECT_NE(h.row(0).find("Corvane Help System"), std::string::npos) << h.screenText();
     EXPECT_GT(h.rowWith(PROMPT), installed);
     EXPECT_EQ(before.text[0].substr(0, 20), "user@host:~$ dizerod");
+    // The program's environment names its terminal and the session.
+    h.type("echo \"[$TERM] [$DIZEROD_SESSION]\"\r");
+    // The session's socket: a name of its own in the user's folder.
+    std::string expected = "[xterm-256color] [/tmp/dizerod-" + std::to_string(geteuid()) + "/dizerod-" +
+                           std::to_string(h.pid()) + "-";
+    EXPECT_TRUE(h.waitFor([&] {
+        int at = h.rowWith(expected);
+        return at >= 0 && h.row(at).find("]", expected.size()) == expected.size() + 8;
+    })) << h.screenText();
     h.type("exit\r");
     EXPECT_EQ(h.waitExit(), 0);
     OuterState after = h.state();
@@ -419,4 +428,34 @@ TEST(Session, NestedTheInnerSessionTakesTheHotKey) {
     h.type("exit\r");
     EXPECT_EQ(h.waitExit(), 0);
     EXPECT_EQ(h.state(), before);
+}
+
+TEST(Session, AProgramThatCannotBeRunIsSaidSoWithTheTerminalLeftAlone) {
+    HarnessOptions options;
+    options.command = {"no-such-program-dizerod"};
+    SessionHarness h(options);
+    OuterState before = h.state();
+    EXPECT_EQ(h.waitExit(), 127);
+    EXPECT_GE(h.rowWith("dizerod: cannot run no-such-program-dizerod: no such program"), 0) << h.screenText();
+    OuterState after = h.state();
+    EXPECT_FALSE(after.altScreen);
+    EXPECT_EQ(after.kittyDepth, before.kittyDepth);
+    EXPECT_TRUE(termiosEqual(h.terminalSettings(), h.before_));
+}
+
+TEST(Session, AStalledTerminalDoesNotHoldTheProgramBack) {
+    HarnessOptions options;
+    options.rows = 60;
+    options.cols = 200;  // frames large enough to fill the terminal's pty
+    SessionHarness h(options);
+    ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
+    std::filesystem::path done = std::filesystem::temp_directory_path() / ("dz-flood-" + std::to_string(getpid()));
+    std::filesystem::remove(done);
+    h.type("seq 1 3000000; touch " + done.string() + "\r");
+    // The outer terminal reads nothing meanwhile: its pty fills up.
+    auto end = Clock::now() + 10s;
+    while (!std::filesystem::exists(done) && Clock::now() < end) std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(std::filesystem::exists(done)) << "the program waited for the terminal";
+    ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("3000000") >= 0; }, 10000ms)) << h.screenText();
+    std::filesystem::remove(done);
 }
