@@ -9,6 +9,7 @@ using namespace platform;
 BiosPc::BiosPc() {
     installBios();
     m.events = &events;
+    m.logPorts = true;
 }
 
 uint8_t BiosPc::charAt(int row, int column) { return peekByte(VIDEO_COLOUR_SEGMENT, uint16_t(row * 160 + column * 2)); }

@@ -7,4 +7,5 @@ using namespace platform;
 BootedPc::BootedPc() {
     bootMachine({driveC.string()});
     m.events = &events;
+    m.logPorts = true;
 }

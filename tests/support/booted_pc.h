@@ -1,5 +1,6 @@
 // A booted emulated PC for a test: current for the test's lifetime, drive C:
-// on a fresh temporary folder, driven by a queue of steps.
+// on a fresh temporary folder, driven by a queue of steps, its port accesses
+// logged.
 #pragma once
 #include <filesystem>
 
