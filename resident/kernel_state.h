@@ -37,6 +37,9 @@ inline KernelState& kernelStateAt(uint16_t dataSegment) {
     return platform::recordAt<KernelState>(dataSegment, program::KERNEL_STATE_OFFSET);
 }
 
+// The vectors the resident copy takes over for as long as it is resident.
+constexpr uint8_t KERNEL_VECTORS[] = {0x08, 0x09, 0x13, 0x28};
+
 // Offsets of the kernel's native handlers in the program's code segment.
 constexpr uint16_t KEYBOARD_HOOK_OFFSET = 0x0010;
 constexpr uint16_t TIMER_HOOK_OFFSET = 0x0020;

@@ -40,7 +40,7 @@ int removeResident() {
     if (resident == 0) return NOT_LOADED;
 
     int foreign = 0;
-    for (uint8_t number : {0x08, 0x09, 0x13, 0x28})
+    for (uint8_t number : KERNEL_VECTORS)
         if (!vectorIsOurs(number, resident)) foreign++;
     if (foreign != 0) return LOADED_ABOVE;
 

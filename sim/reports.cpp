@@ -9,6 +9,11 @@
 
 namespace sim {
 
+namespace {
+// The vectors of the timer, keyboard, disk, critical-error and idle calls.
+constexpr uint8_t REPORTED_VECTORS[] = {0x08, 0x09, 0x13, 0x24, 0x28};
+}  // namespace
+
 std::string cellsLine(int first, int count) {
     uint16_t segment = platform::currentVideoSegment();
     std::string line;
@@ -43,7 +48,7 @@ std::vector<std::string> soundLines() {
 
 std::vector<std::string> vectorLines() {
     std::vector<std::string> lines;
-    for (uint8_t number : {0x08, 0x09, 0x13, 0x24, 0x28}) {
+    for (uint8_t number : REPORTED_VECTORS) {
         platform::FarPtr target = platform::readVector(number);
         const platform::HandlerEntry* entry = platform::handlerAt(target);
         char line[32];

@@ -13,8 +13,8 @@
 
 namespace sim {
 
-ScriptSource::ScriptSource(std::istream& script, std::ostream& out, const SimOptions& options)
-    : script(script), out(out), options(options) {}
+ScriptSource::ScriptSource(std::istream& scriptIn, std::ostream& output, const SimOptions& simOptions)
+    : script(scriptIn), out(output), options(simOptions) {}
 
 bool ScriptSource::advance() {
     while (steps.empty()) {

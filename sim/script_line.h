@@ -9,7 +9,7 @@
 namespace sim {
 
 struct ScriptError : std::runtime_error {
-    ScriptError(int line, const std::string& message) : std::runtime_error(message), line(line) {}
+    ScriptError(int lineNumber, const std::string& message) : std::runtime_error(message), line(lineNumber) {}
     int line;
 };
 

@@ -212,12 +212,12 @@ TEST(PopupEntry, InstallationWithoutRoomForBothFramesChangesNoVector) {
         ResidentPc tsr;
         tsr.heapParagraphs = heap;
         std::vector<FarPtr> before;
-        for (uint8_t n : {0x08, 0x09, 0x13, 0x28}) before.push_back(readVector(n));
+        for (uint8_t n : KERNEL_VECTORS) before.push_back(readVector(n));
         RunResult run = tsr.install();
         EXPECT_FALSE(run.resident);
         EXPECT_EQ(run.exitCode, INSTALL_NO_MEMORY);
         std::vector<FarPtr> after;
-        for (uint8_t n : {0x08, 0x09, 0x13, 0x28}) after.push_back(readVector(n));
+        for (uint8_t n : KERNEL_VECTORS) after.push_back(readVector(n));
         EXPECT_EQ(after, before);
         dosIdleCall();  // INT 28h still reaches a live handler
     }

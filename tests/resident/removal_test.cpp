@@ -12,7 +12,7 @@ namespace {
 
 std::vector<FarPtr> keptVectors() {
     std::vector<FarPtr> vectors;
-    for (uint8_t n : {0x08, 0x09, 0x13, 0x28}) vectors.push_back(readVector(n));
+    for (uint8_t n : KERNEL_VECTORS) vectors.push_back(readVector(n));
     return vectors;
 }
 

@@ -55,10 +55,10 @@ void monitorMain() {
         logRecord('t');
     }));
     dosSetVector(0x13, registerCodeHandler(0x04, "monitor disk", [](Regs& regs) {
-        uint16_t ds = programDataSegment();
-        pokeByte(ds, DISK_DEPTH, uint8_t(peekByte(ds, DISK_DEPTH) + 1));
-        callAsInterrupt(recordAt<LeFar>(ds, PREVIOUS_13), regs);
-        pokeByte(ds, DISK_DEPTH, uint8_t(peekByte(ds, DISK_DEPTH) - 1));
+        uint16_t data = programDataSegment();
+        pokeByte(data, DISK_DEPTH, uint8_t(peekByte(data, DISK_DEPTH) + 1));
+        callAsInterrupt(recordAt<LeFar>(data, PREVIOUS_13), regs);
+        pokeByte(data, DISK_DEPTH, uint8_t(peekByte(data, DISK_DEPTH) - 1));
     }));
     dosSetVector(0x28, registerCodeHandler(0x08, "monitor idle", [](Regs& regs) {
         logRecord('i');
