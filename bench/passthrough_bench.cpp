@@ -1,8 +1,8 @@
 // The hosted program's output through the screen model and the renderer, as
 // a session passes it on: 50 MiB of mixed output read in 4 KiB pieces, a
 // frame rendered after every 64 KiB or 1 MiB (a session drawing 60 frames a
-// second at 40 MiB/s draws one every 680 KiB). `bench_passthrough_bench --dump ROWS COLS` writes the same output to
-// standard output for bench/passthrough.py.
+// second at 40 MiB/s draws one every 680 KiB). `bench_passthrough_bench --dump ROWS COLS` writes the same
+// output to standard output for bench/passthrough.py.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "tests/support/mixed_output.h"
 #include "host/render.h"
 #include "host/screen_model.h"
+#include "tests/support/mixed_output.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ void BM_ModelAndRender(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
-    state.counters["sent_per_iteration"] = static_cast<double>(sent) / static_cast<double>(state.iterations());
+    state.counters["sent_per_iteration"] =
+        static_cast<double>(sent) / static_cast<double>(state.iterations());
 }
 // Rows, columns, KiB between frames.
 BENCHMARK(BM_ModelAndRender)
@@ -54,7 +55,8 @@ BENCHMARK(BM_ModelAndRender)
     ->Args({24, 80, 1024})
     ->Args({60, 200, 64})
     ->Args({60, 200, 1024})
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

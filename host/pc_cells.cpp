@@ -14,9 +14,9 @@ struct Rgb {
 
 // The PC's 16 colours as its display shows them.
 constexpr Rgb PC_PALETTE[16] = {
-    {0, 0, 0},       {0, 0, 170},    {0, 170, 0},    {0, 170, 170},   {170, 0, 0},     {170, 0, 170},
-    {170, 85, 0},    {170, 170, 170}, {85, 85, 85},  {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
+    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
+    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
 };
 
 // xterm's 6x6x6 colour cube and grey ramp, indexes 16-231 and 232-255.
@@ -71,27 +71,38 @@ constexpr IndexedColors INDEXED_COLORS = makeIndexedColors();
 
 uint8_t pcForeground(const Color& c) {
     switch (c.kind) {
-    case Color::Kind::Default: return 7;
-    case Color::Kind::Indexed: return INDEXED_COLORS.fg[c.index];
-    case Color::Kind::Rgb: return nearestPc({c.red, c.green, c.blue}, 16);
+        case Color::Kind::Default:
+            return 7;
+        case Color::Kind::Indexed:
+            return INDEXED_COLORS.fg[c.index];
+        case Color::Kind::Rgb:
+            return nearestPc({c.red, c.green, c.blue}, 16);
     }
     return 7;
 }
 
 uint8_t pcBackground(const Color& c) {
     switch (c.kind) {
-    case Color::Kind::Default: return 0;
-    case Color::Kind::Indexed: return INDEXED_COLORS.bg[c.index];
-    case Color::Kind::Rgb: return nearestPc({c.red, c.green, c.blue}, 8);
+        case Color::Kind::Default:
+            return 0;
+        case Color::Kind::Indexed:
+            return INDEXED_COLORS.bg[c.index];
+        case Color::Kind::Rgb:
+            return nearestPc({c.red, c.green, c.blue}, 8);
     }
     return 0;
 }
 
 // Latin letters with marks the code page lacks, as their base letters.
 char32_t withoutMark(char32_t c) {
-    static constexpr char LATIN1[] = "AAAAAAACEEEEIIII" "DNOOOOOxOUUUUYTs" "aaaaaaaceeeeiiii" "dnooooo/ouuuuyty";
+    static constexpr char LATIN1[] =
+        "AAAAAAACEEEEIIII"
+        "DNOOOOOxOUUUUYTs"
+        "aaaaaaaceeeeiiii"
+        "dnooooo/ouuuuyty";
     static constexpr char EXTENDED_A[] =
-        "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiJjJjKkkLlLlLlLlLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+        "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiJjJjKkkLlLlLlLlLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTt"
+        "TtTtUuUuUuUuUuUuWwYyYZzZzZzs";
     if (c >= 0xC0 && c <= 0xFF) return static_cast<unsigned char>(LATIN1[c - 0xC0]);
     if (c >= 0x100 && c <= 0x17F) return static_cast<unsigned char>(EXTENDED_A[c - 0x100]);
     return c;
@@ -100,19 +111,45 @@ char32_t withoutMark(char32_t c) {
 // A close glyph for common characters the code page lacks.
 int standIn(char32_t c) {
     switch (c) {
-    case U'\u2018': case U'\u2019': case U'\u201A': case U'\u2032': return '\'';
-    case U'\u201C': case U'\u201D': case U'\u201E': case U'\u2033': return '"';
-    case U'\u2010': case U'\u2011': case U'\u2012': case U'\u2013': case U'\u2014': case U'\u2212': return '-';
-    case U'\u2026': return '.';
-    case U'\u00A9': return 'c';
-    case U'\u00AE': return 'R';
-    case U'\u2122': return 'T';
-    case U'\u00D7': return 'x';
-    case U'\u2264': return 0xF3;
-    case U'\u2265': return 0xF2;
-    case U'\u2500': case U'\u2501': return 0xC4;
-    case U'\u2502': case U'\u2503': return 0xB3;
-    default: break;
+        case U'\u2018':
+        case U'\u2019':
+        case U'\u201A':
+        case U'\u2032':
+            return '\'';
+        case U'\u201C':
+        case U'\u201D':
+        case U'\u201E':
+        case U'\u2033':
+            return '"';
+        case U'\u2010':
+        case U'\u2011':
+        case U'\u2012':
+        case U'\u2013':
+        case U'\u2014':
+        case U'\u2212':
+            return '-';
+        case U'\u2026':
+            return '.';
+        case U'\u00A9':
+            return 'c';
+        case U'\u00AE':
+            return 'R';
+        case U'\u2122':
+            return 'T';
+        case U'\u00D7':
+            return 'x';
+        case U'\u2264':
+            return 0xF3;
+        case U'\u2265':
+            return 0xF2;
+        case U'\u2500':
+        case U'\u2501':
+            return 0xC4;
+        case U'\u2502':
+        case U'\u2503':
+            return 0xB3;
+        default:
+            break;
     }
     char32_t base = withoutMark(c);
     if (base != c) {

@@ -1,11 +1,11 @@
 // What the screen model keeps beyond the cells the replay tests compare:
 // the modes the key encoder honours, replies and bells for the program,
 // damage, the main screen behind the alternate one, and resizing.
+#include "host/screen_model.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "host/screen_model.h"
 
 namespace {
 
@@ -18,20 +18,31 @@ struct ModesCase {
 };
 
 TEST(ScreenModel, ModesTheProgramSets) {
-    const ModesCase CASES[] = {
+    const ModesCase cases[] = {
         {"none", "", {}},
         {"cursor keys", "\x1b[?1h", {MouseTracking::Off, MouseEncoding::X10, false, false, true, false}},
         {"cursor keys off again", "\x1b[?1h\x1b[?1l", {}},
         {"keypad", "\x1b=", {MouseTracking::Off, MouseEncoding::X10, false, false, false, true}},
         {"keypad off again", "\x1b=\x1b>", {}},
-        {"paste and focus", "\x1b[?2004h\x1b[?1004h", {MouseTracking::Off, MouseEncoding::X10, true, true, false, false}},
-        {"click, SGR", "\x1b[?1000h\x1b[?1006h", {MouseTracking::Click, MouseEncoding::Sgr, false, false, false, false}},
-        {"drag, UTF-8", "\x1b[?1002h\x1b[?1005h", {MouseTracking::Drag, MouseEncoding::Utf8, false, false, false, false}},
-        {"move, urxvt", "\x1b[?1003h\x1b[?1015h", {MouseTracking::Move, MouseEncoding::Urxvt, false, false, false, false}},
+        {"paste and focus",
+         "\x1b[?2004h\x1b[?1004h",
+         {MouseTracking::Off, MouseEncoding::X10, true, true, false, false}},
+        {"click, SGR",
+         "\x1b[?1000h\x1b[?1006h",
+         {MouseTracking::Click, MouseEncoding::Sgr, false, false, false, false}},
+        {"drag, UTF-8",
+         "\x1b[?1002h\x1b[?1005h",
+         {MouseTracking::Drag, MouseEncoding::Utf8, false, false, false, false}},
+        {"move, urxvt",
+         "\x1b[?1003h\x1b[?1015h",
+         {MouseTracking::Move, MouseEncoding::Urxvt, false, false, false, false}},
         {"click, X10", "\x1b[?1000h", {MouseTracking::Click, MouseEncoding::X10, false, false, false, false}},
-        {"reset by RIS", "\x1b[?1h\x1b=\x1b[?2004h\x1b[?1000h\x1b" "c", {}},
+        {"reset by RIS",
+         "\x1b[?1h\x1b=\x1b[?2004h\x1b[?1000h\x1b"
+         "c",
+         {}},
     };
-    for (const ModesCase& tc : CASES) {
+    for (const ModesCase& tc : cases) {
         ScreenModel model(24, 80);
         model.write(tc.bytes);
         TerminalModes m = model.modes();

@@ -20,9 +20,12 @@ using host::test::OuterTerminal;
 
 std::string describe(const Color& c) {
     std::ostringstream s;
-    if (c.kind == Color::Kind::Default) s << "default";
-    else if (c.kind == Color::Kind::Indexed) s << "index " << int(c.index);
-    else s << "rgb " << int(c.red) << ',' << int(c.green) << ',' << int(c.blue);
+    if (c.kind == Color::Kind::Default)
+        s << "default";
+    else if (c.kind == Color::Kind::Indexed)
+        s << "index " << int(c.index);
+    else
+        s << "rgb " << int(c.red) << ',' << int(c.green) << ',' << int(c.blue);
     return s.str();
 }
 
@@ -49,7 +52,7 @@ std::string difference(const ScreenModel& model, OuterTerminal& outer) {
             hs.blink = have.attrs.blink;
             hs.reverse = have.attrs.reverse != outer.reverseVideo();
             hs.strike = have.attrs.strike;
-            bool same = have.width == want.width && hs == want.style;
+            bool same = static_cast<uint8_t>(have.width) == want.width && hs == want.style;
             for (int i = 0; i < MAX_CHARS_PER_CELL && same; ++i) {
                 char32_t h = have.chars[i];
                 if (i == 0 && h == 0) h = U' ';
@@ -57,11 +60,11 @@ std::string difference(const ScreenModel& model, OuterTerminal& outer) {
                 if (want.chars[i] == 0 || have.chars[i] == 0) break;
             }
             if (!same) {
-                why << "cell " << r << ',' << c << ": model U+" << std::hex << uint32_t(want.chars[0]) << " width "
-                    << int(want.width) << " fg " << describe(want.style.fg) << " bg " << describe(want.style.bg)
-                    << " bold " << want.style.bold << "; outer U+" << uint32_t(have.chars[0]) << std::dec << " width "
-                    << int(have.width) << " fg " << describe(hs.fg) << " bg " << describe(hs.bg) << " bold "
-                    << hs.bold;
+                why << "cell " << r << ',' << c << ": model U+" << std::hex << uint32_t(want.chars[0])
+                    << " width " << int(want.width) << " fg " << describe(want.style.fg) << " bg "
+                    << describe(want.style.bg) << " bold " << want.style.bold << "; outer U+"
+                    << uint32_t(have.chars[0]) << std::dec << " width " << int(have.width) << " fg "
+                    << describe(hs.fg) << " bg " << describe(hs.bg) << " bold " << hs.bold;
                 return why.str();
             }
         }
@@ -77,13 +80,15 @@ std::string difference(const ScreenModel& model, OuterTerminal& outer) {
     OuterModes want{m.mouse, m.mouseEncoding, m.bracketedPaste, m.focusEvents, model.reverseVideo()};
     OuterModes have = outer.modes();
     if (!(want == have)) {
-        why << "modes: model mouse " << int(want.mouse) << " encoding " << int(want.mouseEncoding) << " paste "
-            << want.bracketedPaste << " focus " << want.focusEvents << "; outer mouse " << int(have.mouse)
-            << " encoding " << int(have.mouseEncoding) << " paste " << have.bracketedPaste << " focus "
-            << have.focusEvents << " reverse video " << want.reverseVideo << "/" << have.reverseVideo;
+        why << "modes: model mouse " << int(want.mouse) << " encoding " << int(want.mouseEncoding)
+            << " paste " << want.bracketedPaste << " focus " << want.focusEvents << "; outer mouse "
+            << int(have.mouse) << " encoding " << int(have.mouseEncoding) << " paste " << have.bracketedPaste
+            << " focus " << have.focusEvents << " reverse video " << want.reverseVideo << "/"
+            << have.reverseVideo;
         return why.str();
     }
-    if (model.title() != outer.title()) return "title: model '" + model.title() + "', outer '" + outer.title() + "'";
+    if (model.title() != outer.title())
+        return "title: model '" + model.title() + "', outer '" + outer.title() + "'";
     return "";
 }
 
@@ -110,17 +115,19 @@ std::string lines(int count, const char* prefix) {
     return s;
 }
 
-const std::string FILLED = "\x1b[H" + lines(23, "line ") + "last";
+const std::string filled = "\x1b[H" + lines(23, "line ") + "last";
 
-const ReplayCase REPLAY_CASES[] = {
+const ReplayCase replayCases[] = {
     {"plain text", {{"hello\r\nworld"}, {"\r\nagain"}}},
     {"UTF-8 with combining marks", {{"caf\xc3\xa9 e\xcc\x81 a\xcc\x81\xcc\x82 \xc3\xbc"}}},
     {"wide characters", {{"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e x\r\n\xe6\xbc\xa2"}, {"\x1b[1;3Hab"}}},
-    {"right half of a wide character overwritten", {{"\xe6\x97\xa5\xe6\x9c\xac"}, {"\x1b[1;2Hq"}}, 24, 80, false},
-    {"wide character at the right edge wraps",
-     {{std::string(79, '.') + "\xe6\x97\xa5" + "z"}}},
-    {"16 colours",
-     {{"\x1b[31mred\x1b[42mgreen\x1b[91mbright\x1b[104mbg\x1b[39mdef\x1b[49mdef\x1b[0m"}}},
+    {"right half of a wide character overwritten",
+     {{"\xe6\x97\xa5\xe6\x9c\xac"}, {"\x1b[1;2Hq"}},
+     24,
+     80,
+     false},
+    {"wide character at the right edge wraps", {{std::string(79, '.') + "\xe6\x97\xa5" + "z"}}},
+    {"16 colours", {{"\x1b[31mred\x1b[42mgreen\x1b[91mbright\x1b[104mbg\x1b[39mdef\x1b[49mdef\x1b[0m"}}},
     {"256 colours", {{"\x1b[38;5;202mX\x1b[48;5;17mY\x1b[38;5;3mZ\x1b[38;5;255;48;5;232mW"}}},
     {"true colour", {{"\x1b[38;2;1;2;3mA\x1b[48;2;250;100;0mB\x1b[38;2;0;0;0mC"}, {"\x1b[1;2H\x1b[0mb"}}},
     {"attributes",
@@ -128,7 +135,7 @@ const ReplayCase REPLAY_CASES[] = {
       {"\x1b[H\x1b[7;31mR"}}},
     {"cursor moves", {{"\x1b[5;10Hx\x1b[2Ay\x1b[3Cz"}, {"\x1b[10;1H"}, {"\x1b[24;80H"}, {"\x1b[1;80Hq"}}},
     {"erases",
-     {{FILLED},
+     {{filled},
       {"\x1b[2;3H\x1b[K"},
       {"\x1b[4;5H\x1b[1K"},
       {"\x1b[6;1H\x1b[2K"},
@@ -138,13 +145,18 @@ const ReplayCase REPLAY_CASES[] = {
       {"\x1b[3;3H\x1b[1J"}}},
     {"insert and delete characters", {{"abcdefgh"}, {"\x1b[1;2H\x1b[2@"}, {"\x1b[1;1H\x1b[3P"}}},
     {"wide characters moved by inserts and deletes",
-     {{"ab\xe6\x97\xa5" "cd\x1b[1;77H\xe6\x97\xa5"}, {"\x1b[1;1H\x1b[3@"}, {"\x1b[1;1H\x1b[6P"}},
-     24, 80, false},
-    {"scroll region up", {{FILLED}, {"\x1b[3;8r\x1b[8;1H\n\nnew"}, {"\x1b[r"}}},
-    {"scroll region down", {{FILLED}, {"\x1b[3;8r\x1b[3;1H\x1bM\x1bMtop"}, {"\x1b[r"}}},
-    {"insert and delete lines", {{FILLED}, {"\x1b[3;1H\x1b[2L"}, {"\x1b[10;1H\x1b[3M"}}},
-    {"full-screen scroll", {{FILLED}, {"\r\n" + lines(5, "more ")}, {lines(40, "much more ")}}},
-    {"scroll with a coloured background", {{FILLED}, {"\x1b[45m\r\n\r\nx\x1b[0m"}}},
+     {{"ab\xe6\x97\xa5"
+       "cd\x1b[1;77H\xe6\x97\xa5"},
+      {"\x1b[1;1H\x1b[3@"},
+      {"\x1b[1;1H\x1b[6P"}},
+     24,
+     80,
+     false},
+    {"scroll region up", {{filled}, {"\x1b[3;8r\x1b[8;1H\n\nnew"}, {"\x1b[r"}}},
+    {"scroll region down", {{filled}, {"\x1b[3;8r\x1b[3;1H\x1bM\x1bMtop"}, {"\x1b[r"}}},
+    {"insert and delete lines", {{filled}, {"\x1b[3;1H\x1b[2L"}, {"\x1b[10;1H\x1b[3M"}}},
+    {"full-screen scroll", {{filled}, {"\r\n" + lines(5, "more ")}, {lines(40, "much more ")}}},
+    {"scroll with a coloured background", {{filled}, {"\x1b[45m\r\n\r\nx\x1b[0m"}}},
     {"alternate screen in and out",
      {{"main screen"}, {"\x1b[?1049h\x1b[31malternate"}, {"\x1b[5;5Hmore"}, {"\x1b[?1049l"}}},
     {"alternate screen left on", {{"main"}, {"\x1b[?1049h\x1b[Halt"}}},
@@ -157,11 +169,13 @@ const ReplayCase REPLAY_CASES[] = {
       {"\x1b[?2004h\x1b[?1004h"},
       {"\x1b[?1003l\x1b[?1015l\x1b[?2004l\x1b[?1004l"}}},
     {"reverse video", {{"text"}, {"\x1b[?5h"}, {"\x1b[?5l"}}},
-    {"resize", {{FILLED}, {"", 30, 100}, {"\x1b[30;100Hz"}, {"", 10, 40}, {"abc"}}},
+    {"resize", {{filled}, {"", 30, 100}, {"\x1b[30;100Hz"}, {"", 10, 40}, {"abc"}}},
     {"small screen", {{lines(15, "row ") + "\xe6\x97\xa5"}}, 10, 40},
     {"large screen", {{lines(70, "a rather longer line of text ") + "\x1b[33;150H\x1b[46mx"}}, 60, 200},
 };
 
+// gtest prints a case by this name.
+// NOLINTNEXTLINE(readability-identifier-naming)
 void PrintTo(const ReplayCase& c, std::ostream* os) { *os << c.name; }
 
 class Replay : public ::testing::TestWithParam<ReplayCase> {};
@@ -183,7 +197,8 @@ TEST_P(Replay, OuterTerminalShowsTheModelAfterEveryFrame) {
         model.write(step.bytes);
         reference.write(step.bytes);
         if (tc.libvtermScreenAgrees) {
-            EXPECT_EQ(difference(model, reference), "") << tc.name << ", frame " << i << " against libvterm's own screen";
+            EXPECT_EQ(difference(model, reference), "")
+                << tc.name << ", frame " << i << " against libvterm's own screen";
         }
         Damage damage = model.takeDamage();
         Frame frame = frameOf(model);
@@ -202,14 +217,14 @@ TEST_P(Replay, OuterTerminalShowsTheModelAfterEveryFrame) {
     EXPECT_EQ(difference(model, fresh), "") << tc.name << ", redrawn";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Replay, ::testing::ValuesIn(REPLAY_CASES));
+INSTANTIATE_TEST_SUITE_P(Cases, Replay, ::testing::ValuesIn(replayCases));
 
 // The benchmark's mixed output in pieces of varying size, a frame after
 // each: the outer terminal keeps up with the model however the output falls
 // into frames.
 TEST(Replay, MixedOutputInFramesOfEverySize) {
-    const int SIZES[][2] = {{24, 80}, {10, 40}, {60, 200}};
-    for (const auto& size : SIZES) {
+    const int sizes[][2] = {{24, 80}, {10, 40}, {60, 200}};
+    for (const auto& size : sizes) {
         int rows = size[0], cols = size[1];
         std::string data = host::test::MixedOutput(rows, cols, 7).make(300 << 10);
         ScreenModel model(rows, cols);
@@ -238,7 +253,7 @@ struct ChangeCase {
     std::string sent;
 };
 
-const ChangeCase CHANGE_CASES[] = {
+const ChangeCase changeCases[] = {
     {"nothing", "hello world", "", ""},
     {"one character in place", "hello world", "\x1b[1;7HW", "\x1b[5DW"},
     {"one character in a colour", "abc", "\x1b[1;2H\x1b[31mB", "\x1b[2D\x1b[31mB"},
@@ -249,12 +264,13 @@ const ChangeCase CHANGE_CASES[] = {
     {"cursor hidden", "abc", "\x1b[?25l", "\x1b[?25l"},
     {"cursor a steady bar", "abc", "\x1b[6 q", "\x1b[6 q"},
     {"cursor back to the terminal's own", "\x1b[4 q", "\x1b[0 q", "\x1b[0 q"},
-    {"a line scrolled in", FILLED, "\r\nnew", "\x1b[S\rnew"},
-    {"three lines scrolled in", FILLED, "\r\na\r\nb\r\nc", "\x1b[3S\x1b[22Ha\r\nb\r\nc"},
-    {"a line scrolled back", FILLED, "\x1b[H\x1bMtop", "\x1b[T\x1b[Htop"},
+    {"a line scrolled in", filled, "\r\nnew", "\x1b[S\rnew"},
+    {"three lines scrolled in", filled, "\r\na\r\nb\r\nc", "\x1b[3S\x1b[22Ha\r\nb\r\nc"},
+    {"a line scrolled back", filled, "\x1b[H\x1bMtop", "\x1b[T\x1b[Htop"},
     {"title", "", "\x1b]2;t\x07", "\x1b]2;t\x07"},
 };
 
+// NOLINTNEXTLINE(readability-identifier-naming)
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 
 class Change : public ::testing::TestWithParam<ChangeCase> {};
@@ -275,7 +291,7 @@ TEST_P(Change, SendsOnlyWhatChanged) {
     EXPECT_EQ(out, tc.sent) << tc.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Change, ::testing::ValuesIn(CHANGE_CASES));
+INSTANTIATE_TEST_SUITE_P(Cases, Change, ::testing::ValuesIn(changeCases));
 
 TEST(Render, TitleControlCharactersAreNotSent) {
     ScreenModel model(4, 10);
@@ -283,7 +299,9 @@ TEST(Render, TitleControlCharactersAreNotSent) {
     std::string out;
     render(frameOf(model), shown, out);
     Frame frame = frameOf(model);
-    std::string title = "a\x1b[2Jb\x07" "c";
+    std::string title =
+        "a\x1b[2Jb\x07"
+        "c";
     frame.title = title;
     out.clear();
     render(frame, shown, out);
