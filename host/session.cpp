@@ -15,11 +15,11 @@
 namespace host {
 
 namespace {
-constexpr size_t PTY_CHUNK = 64 * 1024;
+constexpr size_t PTY_CHUNK = size_t{64} * 1024;
 constexpr size_t TERMINAL_CHUNK = 4096;
 // A terminal that has not taken this much yet gets no new frame: the
 // frame after it is drawn from what is current then.
-constexpr size_t PENDING_FRAME_LIMIT = 64 * 1024;
+constexpr size_t PENDING_FRAME_LIMIT = size_t{64} * 1024;
 
 HostedModes hostedModes(const ScreenModel& model) {
     TerminalModes modes = model.modes();
