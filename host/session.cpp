@@ -16,11 +16,12 @@
 namespace host {
 
 namespace {
-constexpr size_t PTY_CHUNK = 64 * 1024;
+constexpr size_t PTY_CHUNK = size_t{64} * 1024;
 constexpr size_t TERMINAL_CHUNK = 4096;
-// A terminal that has not taken this much yet gets no new frame: the
-// frame after it is drawn from what is current then.
-constexpr size_t PENDING_FRAME_LIMIT = 64 * 1024;
+// A terminal that has not taken this much yet gets no new frame of the
+// program's output: the frame after it is drawn from what is current then,
+// and little stands in front of a window's frame.
+constexpr size_t PENDING_FRAME_LIMIT = size_t{16} * 1024;
 
 HostedModes hostedModes(const ScreenModel& model) {
     TerminalModes modes = model.modes();
@@ -75,7 +76,9 @@ bool SessionSource::advance() {
             frameWanted = frameWanted || pcDrew;
         }
         for (int n = model.takeBells(); n > 0; n--) term.pending += '\a';
-        if (frameWanted && term.pending.size() < PENDING_FRAME_LIMIT && (pcDrew || now >= frameDue)) {
+        // Inside a window only the window's frames are drawn: no limit.
+        bool terminalTakes = depth > 0 || term.pending.size() < PENDING_FRAME_LIMIT;
+        if (frameWanted && terminalTakes && (pcDrew || now >= frameDue)) {
             render(depth);
             frameDue = now + (readSinceFrame > FLOOD_BYTES ? FLOOD_FRAME : FRAME);
             readSinceFrame = 0;

@@ -33,7 +33,7 @@ constexpr int TICK_CATCH_UP_MAX = 18;
 constexpr std::chrono::milliseconds FRAME{16};
 constexpr std::chrono::milliseconds FLOOD_FRAME{40};
 // Output read since the last frame beyond which it counts as a flood.
-constexpr size_t FLOOD_BYTES = 64 * 1024;
+constexpr size_t FLOOD_BYTES = size_t{64} * 1024;
 
 struct SessionSource : platform::EventSource {
     SessionSource(OuterTerminal& outer, HostedProgram hosted, SignalPipe caught, int rows, int cols);

@@ -15,7 +15,7 @@ constexpr uint16_t SHAPE_BLOCK = 0x0007;
 static_assert(sizeof(PcCell) == 2, "a PC cell is laid out as the video buffer's two bytes");
 constexpr size_t ROW_BYTES = PC_COLS * sizeof(PcCell);
 
-size_t at(int row, int col) { return size_t(row * PC_COLS + col); }
+size_t at(int row, int col) { return size_t(row) * PC_COLS + size_t(col); }
 
 // The buffer's row as cells; the session keeps the PC in an 80-column mode.
 const PcCell* videoRow(int row) {
@@ -61,10 +61,10 @@ void noteVideo(Mirror& mirror) {
 // A PC cell put over one half of a wide character leaves the other half
 // blank: the terminal cannot show half a character.
 void coverCell(std::vector<Cell>& line, int col, const Cell& cell) {
-    int cols = int(line.size());
-    if (line[size_t(col)].width == 2 && col + 1 < cols) line[size_t(col + 1)] = blankCell(line[size_t(col)].style);
-    if (line[size_t(col)].width == 0 && col > 0) line[size_t(col - 1)] = blankCell(line[size_t(col - 1)].style);
-    line[size_t(col)] = cell;
+    size_t index = size_t(col);
+    if (line[index].width == 2 && index + 1 < line.size()) line[index + 1] = blankCell(line[index].style);
+    if (line[index].width == 0 && index > 0) line[index - 1] = blankCell(line[index - 1].style);
+    line[index] = cell;
 }
 }  // namespace
 

@@ -13,7 +13,7 @@
 
 namespace {
 using namespace std::chrono_literals;
-const std::string DIZEROD = (std::filesystem::path(DIZEROD_BINARY_DIR) / "bin" / "dizerod").string();
+const std::string dizerodPath = (std::filesystem::path(DIZEROD_BINARY_DIR) / "bin" / "dizerod").string();
 
 std::string quoted(const std::string& text) {
     std::string out = "'";
@@ -67,7 +67,7 @@ TEST(TmuxSession, APopUpAtTheBashPromptPagesAndEscPutsTheScreenBack) {
     tmux.keys("Enter");
     ASSERT_TRUE(tmux.waitFor([&] { return tmux.capture().find("marker-before\n") == 0; })) << tmux.capture();
     std::string outerBefore = tmux.capture(true);
-    tmux.text("env PS1='dz$ ' " + DIZEROD + " -- bash --norc --noprofile");
+    tmux.text("env PS1='dz$ ' " + dizerodPath + " -- bash --norc --noprofile");
     tmux.keys("Enter");
     ASSERT_TRUE(tmux.waitForText("dz$")) << tmux.capture();
     tmux.text("printf");
@@ -94,7 +94,7 @@ TEST(TmuxSession, APopUpOverAWordInVim) {
     Tmux tmux;
     std::filesystem::path file = std::filesystem::temp_directory_path() / ("dz-vim-" + std::to_string(getpid()) + ".c");
     std::ofstream(file) << "#include <stdio.h>\n\nint main(void)\n{\n    printf(\"hello\\n\");\n    return 0;\n}\n";
-    tmux.text(DIZEROD + " -- vim -u NONE -N " + file.string());
+    tmux.text(dizerodPath + " -- vim -u NONE -N " + file.string());
     tmux.keys("Enter");
     ASSERT_TRUE(tmux.waitForText("return 0;")) << tmux.capture();
     tmux.text("5G6|");  // line 5, column 6: on printf
