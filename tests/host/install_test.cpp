@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tests/support/booted_pc.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -33,10 +34,9 @@ std::string fileText(const fs::path& path) {
 }
 
 struct InstallTest : ::testing::Test {
-    fs::path work = fs::canonical(BootedPc::makeTempFolder());
+    TempFolder tempFolder;
+    fs::path work = tempFolder.path();
     fs::path prefix = work / "prefix";
-
-    ~InstallTest() override { fs::remove_all(work); }
 
     // A shell command line in `work`, its outputs collected.
     CommandRun shell(const std::string& command) {

@@ -8,7 +8,8 @@
 
 #include "host/key_decode.h"
 #include "host/key_scan.h"
-#include "tests/resident/resident_pc.h"
+#include "tests/support/keys.h"
+#include "tests/support/resident_pc.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ TEST(KeyScan, HotKeyFromTerminalBytes) {
         tsr.step([codes] { deliverScanCodes(codes); });
         tsr.play();
         EXPECT_EQ(tsr.kernel().popupPending, p.request ? 1 : 0) << hexList(codes);
-        EXPECT_EQ(ResidentPc::bufferedKeys(), p.left) << hexList(codes);
+        EXPECT_EQ(bufferedKeys(), p.left) << hexList(codes);
         EXPECT_EQ(peekByte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS) & 0x0F, 0) << "shift keys left held";
     }
 }

@@ -31,13 +31,15 @@
 #include "platform/process.h"
 #include "startup/program_image.h"
 #include "tests/support/booted_pc.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
 
 struct SessionPc {
     BootedPc pc;
-    fs::path root = BootedPc::makeTempFolder();
+    TempFolder tempFolder;
+    fs::path root = tempFolder.path();
     fs::path exe = root / "dizerod";
     std::unique_ptr<host::StartServer> server;
 
@@ -56,8 +58,6 @@ struct SessionPc {
     }
     ~SessionPc() {
         server.reset();
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
     }
 
     // One turn of the session's loop: waits up to `ms` for the socket,

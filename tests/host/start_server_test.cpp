@@ -18,6 +18,7 @@
 #include "platform/dos_kernel.h"
 #include "platform/dos_state.h"
 #include "session_pc.h"
+#include "tests/support/temp_folder.h"
 
 extern char** environ;
 
@@ -196,7 +197,8 @@ TEST(StartServer, TheBuiltDizerodInASessionWritesTheStartsOutputAndExitCode) {
 }
 
 TEST(StartServer, AStaleSessionLeavesTheStartToTheCallerWithANote) {
-    fs::path folder = BootedPc::makeTempFolder();
+    TempFolder folderTmp;
+    fs::path folder = folderTmp.path();
     // A socket file that nothing listens on any more.
     fs::path dead = folder / "dead";
     int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -220,7 +222,6 @@ TEST(StartServer, AStaleSessionLeavesTheStartToTheCallerWithANote) {
         EXPECT_EQ(fileText(caller.err),
                   "dizerod: DIZEROD_SESSION=" + c.session + ": " + c.reason + "; starting a session of its own\n");
     }
-    fs::remove_all(folder);
 }
 
 TEST(StartServer, ARequestDuringAPopUpWaitsUntilTheWindowCloses) {
@@ -298,7 +299,8 @@ TEST(StartServer, ACallerGoneMidStartLeavesTheSessionRunningAndThePcConsistent) 
 }
 
 TEST(StartServer, EachSessionHasASocketOfItsOwnRemovedWhenItEnds) {
-    fs::path folder = BootedPc::makeTempFolder();
+    TempFolder folderTmp;
+    fs::path folder = folderTmp.path();
     // Left by a session that was killed: nothing listens on it.
     fs::path stale = folder / "dizerod-1-0badc0de";
     int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -326,11 +328,11 @@ TEST(StartServer, EachSessionHasASocketOfItsOwnRemovedWhenItEnds) {
     }
     EXPECT_FALSE(fs::exists(fs::symlink_status(firstPath)));
     EXPECT_FALSE(fs::exists(fs::symlink_status(secondPath)));
-    fs::remove_all(folder);
 }
 
 TEST(SocketFolder, OnlyAFolderOfTheUsersOwnThatNoOneElseCanEnterIsTaken) {
-    fs::path root = BootedPc::makeTempFolder();
+    TempFolder rootTmp;
+    fs::path root = rootTmp.path();
     fs::create_directory(root / "open");
     fs::permissions(root / "open", fs::perms(0755));
     fs::create_directory(root / "private");
@@ -374,11 +376,11 @@ TEST(SocketFolder, OnlyAFolderOfTheUsersOwnThatNoOneElseCanEnterIsTaken) {
         }
     }
     ::umask(mask);
-    fs::remove_all(root);
 }
 
 TEST(SocketFolder, TheRuntimeFolderWhenSetElseOneUnderTmp) {
-    fs::path runtime = BootedPc::makeTempFolder();
+    TempFolder runtimeTmp;
+    fs::path runtime = runtimeTmp.path();
     const char* kept = std::getenv("XDG_RUNTIME_DIR");
     std::string keptValue = kept ? kept : "";
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
@@ -386,7 +388,6 @@ TEST(SocketFolder, TheRuntimeFolderWhenSetElseOneUnderTmp) {
     ::unsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(host::sessionSocketFolder().path, "/tmp/dizerod-" + std::to_string(::geteuid()));
     if (kept) ::setenv("XDG_RUNTIME_DIR", keptValue.c_str(), 1);
-    fs::remove_all(runtime);
 }
 
 }  // namespace

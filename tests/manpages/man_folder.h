@@ -10,11 +10,11 @@
 
 #include "helpformat/help_records.h"
 #include "helpformat/line_decoding.h"
-#include "tests/support/booted_pc.h"
+#include "tests/support/temp_folder.h"
 
 struct ManFolder {
-    std::filesystem::path root = BootedPc::makeTempFolder();
-    ~ManFolder() { std::filesystem::remove_all(root); }
+    TempFolder tempFolder;
+    std::filesystem::path root = tempFolder.path();
     ManFolder() = default;
     ManFolder(const ManFolder&) = delete;
     ManFolder& operator=(const ManFolder&) = delete;

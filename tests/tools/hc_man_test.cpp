@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include "tests/manpages/man_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ struct HcRun {
 
 struct HcManTest : ::testing::Test {
     ManFolder man;
-    fs::path dir = BootedPc::makeTempFolder();
-    ~HcManTest() override { fs::remove_all(dir); }
+    TempFolder tempFolder;
+    fs::path dir = tempFolder.path();
 
     void SetUp() override {
         man.page("printf.3", "printf, snprintf \\- formatted output conversion", "Writes output.");
