@@ -72,7 +72,7 @@ constexpr IndexedColors INDEXED_COLORS = makeIndexedColors();
 uint8_t pcForeground(const Color& c) {
     switch (c.kind) {
         case Color::Kind::Default:
-            return 7;
+            return PC_DEFAULT_FOREGROUND;
         case Color::Kind::Indexed:
             return INDEXED_COLORS.fg[c.index];
         case Color::Kind::Rgb:
@@ -84,7 +84,7 @@ uint8_t pcForeground(const Color& c) {
 uint8_t pcBackground(const Color& c) {
     switch (c.kind) {
         case Color::Kind::Default:
-            return 0;
+            return PC_DEFAULT_BACKGROUND;
         case Color::Kind::Indexed:
             return INDEXED_COLORS.bg[c.index];
         case Color::Kind::Rgb:
@@ -178,8 +178,13 @@ uint8_t ansiColorOfPc(uint8_t pcColor) {
 Cell displayCell(PcCell pc) {
     Cell cell;
     cell.chars[0] = platform::cp437ToUnicode(pc.character);
-    cell.style.fg = Color::indexed(ansiColorOfPc(pc.attribute & 0x0F));
-    cell.style.bg = Color::indexed(ansiColorOfPc((pc.attribute >> 4) & 0x07));
+    // The terminal's own colours come into the video buffer as light grey on
+    // black, so those two go back out as the terminal's own: a window's
+    // blanks, which equal the mirrored blanks under them and are shown from
+    // the model, then look like its letters.
+    uint8_t fg = pc.attribute & 0x0F, bg = (pc.attribute >> 4) & 0x07;
+    if (fg != PC_DEFAULT_FOREGROUND) cell.style.fg = Color::indexed(ansiColorOfPc(fg));
+    if (bg != PC_DEFAULT_BACKGROUND) cell.style.bg = Color::indexed(ansiColorOfPc(bg));
     cell.style.blink = (pc.attribute & 0x80) != 0;
     return cell;
 }

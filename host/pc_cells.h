@@ -11,6 +11,11 @@ namespace host {
 constexpr int PC_ROWS = 25;
 constexpr int PC_COLS = 80;
 
+// The PC colours that stand for the terminal's default foreground and
+// background, both ways.
+constexpr uint8_t PC_DEFAULT_FOREGROUND = 7;
+constexpr uint8_t PC_DEFAULT_BACKGROUND = 0;
+
 // Attribute bits: foreground 0-3 (bit 3 the intensity), background 4-6,
 // bit 7 blink.
 struct PcCell {
@@ -24,7 +29,8 @@ struct PcCell {
 uint8_t ansiColorOfPc(uint8_t pcColor);
 
 // The cell as the PC shows it: the code page 437 glyph in the PC's colours
-// (as the terminal's 16 indexed colours), blinking with bit 7.
+// (as the terminal's 16 indexed colours, light grey and black as the
+// terminal's default colours), blinking with bit 7.
 Cell displayCell(PcCell pc);
 
 // The nearest PC cell: the code page 437 byte of the character or a

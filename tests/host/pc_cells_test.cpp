@@ -13,18 +13,21 @@ TEST(PcColors, BlueAndRedSwapAndIntensityGivesTheBrightColours) {
     for (uint8_t pc = 0; pc < 16; ++pc) EXPECT_EQ(ansiColorOfPc(pc), ansi[pc]) << "PC colour " << int(pc);
 }
 
+// A colour of -1: the terminal's default.
 struct DisplayCase {
     uint8_t character, attribute;
     char32_t glyph;
-    uint8_t fg, bg;
+    int fg, bg;
     bool blink;
 };
 
+Color colorOf(int index) { return index < 0 ? Color{} : Color::indexed(uint8_t(index)); }
+
 TEST(PcCells, DisplayCellTakesTheGlyphAndColours) {
     const DisplayCase cases[] = {
-        {'A', 0x07, U'A', 7, 0, false},        {0xC9, 0x1F, U'\u2554', 15, 4, false},
-        {0xB0, 0x4E, U'\u2591', 11, 1, false}, {0x00, 0x70, U' ', 0, 7, false},
-        {0x03, 0x8C, U'\u2665', 9, 0, true},   {0xFF, 0x3A, U'\u00A0', 10, 6, false},
+        {'A', 0x07, U'A', -1, -1, false},        {0xC9, 0x1F, U'\u2554', 15, 4, false},
+        {0xB0, 0x4E, U'\u2591', 11, 1, false}, {0x00, 0x70, U' ', 0, 7, false},    {0x20, 0x17, U' ', -1, 4, false},
+        {0x03, 0x8C, U'\u2665', 9, -1, true},   {0xFF, 0x3A, U'\u00A0', 10, 6, false},
     };
     for (const DisplayCase& tc : cases) {
         Cell c = displayCell({tc.character, tc.attribute});
@@ -32,8 +35,8 @@ TEST(PcCells, DisplayCellTakesTheGlyphAndColours) {
             "byte " + std::to_string(tc.character) + " attribute " + std::to_string(tc.attribute);
         EXPECT_EQ(c.chars[0], tc.glyph) << name;
         EXPECT_EQ(c.width, 1) << name;
-        EXPECT_EQ(c.style.fg, Color::indexed(tc.fg)) << name;
-        EXPECT_EQ(c.style.bg, Color::indexed(tc.bg)) << name;
+        EXPECT_EQ(c.style.fg, colorOf(tc.fg)) << name;
+        EXPECT_EQ(c.style.bg, colorOf(tc.bg)) << name;
         EXPECT_EQ(c.style.blink, tc.blink) << name;
     }
 }
