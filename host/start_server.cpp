@@ -98,6 +98,7 @@ StartServer::StartServer(SocketFolder f, uid_t uid) : folder(std::move(f)), owne
         }
     }
     epollFd = ::epoll_create1(EPOLL_CLOEXEC);
+    spareFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     epoll_event listening{};
     listening.events = EPOLLIN;
     listening.data.u64 = 0;
@@ -116,6 +117,7 @@ StartServer::~StartServer() {
     for (auto& [id, connection] : connections) ::close(connection.fd);
     ::close(epollFd);
     ::close(listenFd);
+    if (spareFd >= 0) ::close(spareFd);
     ::unlinkat(folder.fd, name.c_str(), 0);
 }
 
@@ -140,7 +142,16 @@ void StartServer::accept() {
         int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
-            return;  // none left, or none to be had now: the listener stays readable
+            if ((errno == EMFILE || errno == ENFILE) && spareFd >= 0) {
+                ::close(spareFd);
+                int turnedAway = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+                if (turnedAway >= 0) ::close(turnedAway);
+                spareFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+                // Out of descriptors, accept fails before it looks for a caller.
+                if (turnedAway < 0) return;
+                continue;
+            }
+            return;  // none left, or none to be had now
         }
         ucred peer{};
         socklen_t length = sizeof peer;

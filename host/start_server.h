@@ -67,6 +67,10 @@ struct StartServer {
     uid_t owner;
     int listenFd = -1;
     int epollFd = -1;
+    // Kept open to be given up when the process is out of descriptors, so a
+    // caller can still be accepted and turned away instead of leaving the
+    // listener readable for ever.
+    int spareFd = -1;
     uint64_t nextId = 1;  // 0 stands for the listening socket
     std::map<uint64_t, Connection> connections;
     struct Pending {

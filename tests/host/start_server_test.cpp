@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -126,6 +127,26 @@ TEST(StartServer, MalformedAndOversizedRequestsAreRefusedAndTheSessionGoesOn) {
         EXPECT_EQ(session.server->pendingStarts(), 0u);
     }
     EXPECT_EQ(SessionPc::vectors(), "timerHook, keyboardHook, diskHook, intercept INT 28h");
+    EXPECT_EQ(session.start({"-R"}).exitCode, 0);
+}
+
+TEST(StartServer, OutOfDescriptorsACallerIsTurnedAwayAndTheListenerGoesQuiet) {
+    SessionPc session;
+    int caller = connectTo(session.server->socketPath());
+    rlimit was{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
+    int lowestFree = ::dup(0);
+    ::close(lowestFree);
+    rlimit none = was;
+    none.rlim_cur = rlim_t(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    session.server->service();
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &was), 0);
+    uint8_t byte = 0;
+    EXPECT_EQ(::recv(caller, &byte, 1, MSG_DONTWAIT), 0);  // closed by the session
+    ::close(caller);
+    pollfd ready{session.server->pollFd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&ready, 1, 0), 0);
     EXPECT_EQ(session.start({"-R"}).exitCode, 0);
 }
 
