@@ -65,16 +65,15 @@ SequenceRead readSequence(std::string_view s, size_t start, bool csi) {
     for (; i < s.size(); i++) {
         char c = s[i];
         if (i >= MAX_SEQUENCE) break;
-        if (c == '$' && csi && !r.seq.prefix && r.seq.intermediates.empty()) {
-            r.seq.final = c;
-        } else if (c >= 0x20 && c <= 0x2F) {
+        // rxvt ends its shifted keys with '$', which is an intermediate byte
+        // elsewhere.
+        bool rxvtFinal = c == '$' && csi && !r.seq.prefix && r.seq.intermediates.empty();
+        if (!rxvtFinal && c >= 0x20 && c <= 0x2F) {
             r.seq.intermediates += c;
             continue;
-        } else if (c >= 0x40 && c <= 0x7E) {
-            r.seq.final = c;
-        } else {
-            break;
         }
+        if (!rxvtFinal && (c < 0x40 || c > 0x7E)) break;
+        r.seq.final = c;
         r.status = Read::Done;
         r.length = i + 1;
         return r;

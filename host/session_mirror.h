@@ -18,10 +18,10 @@ struct Mirror {
     bool placed = false;
     // What the session last wrote to each cell of the video buffer, as
     // [row * PC_COLS + column]; a cell that differs now was drawn by the PC.
-    std::array<PcCell, PC_ROWS * PC_COLS> written{};
+    std::array<PcCell, size_t(PC_ROWS) * PC_COLS> written{};
     // The video buffer and the BIOS cursor as the session last saw them
     // (mirrored in, or shown in a frame).
-    std::array<PcCell, PC_ROWS * PC_COLS> framed{};  // laid out as the buffer's bytes
+    std::array<PcCell, size_t(PC_ROWS) * PC_COLS> framed{};  // laid out as the buffer's bytes
     platform::BiosCursor framedCursor;
     // Rows of the frame that hold PC-drawn cells, composed here.
     std::vector<std::vector<Cell>> composed;
