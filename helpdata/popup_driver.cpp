@@ -5,6 +5,7 @@
 #include "helpdata/index_search.h"
 #include "helpdata/popup_state.h"
 #include "helpdata/word_capture.h"
+#include "platform/addresses.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "platform/process.h"
@@ -18,6 +19,18 @@ constexpr uint8_t LAST_UPPER_CURSOR_ROW = 12;
 constexpr uint8_t READ_ONLY = 0;
 constexpr uint8_t SEEK_START = 0;
 
+// The display adapters' memory, A000h to BFFFh.
+constexpr uint32_t DISPLAY_MEMORY_START = 0xA0000;
+constexpr uint32_t DISPLAY_MEMORY_END = 0xC0000;
+
+// Whether a whole text screen at `segment` lies in the display adapters'
+// memory. A stored screenSegment that no option sets is used as it stands
+// only then: anywhere else the status line and the highlights would be
+// written over DOS's memory or the program's own records.
+bool holdsScreenInDisplayMemory(uint16_t segment) {
+    uint32_t start = uint32_t(segment) << 4;
+    return start >= DISPLAY_MEMORY_START && start + SCREEN_ROWS * SCREEN_COLUMNS * 2 <= DISPLAY_MEMORY_END;
+}
 
 // A file name of the PatchBlock where it stands in the data segment.
 FarPtr patchName(size_t fieldOffset) { return {uint16_t(PATCH_BLOCK_OFFSET + fieldOffset), programDataSegment()}; }
@@ -80,7 +93,8 @@ ScreenPos readCursorPosition() {
 void prepareVideo() {
     PatchBlock& patch = patchBlock();
     uint8_t mode = biosVideoMode();
-    if (patch.screenSegment == SCREEN_AUTO) patch.screenSegment = mode == MONO_MODE ? SCREEN_MONO : SCREEN_COLOUR;
+    if (patch.screenSegment == SCREEN_AUTO || !holdsScreenInDisplayMemory(patch.screenSegment))
+        patch.screenSegment = mode == MONO_MODE ? SCREEN_MONO : SCREEN_COLOUR;
     popupState().savedCursorShape = biosReadCursor().shape;
     setCursorShape(POPUP_CURSOR_SHAPE);
 }

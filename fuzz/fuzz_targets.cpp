@@ -1,0 +1,10 @@
+#include "fuzz/fuzz_targets.h"
+
+const std::vector<FuzzTarget>& fuzzTargets() {
+    static const std::vector<FuzzTarget> targets = {
+        {"popup_files", fuzzPopupFiles},
+        {"help_compiler", fuzzHelpCompiler},
+        {"start_up", fuzzStartUp},
+    };
+    return targets;
+}
