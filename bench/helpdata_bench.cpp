@@ -19,6 +19,10 @@
 #include "startup/patch_block.h"
 #include "tests/support/booted_pc.h"
 
+using namespace platform;
+using namespace startup;
+using namespace helpdata;
+
 namespace {
 
 constexpr int TOPIC_LINES = 10000;
@@ -126,8 +130,8 @@ void BM_TopicForwardAndBack(benchmark::State& state) {
         popup.helpHandle = uint16_t(help);
         int64_t lines = 0;
         for (auto _ : state) {
-            dosSeek(help, 0, 0);
-            if (handleIsOpen(popup.tmpHandle)) dosSeek(fileHandle(popup.tmpHandle), 0, 0);
+            dosSeek(help, 0, SeekOrigin::Start);
+            if (handleIsOpen(popup.tmpHandle)) dosSeek(fileHandle(popup.tmpHandle), 0, SeekOrigin::Start);
             popup.ringTop = 1;
             popup.scrolling = 0;
             popup.topicEnded = 0;
@@ -139,14 +143,14 @@ void BM_TopicForwardAndBack(benchmark::State& state) {
                 lines++;
             }
             const int tmp = fileHandle(popup.tmpHandle);
-            for (int32_t stack = dosSeek(tmp, 0, 1); stack >= TOPIC_LINE_SIZE; stack -= TOPIC_LINE_SIZE) {
-                dosSeek(tmp, stack - TOPIC_LINE_SIZE, 0);
+            for (int32_t stack = dosSeek(tmp, 0, SeekOrigin::Current); stack >= TOPIC_LINE_SIZE; stack -= TOPIC_LINE_SIZE) {
+                dosSeek(tmp, stack - TOPIC_LINE_SIZE, SeekOrigin::Start);
                 ringBack();
-                dosSeek(help, dosSeek(help, 0, 1) - ringSlot(popup.ringTop).rawLength, 0);
+                dosSeek(help, dosSeek(help, 0, SeekOrigin::Current) - ringSlot(popup.ringTop).rawLength, SeekOrigin::Start);
                 dosRead(tmp, popupStateAddress(offsetof(PopupState, lineRing) +
                                                size_t(popup.ringTop - 1) * sizeof(TopicLine)),
                         TOPIC_LINE_SIZE);
-                dosSeek(tmp, stack - TOPIC_LINE_SIZE, 0);
+                dosSeek(tmp, stack - TOPIC_LINE_SIZE, SeekOrigin::Start);
                 popup.topicEnded = 0;
                 lines++;
             }

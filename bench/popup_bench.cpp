@@ -19,6 +19,10 @@
 #include "tests/support/booted_pc.h"
 #include "tests/support/popup_fixture.h"
 
+using namespace platform;
+using namespace startup;
+using namespace helpdata;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

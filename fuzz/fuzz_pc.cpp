@@ -15,6 +15,8 @@
 
 namespace fs = std::filesystem;
 
+using namespace platform;
+
 namespace {
 
 // In memory when the machine offers it: a run creates and deletes files,

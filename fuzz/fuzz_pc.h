@@ -12,9 +12,9 @@
 #include "platform/queued_events.h"
 
 struct FuzzPc {
-    Machine m;
-    CurrentMachine current{m};
-    QueuedEvents events;
+    platform::Machine m;
+    platform::CurrentMachine current{m};
+    platform::QueuedEvents events;
     std::filesystem::path driveC;
 
     FuzzPc();

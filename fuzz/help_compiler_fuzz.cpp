@@ -21,6 +21,9 @@
 #include "helpdata/help_writer.h"
 #include "tools/hc_topic.h"
 
+using namespace helpdata;
+using namespace hc;
+
 namespace {
 
 constexpr size_t TOPICS_SHOWN_MAX = 16;

@@ -24,6 +24,10 @@
 #include "platform/process.h"
 #include "startup/patch_block.h"
 
+using namespace platform;
+using namespace startup;
+using namespace helpdata;
+
 namespace {
 
 constexpr int MAX_POPUPS = 4;

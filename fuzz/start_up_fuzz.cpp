@@ -30,6 +30,10 @@
 #include "startup/program_image.h"
 #include "startup/self_patch.h"
 
+using namespace platform;
+using namespace startup;
+using namespace helpdata;
+
 namespace {
 
 constexpr size_t BLOCK_AT = PATCH_SEARCH_START + 0x100;

@@ -8,6 +8,8 @@
 #include "helpdata/help_records.h"
 #include "helpdata/line_decoding.h"
 
+namespace helpdata {
+
 namespace {
 
 std::string hexByte(uint8_t b) {
@@ -130,3 +132,5 @@ std::vector<HelpFault> checkHelpFiles(std::string_view help, std::string_view hd
     checkRecords(hdx, help.size(), lineStarts, faults);
     return faults;
 }
+
+}  // namespace helpdata

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace helpdata {
+
 // One fault. In the Help file `line` is the line and `column` the byte of
 // the line; in the index they are the record and the byte of the record,
 // all counted from 1.
@@ -19,3 +21,5 @@ struct HelpFault {
 // whole records, keys of 1 to 19 word characters, their order, offsets at
 // line starts inside the Help file, and the limits of every line.
 std::vector<HelpFault> checkHelpFiles(std::string_view help, std::string_view hdx);
+
+}  // namespace helpdata

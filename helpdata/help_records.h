@@ -6,6 +6,8 @@
 
 #include "platform/memory.h"
 
+namespace helpdata {
+
 constexpr uint16_t HDX_RECORD_SIZE = 28;
 constexpr int HDX_KEY_SIZE = 19;
 constexpr int32_t HDX_MAX_RECORDS = 32767;
@@ -13,7 +15,7 @@ constexpr int32_t HDX_MAX_RECORDS = 32767;
 struct HelpIndexRecord {
     uint8_t ctrlZMask;  // bit n set: byte 2 + n is really 0x1A
     uint8_t reserved1;
-    Le32 topicOffset;
+    platform::Le32 topicOffset;
     char key[HDX_KEY_SIZE];
     uint8_t endRule;
     uint8_t reserved2[2];
@@ -34,3 +36,5 @@ struct TopicLine {
 static_assert(sizeof(TopicLine) == TOPIC_LINE_SIZE);
 
 constexpr char WORD_PUNCTUATION[] = "_-.#+";
+
+}  // namespace helpdata

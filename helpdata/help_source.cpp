@@ -6,6 +6,8 @@
 #include "helpdata/help_transliteration.h"
 #include "helpdata/line_decoding.h"
 
+namespace helpdata {
+
 namespace {
 
 constexpr int TAB_STOP = 8;
@@ -225,3 +227,5 @@ HelpSource parseHelpSource(std::string_view text, const HelpSourceOptions& optio
     }
     return std::move(state.result);
 }
+
+}  // namespace helpdata

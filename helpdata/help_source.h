@@ -32,6 +32,8 @@
 #include "helpdata/help_limits.h"
 #include "helpdata/help_writer.h"
 
+namespace helpdata {
+
 struct HelpSourceOptions {
     bool transliterate = false;
     uint64_t maxHelpBytes = HELP_MAX_BYTES;  // the largest Help file to accept
@@ -50,3 +52,5 @@ struct HelpSource {
 };
 
 HelpSource parseHelpSource(std::string_view text, const HelpSourceOptions& options = {});
+
+}  // namespace helpdata

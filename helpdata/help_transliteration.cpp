@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+namespace helpdata {
+
 namespace {
 
 struct Replacement {
@@ -48,3 +50,5 @@ const char* transliterate(char32_t codePoint) {
     if (found == std::end(REPLACEMENTS) || found->codePoint != codePoint) return nullptr;
     return found->ascii;
 }
+
+}  // namespace helpdata

@@ -3,6 +3,10 @@
 // typographic punctuation becomes its plain form.
 #pragma once
 
+namespace helpdata {
+
 // The replacement for a Unicode code point, or null when there is none.
 // ASCII itself is not in the table.
 const char* transliterate(char32_t codePoint);
+
+}  // namespace helpdata

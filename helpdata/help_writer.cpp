@@ -8,6 +8,8 @@
 #include "helpdata/help_limits.h"
 #include "helpdata/line_decoding.h"
 
+namespace helpdata {
+
 namespace {
 
 constexpr int SHORTEST_ENCODED_RUN = 3;  // a pair only saves bytes from three spaces on
@@ -113,3 +115,5 @@ HelpPaths writeHelpFiles(const HelpFiles& files, const std::filesystem::path& fo
     writeFile(paths.hdx, files.hdx);
     return paths;
 }
+
+}  // namespace helpdata

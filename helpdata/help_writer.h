@@ -12,6 +12,8 @@
 
 #include "helpdata/help_records.h"
 
+namespace helpdata {
+
 // One index record that leads to a topic's first line.
 struct TopicKey {
     std::string key;  // up to HDX_KEY_SIZE bytes, stored as given
@@ -61,3 +63,5 @@ struct HelpPaths {
 // a file cannot be written.
 HelpPaths writeHelpFiles(const HelpFiles& files, const std::filesystem::path& folder,
                          const std::string& baseName = "HELP");
+
+}  // namespace helpdata

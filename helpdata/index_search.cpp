@@ -8,8 +8,10 @@
 #include "platform/dos.h"
 #include "viewer/error_box.h"
 
+namespace helpdata {
+
 int16_t countIndexRecords(int handle) {
-    const int32_t size = dosSeek(handle, 0, 2);
+    const int32_t size = platform::dosSeek(handle, 0, platform::SeekOrigin::End);
     if (size < 1) return 0;
     return int16_t(std::min<int32_t>(size / HDX_RECORD_SIZE, HDX_MAX_RECORDS));
 }
@@ -18,12 +20,12 @@ void readIndexRecord() {
     PopupState& state = popupState();
     const int handle = fileHandle(state.hdxHandle);
     const int32_t number = int32_t(uint32_t(state.recordNumber));
-    if (dosSeek(handle, (number - 1) * HDX_RECORD_SIZE, 0) < 0) {
-        errorBox(ERROR_INDEX_READ);
+    if (platform::dosSeek(handle, (number - 1) * HDX_RECORD_SIZE, platform::SeekOrigin::Start) < 0) {
+        viewer::errorBox(viewer::ERROR_INDEX_READ);
         return;
     }
-    if (dosRead(handle, popupStateAddress(offsetof(PopupState, record)), HDX_RECORD_SIZE) != HDX_RECORD_SIZE) {
-        errorBox(ERROR_INDEX_SEEK);
+    if (platform::dosRead(handle, popupStateAddress(offsetof(PopupState, record)), HDX_RECORD_SIZE) != HDX_RECORD_SIZE) {
+        viewer::errorBox(viewer::ERROR_INDEX_SEEK);
         return;
     }
     restoreCtrlZBytes(state.record);
@@ -50,7 +52,7 @@ int searchIndex() {
     const int16_t count = countIndexRecords(fileHandle(state.hdxHandle));
     state.recordCount = uint32_t(int32_t(count));
     if (count == 0) {
-        errorBox(ERROR_FILE_FAILURE);
+        viewer::errorBox(viewer::ERROR_FILE_FAILURE);
         return 0;
     }
     bool firstPass = true;
@@ -103,3 +105,5 @@ int searchIndex() {
         }
     }
 }
+
+}  // namespace helpdata

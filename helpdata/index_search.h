@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+namespace helpdata {
+
 // Records in the open HDX file (its position is left at the end): the
 // file's size / 28, 0 for an empty file or a failed seek, and at most
 // HDX_MAX_RECORDS, as records beyond that cannot be numbered.
@@ -20,3 +22,5 @@ void readIndexRecord();
 // found, `recordNumber` is the record probed last; for an index without a
 // whole record, error box 2 and nothing read.
 int searchIndex();
+
+}  // namespace helpdata

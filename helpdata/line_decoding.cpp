@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace helpdata {
+
 bool isWordChar(char c) {
     const unsigned char u = static_cast<unsigned char>(c);
     if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')) return true;
@@ -107,3 +109,5 @@ int classifyLine(const char* line, int endRule) {
     }
     return cls;
 }
+
+}  // namespace helpdata

@@ -6,6 +6,8 @@
 
 #include "helpdata/help_records.h"
 
+namespace helpdata {
+
 constexpr int DECODED_LINE_SIZE = 100;  // the reader's decoded-line buffer
 constexpr uint8_t SPACE_RUN_BYTE = 0xFF;
 
@@ -47,3 +49,5 @@ int measureRawLine(const uint8_t* raw, int rawCount);
 // LINE_HEADING_AT_START, LINE_HEADING or LINE_PLAIN for a decoded,
 // NUL-terminated line under the given end rule (0 or 1).
 int classifyLine(const char* line, int endRule);
+
+}  // namespace helpdata

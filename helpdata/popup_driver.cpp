@@ -13,11 +13,11 @@
 #include "viewer/error_box.h"
 #include "viewer/key_loop.h"
 
+namespace helpdata {
+
 namespace {
-constexpr uint8_t MONO_MODE = 7;
 constexpr uint8_t LAST_UPPER_CURSOR_ROW = 12;
 constexpr uint8_t READ_ONLY = 0;
-constexpr uint8_t SEEK_START = 0;
 
 // The display adapters' memory, A000h to BFFFh.
 constexpr uint32_t DISPLAY_MEMORY_START = 0xA0000;
@@ -29,21 +29,22 @@ constexpr uint32_t DISPLAY_MEMORY_END = 0xC0000;
 // written over DOS's memory or the program's own records.
 bool holdsScreenInDisplayMemory(uint16_t segment) {
     uint32_t start = uint32_t(segment) << 4;
-    return start >= DISPLAY_MEMORY_START && start + SCREEN_ROWS * SCREEN_COLUMNS * 2 <= DISPLAY_MEMORY_END;
+    return start >= DISPLAY_MEMORY_START &&
+           start + platform::SCREEN_ROWS * platform::SCREEN_COLUMNS * 2 <= DISPLAY_MEMORY_END;
 }
 
 // A file name of the PatchBlock where it stands in the data segment.
-FarPtr patchName(size_t fieldOffset) { return {uint16_t(PATCH_BLOCK_OFFSET + fieldOffset), programDataSegment()}; }
+platform::FarPtr patchName(size_t fieldOffset) { return {uint16_t(startup::PATCH_BLOCK_OFFSET + fieldOffset), platform::programDataSegment()}; }
 
 void setColours() {
-    PatchBlock& patch = patchBlock();
+    startup::PatchBlock& patch = startup::patchBlock();
     patch.plainAttr = patch.textColour;
-    if (patch.screenSegment == SCREEN_COLOUR) patch.selectAttr = selectAttrFor(patch.textColour);
+    if (patch.screenSegment == startup::SCREEN_COLOUR) patch.selectAttr = selectAttrFor(patch.textColour);
 }
 
 void placeWindow() {
     PopupState& state = popupState();
-    uint8_t row = posRow(state.savedCursor);
+    uint8_t row = viewer::posRow(state.savedCursor);
     state.windowTopLeft = windowTopLeftFor(row);
     state.windowBottomRight = windowBottomRightFor(row);
     state.frameTopLeft = state.windowTopLeft;
@@ -54,27 +55,27 @@ void placeWindow() {
 // when there is no word.
 void showHelpForCursorWord() {
     PopupState& state = popupState();
-    ScreenPos cursor = state.savedCursor;
-    int start = findWordStart(posRow(cursor), posColumn(cursor));
-    if (start == -1 || !copyScreenWord(posRow(cursor), start)) {
-        runViewerAtIndex(1);
+    viewer::ScreenPos cursor = state.savedCursor;
+    int start = findWordStart(viewer::posRow(cursor), viewer::posColumn(cursor));
+    if (start == -1 || !copyScreenWord(viewer::posRow(cursor), start)) {
+        viewer::runViewerAtIndex(1);
         return;
     }
     if (searchIndex()) {
-        dosSeek(fileHandle(state.helpHandle), int32_t(uint32_t(state.record.topicOffset)), SEEK_START);
-        runViewer(fileHandle(state.helpHandle));
+        platform::dosSeek(fileHandle(state.helpHandle), int32_t(uint32_t(state.record.topicOffset)), platform::SeekOrigin::Start);
+        viewer::runViewer(fileHandle(state.helpHandle));
     } else {
-        runViewerAtIndex(int16_t(int32_t(state.recordNumber)));
+        viewer::runViewerAtIndex(int16_t(int32_t(state.recordNumber)));
     }
 }
 }  // namespace
 
-ScreenPos windowTopLeftFor(uint8_t cursorRow) {
-    return cursorRow > LAST_UPPER_CURSOR_ROW ? screenPos(2, 2) : screenPos(13, 2);
+viewer::ScreenPos windowTopLeftFor(uint8_t cursorRow) {
+    return cursorRow > LAST_UPPER_CURSOR_ROW ? viewer::screenPos(2, 2) : viewer::screenPos(13, 2);
 }
 
-ScreenPos windowBottomRightFor(uint8_t cursorRow) {
-    return cursorRow > LAST_UPPER_CURSOR_ROW ? screenPos(12, 77) : screenPos(23, 77);
+viewer::ScreenPos windowBottomRightFor(uint8_t cursorRow) {
+    return cursorRow > LAST_UPPER_CURSOR_ROW ? viewer::screenPos(12, 77) : viewer::screenPos(23, 77);
 }
 
 uint8_t selectAttrFor(uint8_t textColour) {
@@ -83,32 +84,32 @@ uint8_t selectAttrFor(uint8_t textColour) {
     return swapped;
 }
 
-void setCursorShape(uint16_t shape) { biosSetCursorShape(shape); }
+void setCursorShape(uint16_t shape) { platform::biosSetCursorShape(shape); }
 
-ScreenPos readCursorPosition() {
-    CursorState cursor = biosReadCursor();
-    return screenPos(cursor.row, cursor.column);
+viewer::ScreenPos readCursorPosition() {
+    platform::CursorState cursor = platform::biosReadCursor();
+    return viewer::screenPos(cursor.row, cursor.column);
 }
 
 void prepareVideo() {
-    PatchBlock& patch = patchBlock();
-    uint8_t mode = biosVideoMode();
-    if (patch.screenSegment == SCREEN_AUTO || !holdsScreenInDisplayMemory(patch.screenSegment))
-        patch.screenSegment = mode == MONO_MODE ? SCREEN_MONO : SCREEN_COLOUR;
-    popupState().savedCursorShape = biosReadCursor().shape;
+    startup::PatchBlock& patch = startup::patchBlock();
+    uint8_t mode = platform::biosVideoMode();
+    if (patch.screenSegment == startup::SCREEN_AUTO || !holdsScreenInDisplayMemory(patch.screenSegment))
+        patch.screenSegment = mode == platform::VIDEO_MODE_MONO ? startup::SCREEN_MONO : startup::SCREEN_COLOUR;
+    popupState().savedCursorShape = platform::biosReadCursor().shape;
     setCursorShape(POPUP_CURSOR_SHAPE);
 }
 
 void closeHelpFiles() {
     PopupState& state = popupState();
-    if (handleIsOpen(state.helpHandle)) dosClose(fileHandle(state.helpHandle));
+    if (handleIsOpen(state.helpHandle)) platform::dosClose(fileHandle(state.helpHandle));
     state.helpHandle = 0;
     if (handleIsOpen(state.tmpHandle)) {
-        dosClose(fileHandle(state.tmpHandle));
-        dosDelete(patchName(offsetof(PatchBlock, tmpFile)));
+        platform::dosClose(fileHandle(state.tmpHandle));
+        platform::dosDelete(patchName(offsetof(startup::PatchBlock, tmpFile)));
     }
     state.tmpHandle = 0;
-    if (handleIsOpen(state.hdxHandle)) dosClose(fileHandle(state.hdxHandle));
+    if (handleIsOpen(state.hdxHandle)) platform::dosClose(fileHandle(state.hdxHandle));
     state.hdxHandle = 0;
 }
 
@@ -121,15 +122,15 @@ void runPopup() {
     state.savedCursor = readCursorPosition();
     placeWindow();
 
-    int hdx = dosOpen(patchName(offsetof(PatchBlock, hdxFile)), READ_ONLY);
+    int hdx = platform::dosOpen(patchName(offsetof(startup::PatchBlock, hdxFile)), READ_ONLY);
     state.hdxHandle = uint16_t(hdx);
     if (hdx < 0) {
-        errorBox(ERROR_OPEN_HELP);
+        viewer::errorBox(viewer::ERROR_OPEN_HELP);
     } else {
-        int help = dosOpen(patchName(offsetof(PatchBlock, helpFile)), READ_ONLY);
+        int help = platform::dosOpen(patchName(offsetof(startup::PatchBlock, helpFile)), READ_ONLY);
         state.helpHandle = uint16_t(help);
         if (help < 0) {
-            errorBox(ERROR_OPEN_HELP);
+            viewer::errorBox(viewer::ERROR_OPEN_HELP);
         } else {
             state.recordCount = int32_t(countIndexRecords(fileHandle(state.hdxHandle)));
             showHelpForCursorWord();
@@ -138,3 +139,5 @@ void runPopup() {
     closeHelpFiles();
     setCursorShape(state.savedCursorShape);
 }
+
+}  // namespace helpdata

@@ -6,12 +6,14 @@
 
 #include "viewer/screen_pos.h"
 
+namespace helpdata {
+
 constexpr uint16_t POPUP_CURSOR_SHAPE = 0x0007;  // scan lines 0 to 7
 
 // The frame's corners for an application cursor on `cursorRow`: the half
 // of the 25-row screen that does not hold it.
-ScreenPos windowTopLeftFor(uint8_t cursorRow);
-ScreenPos windowBottomRightFor(uint8_t cursorRow);
+viewer::ScreenPos windowTopLeftFor(uint8_t cursorRow);
+viewer::ScreenPos windowBottomRightFor(uint8_t cursorRow);
 
 // The highlight for entries of the help index on a colour screen: the text
 // colour's foreground and background swapped, blink off, and the
@@ -24,6 +26,8 @@ void runPopup();
 void prepareVideo();
 void setCursorShape(uint16_t shape);
 // The cursor of page 0: row in the high byte, column in the low.
-ScreenPos readCursorPosition();
+viewer::ScreenPos readCursorPosition();
 // Closes what this pop-up opened and deletes the TMP file if it was made.
 void closeHelpFiles();
+
+}  // namespace helpdata

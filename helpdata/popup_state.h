@@ -10,31 +10,33 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 
+namespace helpdata {
+
 constexpr uint16_t POPUP_STATE_OFFSET = 0x0200;
 constexpr int LINE_RING_SLOTS = 7;
 constexpr int SEARCH_WORD_SIZE = 20;  // 19 characters and a NUL
 
 // Handle fields hold DOS's result as it came: -1 after a failed open.
 struct PopupState {
-    Le16 helpHandle;
-    Le16 hdxHandle;
-    Le16 tmpHandle;           // 0: not created in this pop-up
-    Le16 savedCursor;         // ScreenPos
-    Le16 savedCursorShape;    // start line high, end line low
-    Le16 windowTopLeft;       // ScreenPos
-    Le16 windowBottomRight;   // ScreenPos
-    Le16 frameTopLeft;        // ScreenPos
-    Le32 recordCount;
+    platform::Le16 helpHandle;
+    platform::Le16 hdxHandle;
+    platform::Le16 tmpHandle;           // 0: not created in this pop-up
+    platform::Le16 savedCursor;         // ScreenPos
+    platform::Le16 savedCursorShape;    // start line high, end line low
+    platform::Le16 windowTopLeft;       // ScreenPos
+    platform::Le16 windowBottomRight;   // ScreenPos
+    platform::Le16 frameTopLeft;        // ScreenPos
+    platform::Le32 recordCount;
     HelpIndexRecord record;   // the record read last
-    Le32 recordNumber;        // from 1: the record probed or listed last
+    platform::Le32 recordNumber;        // from 1: the record probed or listed last
     char searchWord[SEARCH_WORD_SIZE];
     uint8_t topicEndRule;     // 0 or 1
-    Le16 indexStart;          // record at which the help index opens at once; 0: none
+    platform::Le16 indexStart;          // record at which the help index opens at once; 0: none
     TopicLine lineRing[LINE_RING_SLOTS];  // slots 1 to 7
     uint8_t ringTop;          // slot on the window's top text row
     uint8_t topicEnded;
     uint8_t scrolling;
-    Le32 topicStart;
+    platform::Le32 topicStart;
 };
 static_assert(sizeof(PopupState) == 628);
 static_assert(offsetof(PopupState, record) == 0x14);
@@ -53,22 +55,24 @@ static_assert(POPUP_STATE_OFFSET + sizeof(PopupState) <= TOPIC_READER_BUFFERS_OF
 static_assert(TOPIC_READER_BUFFERS_OFFSET + sizeof(TopicReaderBuffers) <= HELPDATA_AREA_END);
 
 // The running copy's own records.
-inline PopupState& popupState() { return recordAt<PopupState>(programDataSegment(), POPUP_STATE_OFFSET); }
+inline PopupState& popupState() { return platform::recordAt<PopupState>(platform::programDataSegment(), POPUP_STATE_OFFSET); }
 inline TopicReaderBuffers& topicReaderBuffers() {
-    return recordAt<TopicReaderBuffers>(programDataSegment(), TOPIC_READER_BUFFERS_OFFSET);
+    return platform::recordAt<TopicReaderBuffers>(platform::programDataSegment(), TOPIC_READER_BUFFERS_OFFSET);
 }
 
 // Where a member of the running copy's PopupState stands, for DOS calls
 // that read or write emulated memory in place.
-inline FarPtr popupStateAddress(size_t memberOffset) {
-    return {uint16_t(POPUP_STATE_OFFSET + memberOffset), programDataSegment()};
+inline platform::FarPtr popupStateAddress(size_t memberOffset) {
+    return {uint16_t(POPUP_STATE_OFFSET + memberOffset), platform::programDataSegment()};
 }
 
 // A handle field as DOS gave it (the failure value -1 included).
-inline int fileHandle(const Le16& field) { return int16_t(uint16_t(field)); }
+inline int fileHandle(const platform::Le16& field) { return int16_t(uint16_t(field)); }
 // Handles 0 to 4 are the standard ones; only a handle above them is a file
 // of this pop-up.
-inline bool handleIsOpen(const Le16& field) { return fileHandle(field) > 4; }
+inline bool handleIsOpen(const platform::Le16& field) { return fileHandle(field) > 4; }
 
 // Slot `number` (1 to 7) of the line ring.
 inline TopicLine& ringSlot(int number) { return popupState().lineRing[number - 1]; }
+
+}  // namespace helpdata

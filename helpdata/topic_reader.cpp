@@ -8,24 +8,26 @@
 #include "startup/patch_block.h"
 #include "viewer/error_box.h"
 
+namespace helpdata {
+
 namespace {
 
 bool validSlot(int slot) { return slot >= 1 && slot <= LINE_RING_SLOTS; }
 
-FarPtr slotAddress(int slot) {
+platform::FarPtr slotAddress(int slot) {
     return popupStateAddress(offsetof(PopupState, lineRing) + size_t(slot - 1) * sizeof(TopicLine));
 }
 
-FarPtr bufferAddress(size_t member) {
-    return {uint16_t(TOPIC_READER_BUFFERS_OFFSET + member), programDataSegment()};
+platform::FarPtr bufferAddress(size_t member) {
+    return {uint16_t(TOPIC_READER_BUFFERS_OFFSET + member), platform::programDataSegment()};
 }
 
 // The name is deleted first, so that a link standing under it is removed
 // rather than followed by the create.
 int createTmpFile() {
-    const FarPtr name{uint16_t(PATCH_BLOCK_OFFSET + offsetof(PatchBlock, tmpFile)), programDataSegment()};
-    dosDelete(name);
-    return dosCreate(name, 0);
+    const platform::FarPtr name{uint16_t(startup::PATCH_BLOCK_OFFSET + offsetof(startup::PatchBlock, tmpFile)), platform::programDataSegment()};
+    platform::dosDelete(name);
+    return platform::dosCreate(name, 0);
 }
 
 }  // namespace
@@ -38,12 +40,12 @@ int saveLineToTmp(int slot) {
         const int handle = createTmpFile();
         state.tmpHandle = uint16_t(handle);
         if (handle < 0) {
-            errorBox(ERROR_CREATE_TMP);
+            viewer::errorBox(viewer::ERROR_CREATE_TMP);
             return 0;
         }
     }
-    if (dosWrite(fileHandle(state.tmpHandle), slotAddress(slot), TOPIC_LINE_SIZE) != TOPIC_LINE_SIZE) {
-        errorBox(ERROR_WRITE_TMP);
+    if (platform::dosWrite(fileHandle(state.tmpHandle), slotAddress(slot), TOPIC_LINE_SIZE) != TOPIC_LINE_SIZE) {
+        viewer::errorBox(viewer::ERROR_WRITE_TMP);
         return 0;
     }
     return 1;
@@ -53,11 +55,11 @@ int readTopicLine(int handle, int slot) {
     if (!validSlot(slot)) return 0;
     PopupState& state = popupState();
     TopicReaderBuffers& buffers = topicReaderBuffers();
-    const int32_t start = dosSeek(handle, 0, 1);
+    const int32_t start = platform::dosSeek(handle, 0, platform::SeekOrigin::Current);
     if (start < 0) return 0;
-    const int32_t got = dosRead(handle, bufferAddress(offsetof(TopicReaderBuffers, raw)), TOPIC_LINE_MAX_RAW);
+    const int32_t got = platform::dosRead(handle, bufferAddress(offsetof(TopicReaderBuffers, raw)), TOPIC_LINE_MAX_RAW);
     auto notStored = [&] {
-        dosSeek(handle, start, 0);
+        platform::dosSeek(handle, start, platform::SeekOrigin::Start);
         return 0;
     };
     if (got < 2) return notStored();
@@ -72,7 +74,7 @@ int readTopicLine(int handle, int slot) {
     for (; buffers.decoded[i] != '\n' && buffers.decoded[i] != '\0'; i++) line.text[i] = buffers.decoded[i];
     line.text[i] = '\0';
     line.rawLength = uint8_t(length);
-    dosSeek(handle, start + length, 0);
+    platform::dosSeek(handle, start + length, platform::SeekOrigin::Start);
     return 1;
 }
 
@@ -97,3 +99,5 @@ void ringBack() {
     PopupState& state = popupState();
     state.ringTop = state.ringTop <= 1 ? LINE_RING_SLOTS : uint8_t(state.ringTop - 1);
 }
+
+}  // namespace helpdata

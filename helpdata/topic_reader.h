@@ -7,6 +7,8 @@
 // the records before it holding those lines.
 #pragma once
 
+namespace helpdata {
+
 // Reads `count` lines into the slots from `firstSlot` on (never past slot
 // 7). 1 when all were read; 0 at once while topicEnded is set, and 0 with
 // topicEnded set when a line was not stored.
@@ -27,3 +29,5 @@ int saveLineToTmp(int slot);
 // The next or the prior slot becomes the top one, 7 wrapping to 1.
 void ringForward();
 void ringBack();
+
+}  // namespace helpdata

@@ -5,13 +5,15 @@
 #include "platform/addresses.h"
 #include "viewer/screen_buffer.h"
 
+namespace helpdata {
+
 namespace {
 
-constexpr uint16_t SCREEN_END = SCREEN_ROWS * SCREEN_ROW_BYTES;
+constexpr uint16_t SCREEN_END = platform::SCREEN_ROWS * viewer::SCREEN_ROW_BYTES;
 
-bool onScreen(int row, int column) { return row >= 0 && row < SCREEN_ROWS && column >= 0 && column < SCREEN_COLUMNS; }
+bool onScreen(int row, int column) { return row >= 0 && row < platform::SCREEN_ROWS && column >= 0 && column < platform::SCREEN_COLUMNS; }
 
-char cellChar(int row, int column) { return char(screenGetByte(cellOffset(uint8_t(row), uint8_t(column)))); }
+char cellChar(int row, int column) { return char(viewer::screenGetByte(viewer::cellOffset(uint8_t(row), uint8_t(column)))); }
 
 // The first column of the word that holds `column`.
 int scanLeft(int row, int column) {
@@ -25,7 +27,7 @@ int findWordStart(int row, int column) {
     if (!onScreen(row, column)) return -1;
     if (isWordChar(cellChar(row, column))) return scanLeft(row, column);
     if (column > 0 && isWordChar(cellChar(row, column - 1))) return scanLeft(row, column - 1);
-    for (int c = column + 1; c < SCREEN_COLUMNS; c++) {
+    for (int c = column + 1; c < platform::SCREEN_COLUMNS; c++) {
         if (isWordChar(cellChar(row, c))) return c;
     }
     return -1;
@@ -37,9 +39,9 @@ int copyScreenWord(int row, int column) {
     if (onScreen(row, column)) {
         int budget = SEARCH_WORD_SIZE - 1;
         bool copied = false;
-        for (uint16_t offset = cellOffset(uint8_t(row), uint8_t(column)); offset < SCREEN_END && budget > 0;
-             offset += SCREEN_CELL_BYTES) {
-            const char c = char(screenGetByte(offset));
+        for (uint16_t offset = viewer::cellOffset(uint8_t(row), uint8_t(column)); offset < SCREEN_END && budget > 0;
+             offset += viewer::SCREEN_CELL_BYTES) {
+            const char c = char(viewer::screenGetByte(offset));
             if (isWordChar(c)) {
                 word[length++] = c;
                 copied = true;
@@ -60,9 +62,11 @@ int cellIsNonSpace(int row, int column) {
 
 void paintWordAttr(int row, int column, uint8_t attribute) {
     if (!onScreen(row, column)) return;
-    for (uint16_t offset = cellOffset(uint8_t(row), uint8_t(column)); offset < SCREEN_END;
-         offset += SCREEN_CELL_BYTES) {
-        if (screenGetByte(offset) == ' ') break;
-        screenPutByte(uint16_t(offset + 1), attribute);
+    for (uint16_t offset = viewer::cellOffset(uint8_t(row), uint8_t(column)); offset < SCREEN_END;
+         offset += viewer::SCREEN_CELL_BYTES) {
+        if (viewer::screenGetByte(offset) == ' ') break;
+        viewer::screenPutByte(uint16_t(offset + 1), attribute);
     }
 }
+
+}  // namespace helpdata

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+namespace helpdata {
+
 // The column where the word at, just left of, or else right of (row,
 // column) starts, or -1 when the row offers none (or the place is off the
 // screen).
@@ -22,3 +24,5 @@ int cellIsNonSpace(int row, int column);
 // Gives each cell from (row, column) on the attribute, up to the first cell
 // holding a space or the end of the screen.
 void paintWordAttr(int row, int column, uint8_t attribute);
+
+}  // namespace helpdata

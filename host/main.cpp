@@ -44,12 +44,12 @@ int run(const std::vector<std::string>& args) {
     std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe");
     std::filesystem::path driveC = (exe.parent_path() / "../share/dizerod/drive_c").lexically_normal();
 
-    Machine m;
-    CurrentMachine current(m);
-    QueuedEvents noEvents;
+    platform::Machine m;
+    platform::CurrentMachine current(m);
+    platform::QueuedEvents noEvents;
     m.events = &noEvents;
-    bootMachine({driveC.string()});
-    registerDizerod();
+    platform::bootMachine({driveC.string()});
+    startup::registerDizerod();
 
     PlainText plain;
     bool toTerminal = isatty(STDOUT_FILENO);
@@ -60,7 +60,7 @@ int run(const std::vector<std::string>& args) {
             plain.write(text);
         }
     };
-    RunResult result = runProgram("dizerod", args, exe.string());
+    platform::RunResult result = platform::runProgram("dizerod", args, exe.string());
     plain.finish();
     std::fflush(stdout);
     // Resident, the program would go on in a terminal session of its own;
@@ -73,7 +73,7 @@ int run(const std::vector<std::string>& args) {
 int main(int argc, char* argv[]) {
     try {
         return run(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const EmulatorFault& fault) {
+    } catch (const platform::EmulatorFault& fault) {
         std::fflush(stdout);
         std::fprintf(stderr, "dizerod: emulator fault: %s\n", fault.what());
         return EXIT_EMULATOR_FAULT;

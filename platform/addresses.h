@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+namespace platform {
+
 // Memory: the real-mode address space plus the high memory area.
 constexpr uint32_t MEMORY_SIZE = 0x110000;
 
@@ -33,10 +35,12 @@ constexpr uint8_t KBD_RIGHT_SHIFT = 0x01;
 constexpr uint8_t KBD_LEFT_SHIFT = 0x02;
 constexpr uint8_t KBD_CTRL = 0x04;
 constexpr uint8_t KBD_ALT = 0x08;
+constexpr uint8_t KBD_SHIFT_KEYS = 0x0F;  // the four bits of keys held down
 
 // Text video buffers.
 constexpr uint16_t VIDEO_COLOUR_SEGMENT = 0xB800;  // modes 0 to 6
 constexpr uint16_t VIDEO_MONO_SEGMENT = 0xB000;    // mode 7
+constexpr uint8_t VIDEO_MODE_MONO = 7;             // the monochrome text mode
 constexpr int SCREEN_COLUMNS = 80;
 constexpr int SCREEN_ROWS = 25;
 
@@ -70,3 +74,5 @@ constexpr uint8_t CGA_STATUS_RETRACE = 0x08;
 
 // The timer's input clock: ticks arrive at this / 65536, about 18.2 a second.
 constexpr uint32_t TIMER_CLOCK_HZ = 1193182;
+
+}  // namespace platform

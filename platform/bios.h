@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+namespace platform {
+
 // Video BIOS, INT 10h.
 void biosSetVideoMode(uint8_t mode);                  // 00h
 void biosSetCursorShape(uint16_t shape);              // 01h, CX: start line high, end line low
@@ -24,3 +26,5 @@ uint8_t biosVideoMode();                              // 0Fh, AL
 uint16_t biosReadKey();                               // 00h: AH scan code, AL character
 bool biosKeyWaiting(uint16_t* key = nullptr);         // 01h: false when none waits
 uint8_t biosShiftFlags();                             // 02h: AL
+
+}  // namespace platform

@@ -3,6 +3,8 @@
 #include "platform/bios.h"
 #include "platform/machine.h"
 
+namespace platform {
+
 namespace {
 Regs video(uint8_t function) {
     Regs regs;
@@ -85,3 +87,5 @@ bool biosKeyWaiting(uint16_t* key) {
 }
 
 uint8_t biosShiftFlags() { return keyboard(0x02).al(); }
+
+}  // namespace platform

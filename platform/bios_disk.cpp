@@ -11,6 +11,8 @@
 #include "platform/controls.h"
 #include "platform/machine.h"
 
+namespace platform {
+
 namespace {
 constexpr uint8_t STATUS_OK = 0x00;
 constexpr uint8_t STATUS_BAD_COMMAND = 0x01;
@@ -75,3 +77,5 @@ void holdDiskCall() {
 }
 
 void releaseDiskCall() { machine().bios->diskReleased = true; }
+
+}  // namespace platform

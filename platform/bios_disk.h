@@ -2,5 +2,9 @@
 // fails every transfer through INT 13h.
 #pragma once
 
+namespace platform {
+
 // `letter` A to Z, either case; any other letter is never ready.
 bool driveReady(char letter);
+
+}  // namespace platform

@@ -4,6 +4,8 @@
 
 #include "platform/registers.h"
 
+namespace platform {
+
 void videoService(Regs& regs);       // INT 10h
 void keyboardInterrupt(Regs& regs);  // INT 09h
 void keyboardService(Regs& regs);    // INT 16h
@@ -17,3 +19,5 @@ void setVideoModeDirect(uint8_t mode);
 void installSpeakerPorts();  // 42h, 43h, 61h
 void installVideoPorts();    // 3DAh
 void installKeyboardPort();  // 60h
+
+}  // namespace platform

@@ -7,6 +7,8 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 
+namespace platform {
+
 namespace {
 // Where a PC/AT's ROM has these entry points.
 constexpr FarPtr IRET_ENTRY{0xFF53, BIOS_CODE_SEGMENT};
@@ -48,3 +50,5 @@ void installBios() {
     installVideoPorts();
     setVideoModeDirect(3);
 }
+
+}  // namespace platform

@@ -3,4 +3,8 @@
 // the ports, video mode 3.
 #pragma once
 
+namespace platform {
+
 void installBios();
+
+}  // namespace platform

@@ -7,6 +7,8 @@
 #include "platform/memory.h"
 #include "platform/scan_codes.h"
 
+namespace platform {
+
 namespace {
 constexpr uint8_t PREFIX_EXTENDED = 0xE0;
 constexpr uint8_t PREFIX_PAUSE = 0xE1;
@@ -154,3 +156,5 @@ void installKeyboardPort() {
 
 void pressKey(uint8_t scanCode) { queueIrq({IrqLine::Keyboard, uint8_t(scanCode & ~SCAN_BREAK_BIT)}); }
 void releaseKey(uint8_t scanCode) { queueIrq({IrqLine::Keyboard, uint8_t(scanCode | SCAN_BREAK_BIT)}); }
+
+}  // namespace platform

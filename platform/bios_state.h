@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+namespace platform {
+
 // Timer channel 2 and the speaker gate of port 61h.
 struct SpeakerState {
     uint8_t accessMode = 3;     // of the last control word: 1 low byte, 2 high byte, 3 both
@@ -21,3 +23,5 @@ struct BiosState {
     bool driveNotReady[26] = {};  // by DOS drive number, A: = 0
     bool diskReleased = false;    // a held disk call may end
 };
+
+}  // namespace platform

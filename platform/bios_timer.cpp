@@ -6,6 +6,8 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 
+namespace platform {
+
 namespace {
 // Ticks in 24 hours: the count starts again from 0 at midnight.
 constexpr uint32_t TICKS_PER_DAY = 0x1800B0;
@@ -26,3 +28,5 @@ void timerInterrupt(Regs&) {
 void queueTicks(int count) {
     for (int i = 0; i < count; i++) queueIrq({IrqLine::Timer});
 }
+
+}  // namespace platform

@@ -8,6 +8,8 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 
+namespace platform {
+
 namespace {
 struct ModeInfo {
     uint8_t mode;
@@ -149,7 +151,7 @@ const ModeInfo* modeInfo(uint8_t mode) {
 void setVideoModeDirect(uint8_t mode) {
     const ModeInfo* info = modeInfo(mode);
     if (!info) return;
-    bool mono = mode == 7;
+    bool mono = mode == VIDEO_MODE_MONO;
     pokeByte(BDA_SEGMENT, BDA_VIDEO_MODE, mode);
     pokeWord(BDA_SEGMENT, BDA_VIDEO_COLUMNS, info->columns);
     pokeWord(BDA_SEGMENT, BDA_VIDEO_PAGE_SIZE, info->pageSize);
@@ -199,3 +201,5 @@ void videoService(Regs& regs) {
             break;
     }
 }
+
+}  // namespace platform

@@ -8,6 +8,8 @@
 
 #include "platform/machine.h"
 
+namespace platform {
+
 struct MachineConfig {
     std::string driveC;  // host folder of drive C:, empty for none
 };
@@ -59,3 +61,5 @@ std::vector<std::string> memoryChainLines();
 // until it has nothing left, delivering interrupts and, while the prompt
 // waits, making the idle calls between deliveries.
 void runTopLevel(EventSource& source);
+
+}  // namespace platform

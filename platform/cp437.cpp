@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+namespace platform {
+
 namespace {
 // The glyph of every byte, the control range included: the PC's screen
 // shows a picture for each of them.
@@ -79,3 +81,5 @@ void appendUtf8(std::string& out, char32_t c) {
         out += char(0x80 | (c & 0x3F));
     }
 }
+
+}  // namespace platform

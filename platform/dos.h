@@ -10,6 +10,8 @@
 
 #include "platform/registers.h"
 
+namespace platform {
+
 // Console output to standard output (handle 1), as it stands: the program
 // writes "\r\n" for a line end.
 void dosWriteConsole(std::string_view text);
@@ -26,7 +28,9 @@ int32_t dosWrite(int handle, FarPtr buffer, uint16_t count);   // 40h
 int32_t dosWrite(int handle, const void* buffer, uint16_t count);
 int dosDelete(std::string_view path);                          // 41h: 0, or -1
 int dosDelete(FarPtr path);
-int32_t dosSeek(int handle, int32_t offset, uint8_t origin);   // 42h: new position, or -1
+// Where a seek counts from: AL of function 42h.
+enum class SeekOrigin : uint8_t { Start = 0, Current = 1, End = 2 };
+int32_t dosSeek(int handle, int32_t offset, SeekOrigin origin);  // 42h: new position, or -1
 
 // The disk transfer area, vectors, InDOS.
 FarPtr dosGetDta();                                  // 2Fh
@@ -46,3 +50,5 @@ uint16_t dosCurrentPsp();                            // 62h
 // The arguments as a C start-up gives them: the program's path (from the
 // environment block), then the words of the command tail.
 std::vector<std::string> dosArguments();
+
+}  // namespace platform

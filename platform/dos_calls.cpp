@@ -9,6 +9,8 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 
+namespace platform {
+
 namespace {
 constexpr uint16_t ENVIRONMENT_MAX = 0x8000;
 
@@ -179,9 +181,9 @@ int dosDelete(std::string_view path) {
 }
 int dosDelete(FarPtr path) { return pathCall(0x41, path, 0, 0) < 0 ? -1 : 0; }
 
-int32_t dosSeek(int handle, int32_t offset, uint8_t origin) {
+int32_t dosSeek(int handle, int32_t offset, SeekOrigin origin) {
     Regs regs = call(0x42);
-    regs.setAl(origin);
+    regs.setAl(uint8_t(origin));
     regs.bx = uint16_t(handle);
     regs.cx = uint16_t(uint32_t(offset) >> 16);
     regs.dx = uint16_t(offset);
@@ -273,3 +275,5 @@ std::vector<std::string> dosArguments() {
     for (std::string& word : splitCommandTail(tail)) arguments.push_back(std::move(word));
     return arguments;
 }
+
+}  // namespace platform

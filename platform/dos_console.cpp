@@ -5,6 +5,8 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 
+namespace platform {
+
 namespace {
 constexpr size_t TYPED_LINE_MAX = 126;
 
@@ -88,3 +90,5 @@ void serveStringOutput(Regs& regs) {
     consoleWrite(text);
     regs.setAl('$');
 }
+
+}  // namespace platform

@@ -7,6 +7,8 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 
+namespace platform {
+
 namespace {
 // InDOS is raised for the length of a function, however it ends (a return,
 // an exit that unwinds, a fault).
@@ -81,3 +83,5 @@ void installDispatcher() {
     writeVector(0x21, registerHandler({DOS_INT21_ENTRY, DOS_CODE_SEGMENT}, "DOS INT 21h", int21,
                                       DOS_DATA_SEGMENT));
 }
+
+}  // namespace platform

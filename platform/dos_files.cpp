@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include "platform/addresses.h"
+#include "platform/dos.h"
 #include "platform/dos_kernel.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
+
+namespace platform {
 
 namespace {
 constexpr uint8_t CRITICAL_DISK_DATA = 0x06;  // AH bits 1-2: the data area
@@ -300,14 +303,14 @@ void serveDelete(Regs& regs) {
 void serveSeek(Regs& regs) {
     int index = fileOf(regs.bx);
     if (index < 0) return dosFail(regs, DOS_INVALID_HANDLE);
-    if (regs.al() > 2) return dosFail(regs, DOS_INVALID_FUNCTION);
+    if (regs.al() > uint8_t(SeekOrigin::End)) return dosFail(regs, DOS_INVALID_FUNCTION);
     SystemFile& file = dos().files[index];
     int64_t position = 0;
     if (file.device == Device::None) {
         int64_t offset = int32_t(uint32_t(regs.cx) << 16 | regs.dx);
         int64_t base = 0;
-        if (regs.al() == 1) base = file.position;
-        if (regs.al() == 2) {
+        if (regs.al() == uint8_t(SeekOrigin::Current)) base = file.position;
+        if (regs.al() == uint8_t(SeekOrigin::End)) {
             struct stat status {};
             if (::fstat(file.fd, &status) != 0) return dosFail(regs, errorOfErrno(errno));
             base = status.st_size;
@@ -320,3 +323,5 @@ void serveSeek(Regs& regs) {
     regs.ax = uint16_t(position);
     dosSucceed(regs);
 }
+
+}  // namespace platform

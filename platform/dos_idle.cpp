@@ -3,6 +3,8 @@
 #include "platform/dos_kernel.h"
 #include "platform/machine.h"
 
+namespace platform {
+
 namespace {
 constexpr uint8_t CRITICAL_FAIL = 3;
 
@@ -68,3 +70,5 @@ void runTopLevel(EventSource& source) {
         // A wait inside a handler found nothing more to come: the run ends there.
     }
 }
+
+}  // namespace platform

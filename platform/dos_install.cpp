@@ -7,6 +7,8 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 
+namespace platform {
+
 namespace {
 constexpr char COMMAND_ENVIRONMENT[] = "COMSPEC=C:\\COMMAND.COM\0PATH=C:\\\0";  // and the closing zero
 
@@ -54,3 +56,5 @@ void installDos(const MachineConfig& config) {
     mapDefaultDrives(config);
     setCurrentDrive('C');
 }
+
+}  // namespace platform

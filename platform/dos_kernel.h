@@ -9,6 +9,8 @@
 #include "platform/dos_state.h"
 #include "platform/registers.h"
 
+namespace platform {
+
 struct MachineConfig;
 
 DosState& dos();
@@ -93,3 +95,5 @@ void runCommandLine(Regs& regs);        // INT 2Eh
 
 // Idle (dos_idle.cpp).
 void installIdle();
+
+}  // namespace platform

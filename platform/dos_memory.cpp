@@ -8,6 +8,8 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 
+namespace platform {
+
 namespace {
 uint8_t typeOf(uint16_t mcb) { return peekByte(mcb, MCB_TYPE); }
 uint16_t ownerOf(uint16_t mcb) { return peekWord(mcb, MCB_OWNER); }
@@ -189,3 +191,5 @@ void serveResize(Regs& regs) {
     }
     dosSucceed(regs);
 }
+
+}  // namespace platform

@@ -6,6 +6,8 @@
 #include "platform/controls.h"
 #include "platform/dos_kernel.h"
 
+namespace platform {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -120,3 +122,5 @@ void mapDefaultDrives(const MachineConfig& config) {
     if (!config.driveC.empty()) mapDrive('C', config.driveC);
     mapDrive('Z', "/");
 }
+
+}  // namespace platform

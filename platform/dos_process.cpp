@@ -10,6 +10,8 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 
+namespace platform {
+
 namespace {
 constexpr uint16_t KEEP_MINIMUM = 6;  // paragraphs DOS keeps of a resident program at least
 constexpr uint16_t ENVIRONMENT_MAX = 0x8000;
@@ -344,3 +346,5 @@ uint16_t programParagraphsInUse() {
     const ProcessRecord& record = runningRecord();
     return uint16_t(record.dataSegment - record.psp + (record.heapTop + 15) / 16);
 }
+
+}  // namespace platform

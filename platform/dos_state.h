@@ -14,6 +14,8 @@
 #include "platform/host_file_writes.h"
 #include "platform/process.h"
 
+namespace platform {
+
 // DOS kernel data, offsets in DOS_DATA_SEGMENT.
 constexpr uint16_t DOS_CRITICAL_ERROR_FLAG = 0x0000;  // byte: 1 while INT 24h runs
 constexpr uint16_t DOS_INDOS_FLAG = 0x0001;           // byte: non-zero inside a function
@@ -139,3 +141,5 @@ struct DosState {
     DosState(const DosState&) = delete;
     DosState& operator=(const DosState&) = delete;
 };
+
+}  // namespace platform

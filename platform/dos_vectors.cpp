@@ -2,6 +2,8 @@
 #include "platform/dos_kernel.h"
 #include "platform/machine.h"
 
+namespace platform {
+
 void serveSetDta(Regs& regs) {
     setCurrentDta({regs.dx, regs.ds});
     dosSucceed(regs);
@@ -31,3 +33,5 @@ void serveInDosAddress(Regs& regs) {
     regs.bx = DOS_INDOS_FLAG;
     dosSucceed(regs);
 }
+
+}  // namespace platform

@@ -4,8 +4,12 @@
 #include <stdexcept>
 #include <string>
 
+namespace platform {
+
 struct EmulatorFault : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
 [[noreturn]] void emulatorFault(const std::string& what);
+
+}  // namespace platform

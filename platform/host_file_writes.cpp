@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace platform {
+
 namespace {
 
 // Copies all of `from` into `to`; false on a failure, errno set.
@@ -99,3 +101,5 @@ void noteHostWrite(PrivateCopy& copy, long asked, long stored) {
     if (stored < asked) copy.failed = true;
     if (stored > 0 || asked == 0) copy.written = true;
 }
+
+}  // namespace platform

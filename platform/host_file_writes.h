@@ -7,6 +7,8 @@
 #pragma once
 #include <string>
 
+namespace platform {
+
 struct PrivateCopy {
     std::string path;    // the copy; empty when the file is written in place
     std::string target;  // the real file it replaces
@@ -23,3 +25,5 @@ int openHostFileForWriting(const std::string& hostPath, int accessFlags, Private
 bool closeHostFile(int fd, const PrivateCopy& copy);
 // A write of `asked` bytes that stored `stored` (-1: none, an error).
 void noteHostWrite(PrivateCopy& copy, long asked, long stored);
+
+}  // namespace platform

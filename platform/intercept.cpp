@@ -9,6 +9,8 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 
+namespace platform {
+
 namespace {
 constexpr uint16_t MINIMUM_STACK = 128;
 
@@ -68,3 +70,5 @@ int interceptVector(uint8_t number, InterceptHandler handler, uint16_t stackSize
     writeVector(number, address);
     return 0;
 }
+
+}  // namespace platform

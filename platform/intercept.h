@@ -5,6 +5,8 @@
 
 #include "platform/registers.h"
 
+namespace platform {
+
 // A result of 0 passes the interrupt on to the previous vector; any other
 // result returns from the interrupt.
 using InterceptHandler = std::function<int(Regs&)>;
@@ -13,3 +15,5 @@ using InterceptHandler = std::function<int(Regs&)>;
 // from the calling program's heap, keeps the vector's previous value and
 // points the vector at the frame. 0, or -1 without memory.
 int interceptVector(uint8_t number, InterceptHandler handler, uint16_t stackSize);
+
+}  // namespace platform

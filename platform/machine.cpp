@@ -9,6 +9,8 @@
 #include "platform/fault.h"
 #include "platform/memory.h"
 
+namespace platform {
+
 namespace {
 Machine* current = nullptr;
 
@@ -168,3 +170,5 @@ void portOut(uint16_t port, uint8_t value) {
 }
 
 void busyLoop(uint64_t turns) { machine().loopTurns += turns; }
+
+}  // namespace platform

@@ -13,6 +13,8 @@
 
 #include "platform/registers.h"
 
+namespace platform {
+
 struct BiosState;
 struct DosState;
 
@@ -142,3 +144,5 @@ void portOut(uint16_t port, uint8_t value);
 
 // A counting loop of `turns` iterations: emulated time passes, nothing else.
 void busyLoop(uint64_t turns);
+
+}  // namespace platform

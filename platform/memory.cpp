@@ -6,6 +6,8 @@
 #include "platform/fault.h"
 #include "platform/machine.h"
 
+namespace platform {
+
 uint8_t* memoryAt(uint16_t segment, uint16_t offset, uint32_t length) {
     uint32_t linear = (uint32_t(segment) << 4) + offset;
     if (linear + length > MEMORY_SIZE) {
@@ -66,3 +68,5 @@ std::string peekString(uint16_t segment, uint16_t offset, uint32_t maxLength) {
     }
     return s;
 }
+
+}  // namespace platform

@@ -9,6 +9,8 @@
 
 #include "platform/registers.h"
 
+namespace platform {
+
 uint8_t* memoryAt(uint16_t segment, uint16_t offset, uint32_t length = 1);
 uint8_t peekByte(uint16_t segment, uint16_t offset);
 void pokeByte(uint16_t segment, uint16_t offset, uint8_t value);
@@ -49,3 +51,5 @@ T& recordAt(uint16_t segment, uint16_t offset) {
                   "records in emulated memory are byte-exact");
     return *reinterpret_cast<T*>(memoryAt(segment, offset, sizeof(T)));
 }
+
+}  // namespace platform

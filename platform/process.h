@@ -10,6 +10,8 @@
 
 #include "platform/machine.h"
 
+namespace platform {
+
 struct ProgramImage {
     std::string name;                   // the name a start uses, without regard to case
     std::function<void()> entry;        // runs with the program's PSP current and its data segment active
@@ -46,3 +48,5 @@ int32_t allocateFromHeap(uint16_t bytes);
 // Paragraphs from the start of the running program's PSP to the current end
 // of its data segment (its heap as far as it has grown).
 uint16_t programParagraphsInUse();
+
+}  // namespace platform

@@ -6,6 +6,8 @@
 
 #include "platform/machine.h"
 
+namespace platform {
+
 struct QueuedEvents : EventSource {
     std::deque<std::function<void()>> steps;
     bool advance() override {
@@ -16,3 +18,5 @@ struct QueuedEvents : EventSource {
         return true;
     }
 };
+
+}  // namespace platform

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+namespace platform {
+
 struct FarPtr {
     uint16_t offset = 0;
     uint16_t segment = 0;
@@ -41,3 +43,5 @@ struct Regs {
     void setCarry(bool on) { flags = on ? (flags | FLAG_CARRY) : (flags & ~FLAG_CARRY); }
     void setZero(bool on) { flags = on ? (flags | FLAG_ZERO) : (flags & ~FLAG_ZERO); }
 };
+
+}  // namespace platform

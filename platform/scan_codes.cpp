@@ -7,6 +7,8 @@
 #include "platform/addresses.h"
 #include "platform/controls.h"
 
+namespace platform {
+
 namespace {
 // Letters follow Caps Lock, the keypad follows Num Lock: either reverses
 // what Shift does.
@@ -141,3 +143,5 @@ std::vector<uint8_t> keysForCharacter(char c) {
     }
     return {};
 }
+
+}  // namespace platform

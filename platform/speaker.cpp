@@ -8,6 +8,8 @@
 #include "platform/controls.h"
 #include "platform/machine.h"
 
+namespace platform {
+
 namespace {
 constexpr uint8_t CHANNEL_MASK = 0xC0;
 constexpr uint8_t CHANNEL_2 = 0x80;
@@ -84,3 +86,5 @@ std::vector<SpeakerEvent> takeSpeakerEvents() {
     events.swap(machine().speakerEvents);
     return events;
 }
+
+}  // namespace platform

@@ -5,6 +5,8 @@
 #include "platform/cp437.h"
 #include "platform/memory.h"
 
+namespace platform {
+
 void setVideoMode(uint8_t mode) { setVideoModeDirect(mode); }
 
 uint16_t currentVideoSegment() {
@@ -30,3 +32,5 @@ std::vector<std::string> screenRows() {
     }
     return rows;
 }
+
+}  // namespace platform

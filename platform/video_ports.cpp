@@ -6,6 +6,8 @@
 #include "platform/bios_state.h"
 #include "platform/machine.h"
 
+namespace platform {
+
 void installVideoPorts() {
     machine().portReaders[PORT_CGA_STATUS] = [] {
         bool& retrace = machine().bios->retrace;
@@ -14,3 +16,5 @@ void installVideoPorts() {
         return value;
     };
 }
+
+}  // namespace platform

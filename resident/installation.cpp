@@ -14,6 +14,8 @@
 #include "resident/popup_entry.h"
 #include "startup/patch_block.h"
 
+namespace resident {
+
 namespace {
 constexpr int SIGNATURE_READ = 19;
 
@@ -21,34 +23,34 @@ constexpr int SIGNATURE_READ = 19;
 // that cannot go on.
 void restoreVectors() {
     const KernelState& state = kernelState();
-    disableInterrupts();
-    writeVector(0x08, state.savedInt08);
-    writeVector(0x09, state.savedInt09);
-    writeVector(0x13, state.savedInt13);
-    writeVector(0x28, state.savedInt28);
-    enableInterrupts();
+    platform::disableInterrupts();
+    platform::writeVector(0x08, state.savedInt08);
+    platform::writeVector(0x09, state.savedInt09);
+    platform::writeVector(0x13, state.savedInt13);
+    platform::writeVector(0x28, state.savedInt28);
+    platform::enableInterrupts();
 }
 }  // namespace
 
 uint16_t findResidentCopy() {
-    uint16_t ownSegment = programDataSegment();
-    PatchBlock& own = patchBlock();
+    uint16_t ownSegment = platform::programDataSegment();
+    startup::PatchBlock& own = startup::patchBlock();
     own.signature[0] = 0x01;
     char wanted[SIGNATURE_READ + 1] = {};
     std::memcpy(wanted, own.signature, sizeof own.signature);
     for (uint16_t segment = RESIDENT_SCAN_START; segment < ownSegment; segment++) {
         char found[SIGNATURE_READ + 1] = {};
-        copyFromMemory(found, segment, PATCH_BLOCK_OFFSET, SIGNATURE_READ);
+        platform::copyFromMemory(found, segment, startup::PATCH_BLOCK_OFFSET, SIGNATURE_READ);
         if (std::strcmp(found, wanted) == 0) return segment;
     }
     return 0;
 }
 
 void convertFunctionKey() {
-    HotKeySpec& hotKey = patchBlock().hotKey;
+    startup::HotKeySpec& hotKey = startup::patchBlock().hotKey;
     uint8_t code = uint8_t(hotKey.scanCode);
     if (code < 0x3B || code > 0x44) return;
-    uint16_t shifts = hotKey.shiftMask & 0x0F;
+    uint16_t shifts = hotKey.shiftMask & startup::HOT_SHIFT_KEYS;
     // A function key without Shift, Ctrl or Alt stays the plain key, which the
     // keyboard hook then matches with no shift key held.
     if (shifts == 0) return;
@@ -61,24 +63,26 @@ int installResident() {
     convertFunctionKey();
 
     KernelState& state = kernelState();
-    state.residentPsp = dosCurrentPsp();
-    state.savedInt08 = peekFar(IVT_SEGMENT, 0x20);
-    state.savedInt09 = peekFar(IVT_SEGMENT, 0x24);
-    state.savedInt13 = peekFar(IVT_SEGMENT, 0x4C);
-    state.savedInt28 = peekFar(IVT_SEGMENT, 0xA0);
-    state.criticalHandler = registerCodeHandler(CRITICAL_HANDLER_OFFSET, "criticalErrorHandler", criticalErrorHandler);
+    state.residentPsp = platform::dosCurrentPsp();
+    state.savedInt08 = platform::peekFar(platform::IVT_SEGMENT, 0x20);
+    state.savedInt09 = platform::peekFar(platform::IVT_SEGMENT, 0x24);
+    state.savedInt13 = platform::peekFar(platform::IVT_SEGMENT, 0x4C);
+    state.savedInt28 = platform::peekFar(platform::IVT_SEGMENT, 0xA0);
+    state.criticalHandler = platform::registerCodeHandler(CRITICAL_HANDLER_OFFSET, "criticalErrorHandler", criticalErrorHandler);
 
     // The guard must stand in front of the entry, or a second INT 28h during
     // a pop-up would run on the stack the pop-up stands on: without both
     // frames nothing is installed.
-    if (interceptVector(0x28, popupEntry, POPUP_ENTRY_STACK) != 0) return INSTALL_NO_MEMORY;
-    if (interceptVector(0x28, popupGuard, POPUP_GUARD_STACK) != 0) {
+    if (platform::interceptVector(0x28, popupEntry, POPUP_ENTRY_STACK) != 0) return INSTALL_NO_MEMORY;
+    if (platform::interceptVector(0x28, popupGuard, POPUP_GUARD_STACK) != 0) {
         restoreVectors();
         return INSTALL_NO_MEMORY;
     }
     hookHardwareVectors();
 
-    int error = dosKeepResident(programParagraphsInUse());
+    int error = platform::dosKeepResident(platform::programParagraphsInUse());
     restoreVectors();
     return error;
 }
+
+}  // namespace resident

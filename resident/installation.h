@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+namespace resident {
+
 constexpr uint16_t RESIDENT_SCAN_START = 0x0600;
 
 // Error code when an INT 28h frame cannot be had: DOS's "insufficient memory".
@@ -16,3 +18,5 @@ uint16_t findResidentCopy();
 // Turns a function-key hot key into the code the keyboard BIOS reports for
 // it with the chosen shift keys.
 void convertFunctionKey();
+
+}  // namespace resident

@@ -5,6 +5,8 @@
 
 #include "platform/registers.h"
 
+namespace resident {
+
 constexpr uint32_t ALARM_DIVIDEND = 1331000;
 constexpr uint32_t ALARM_DELAY_LOOPS = 2801;
 
@@ -17,6 +19,8 @@ constexpr uint16_t KERNEL_BOX_MESSAGE_OFFSET = 0x38C0;
 constexpr uint16_t KERNEL_BOX_MESSAGE_SIZE = 0x40;
 
 void showKernelBox(const char* message);
-void criticalErrorHandler(Regs& regs);
+void criticalErrorHandler(platform::Regs& regs);
 void soundAlarm();
 void playTone(uint16_t frequency, uint16_t units);
+
+}  // namespace resident

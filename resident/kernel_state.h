@@ -6,34 +6,36 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 
+namespace resident {
+
 constexpr uint16_t KERNEL_STATE_OFFSET = 0x0100;
 
 struct KernelState {
-    Le16 popupPending;
-    Le16 popupActive;
+    platform::Le16 popupPending;
+    platform::Le16 popupActive;
     uint8_t diskBusy;
-    LeFar inDosFlag;
-    LeFar savedDta;
+    platform::LeFar inDosFlag;
+    platform::LeFar savedDta;
     uint8_t privateDta[128];
-    LeFar savedInt08;
-    LeFar savedInt09;
-    LeFar savedInt13;
-    LeFar savedInt28;
-    Le16 residentPsp;
+    platform::LeFar savedInt08;
+    platform::LeFar savedInt09;
+    platform::LeFar savedInt13;
+    platform::LeFar savedInt28;
+    platform::Le16 residentPsp;
     // The INT 24h vector in force when the pop-up began, until it ends.
-    LeFar savedInt24;
+    platform::LeFar savedInt24;
     // The handlers each hook replaced and passes control to.
-    LeFar previousInt08;
-    LeFar previousInt09;
-    LeFar previousInt13;
+    platform::LeFar previousInt08;
+    platform::LeFar previousInt09;
+    platform::LeFar previousInt13;
     // Where the critical-error handler lives, for the pop-up's DOS context.
-    LeFar criticalHandler;
+    platform::LeFar criticalHandler;
 };
 static_assert(KERNEL_STATE_OFFSET + sizeof(KernelState) <= 0x0200, "the popup state follows at 0x0200");
 
-inline KernelState& kernelState() { return recordAt<KernelState>(programDataSegment(), KERNEL_STATE_OFFSET); }
+inline KernelState& kernelState() { return platform::recordAt<KernelState>(platform::programDataSegment(), KERNEL_STATE_OFFSET); }
 inline KernelState& kernelStateAt(uint16_t dataSegment) {
-    return recordAt<KernelState>(dataSegment, KERNEL_STATE_OFFSET);
+    return platform::recordAt<KernelState>(dataSegment, KERNEL_STATE_OFFSET);
 }
 
 // Offsets of the kernel's native handlers in the program's code segment.
@@ -41,3 +43,5 @@ constexpr uint16_t KEYBOARD_HOOK_OFFSET = 0x0010;
 constexpr uint16_t TIMER_HOOK_OFFSET = 0x0020;
 constexpr uint16_t DISK_HOOK_OFFSET = 0x0030;
 constexpr uint16_t CRITICAL_HANDLER_OFFSET = 0x0040;
+
+}  // namespace resident

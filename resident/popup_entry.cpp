@@ -7,9 +7,11 @@
 #include "resident/kernel_box.h"
 #include "resident/kernel_state.h"
 
-int popupGuard(Regs&) { return kernelState().popupActive; }
+namespace resident {
 
-int popupEntry(Regs&) {
+int popupGuard(platform::Regs&) { return kernelState().popupActive; }
+
+int popupEntry(platform::Regs&) {
     KernelState& state = kernelState();
     if (state.popupPending == 0) return 0;
     if (state.popupActive == 1) return 0;
@@ -21,28 +23,30 @@ int popupEntry(Regs&) {
         return 0;
     }
     enterDosContext();
-    runPopup();
+    helpdata::runPopup();
     leaveDosContext();
     state.popupActive = 0;
     return 0;
 }
 
 int16_t popupPrecheck() {
-    int8_t mode = int8_t(biosVideoMode());
+    int8_t mode = int8_t(platform::biosVideoMode());
     if (mode > 4 && mode != 7) return 2;
     return kernelState().diskBusy;
 }
 
 void enterDosContext() {
     KernelState& state = kernelState();
-    state.savedDta = dosGetDta();
-    dosSetDta({uint16_t(KERNEL_STATE_OFFSET + offsetof(KernelState, privateDta)), programDataSegment()});
-    state.savedInt24 = dosGetVector(0x24);
-    dosSetVector(0x24, state.criticalHandler);
+    state.savedDta = platform::dosGetDta();
+    platform::dosSetDta({uint16_t(KERNEL_STATE_OFFSET + offsetof(KernelState, privateDta)), platform::programDataSegment()});
+    state.savedInt24 = platform::dosGetVector(0x24);
+    platform::dosSetVector(0x24, state.criticalHandler);
 }
 
 void leaveDosContext() {
     KernelState& state = kernelState();
-    dosSetDta(state.savedDta);
-    dosSetVector(0x24, state.savedInt24);
+    platform::dosSetDta(state.savedDta);
+    platform::dosSetVector(0x24, state.savedInt24);
 }
+
+}  // namespace resident

@@ -5,11 +5,15 @@
 
 #include "platform/registers.h"
 
+namespace resident {
+
 constexpr uint16_t POPUP_ENTRY_STACK = 1500;
 constexpr uint16_t POPUP_GUARD_STACK = 150;
 
-int popupGuard(Regs& regs);
-int popupEntry(Regs& regs);
+int popupGuard(platform::Regs& regs);
+int popupEntry(platform::Regs& regs);
 int16_t popupPrecheck();
 void enterDosContext();
 void leaveDosContext();
+
+}  // namespace resident

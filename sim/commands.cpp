@@ -15,6 +15,8 @@
 #include "sim/programs.h"
 #include "sim/reports.h"
 
+namespace sim {
+
 namespace {
 using Line = ScriptLine;
 
@@ -40,7 +42,7 @@ char driveArgument(const Line& line, size_t index) {
 }
 
 uint8_t keyCode(const Line& line, const std::string& name) {
-    int code = scanCodeForName(name);
+    int code = platform::scanCodeForName(name);
     if (code < 0) scriptError(line, "unknown key '" + name + "'");
     return uint8_t(code);
 }
@@ -61,13 +63,13 @@ std::vector<uint8_t> chordCodes(const Line& line, const std::string& chord) {
 // One step a make or break code: keys come at a person's pace, each one
 // handled before the next arrives.
 void addKeyStrokes(ScriptSource& source, const std::vector<uint8_t>& codes) {
-    for (uint8_t code : codes) addStep(source, [code] { pressKey(code); });
-    for (auto it = codes.rbegin(); it != codes.rend(); ++it) addStep(source, [code = *it] { releaseKey(code); });
+    for (uint8_t code : codes) addStep(source, [code] { platform::pressKey(code); });
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it) addStep(source, [code = *it] { platform::releaseKey(code); });
 }
 
-int screenColumns() { return peekWord(BDA_SEGMENT, BDA_VIDEO_COLUMNS); }
+int screenColumns() { return platform::peekWord(platform::BDA_SEGMENT, platform::BDA_VIDEO_COLUMNS); }
 
-int rowArgument(const Line& line, size_t index) { return numberArgument(line, index, 0, SCREEN_ROWS - 1, "row"); }
+int rowArgument(const Line& line, size_t index) { return numberArgument(line, index, 0, platform::SCREEN_ROWS - 1, "row"); }
 
 int columnArgument(const Line& line, size_t index) {
     return numberArgument(line, index, 0, screenColumns() - 1, "column");
@@ -77,7 +79,7 @@ int columnArgument(const Line& line, size_t index) {
 // from the start of page 0, checked to leave room for `cells` cells.
 int cellArgument(const Line& line, size_t index, size_t cells) {
     int first = rowArgument(line, index) * screenColumns() + columnArgument(line, index + 1);
-    if (first + cells > size_t(SCREEN_ROWS * screenColumns())) scriptError(line, "runs past the end of the screen");
+    if (first + cells > size_t(platform::SCREEN_ROWS * screenColumns())) scriptError(line, "runs past the end of the screen");
     return first;
 }
 
@@ -92,13 +94,13 @@ void driveCommand(ScriptSource& source, const Line& line) {
     std::string folder = hostPath(source, restArgument(line, 2));
     std::error_code error;  // a name too long or a folder it may not enter is no folder either
     if (!std::filesystem::is_directory(folder, error)) scriptError(line, "no folder '" + folder + "'");
-    mapDrive(letter, folder);
+    platform::mapDrive(letter, folder);
 }
 
 void cdCommand(ScriptSource&, const Line& line) {
     expectArguments(line, 1, SIZE_MAX);
     std::string path = restArgument(line, 1);
-    if (!setCurrentDirectory(path)) scriptError(line, "cannot change to '" + path + "'");
+    if (!platform::setCurrentDirectory(path)) scriptError(line, "cannot change to '" + path + "'");
 }
 
 void exeCommand(ScriptSource& source, const Line& line) {
@@ -107,7 +109,7 @@ void exeCommand(ScriptSource& source, const Line& line) {
 
 void modeCommand(ScriptSource&, const Line& line) {
     expectArguments(line, 1, 1);
-    biosSetVideoMode(uint8_t(numberArgument(line, 1, 0, 7, "video mode")));
+    platform::biosSetVideoMode(uint8_t(numberArgument(line, 1, 0, 7, "video mode")));
 }
 
 void runCommand(ScriptSource& source, const Line& line) {
@@ -120,7 +122,7 @@ void runCommand(ScriptSource& source, const Line& line) {
                                 [](char a, char b) { return std::tolower(uint8_t(a)) == b; });
     // The program's console output reaches the script's output as it is
     // written, before and between what the lines read meanwhile print.
-    RunResult result = runProgram(name, args, isDizerod ? source.exePath : std::string());
+    platform::RunResult result = platform::runProgram(name, args, isDizerod ? source.exePath : std::string());
     source.printLine(result.resident ? std::string("[resident]") : "[exit " + std::to_string(result.exitCode) + "]");
 }
 
@@ -128,17 +130,17 @@ void textCommand(ScriptSource&, const Line& line) {
     expectArguments(line, 3, SIZE_MAX);
     std::string text = textArgument(line, 3);
     int first = cellArgument(line, 1, text.size());
-    uint16_t segment = currentVideoSegment();
+    uint16_t segment = platform::currentVideoSegment();
     for (size_t i = 0; i < text.size(); i++) {
         uint16_t offset = uint16_t((first + i) * 2);
-        pokeByte(segment, offset, uint8_t(text[i]));
-        pokeByte(segment, uint16_t(offset + 1), 0x07);
+        platform::pokeByte(segment, offset, uint8_t(text[i]));
+        platform::pokeByte(segment, uint16_t(offset + 1), 0x07);
     }
 }
 
 void setcursorCommand(ScriptSource&, const Line& line) {
     expectArguments(line, 2, 2);
-    biosSetCursor(uint8_t(rowArgument(line, 1)), uint8_t(columnArgument(line, 2)));
+    platform::biosSetCursor(uint8_t(rowArgument(line, 1)), uint8_t(columnArgument(line, 2)));
 }
 
 void keyCommand(ScriptSource& source, const Line& line) {
@@ -148,18 +150,18 @@ void keyCommand(ScriptSource& source, const Line& line) {
 
 void downCommand(ScriptSource& source, const Line& line) {
     expectArguments(line, 1, 1);
-    addStep(source, [code = keyCode(line, line.words[1])] { pressKey(code); });
+    addStep(source, [code = keyCode(line, line.words[1])] { platform::pressKey(code); });
 }
 
 void upCommand(ScriptSource& source, const Line& line) {
     expectArguments(line, 1, 1);
-    addStep(source, [code = keyCode(line, line.words[1])] { releaseKey(code); });
+    addStep(source, [code = keyCode(line, line.words[1])] { platform::releaseKey(code); });
 }
 
 void typeCommand(ScriptSource& source, const Line& line) {
     expectArguments(line, 1, SIZE_MAX);
     for (char c : textArgument(line, 1)) {
-        std::vector<uint8_t> codes = keysForCharacter(c);
+        std::vector<uint8_t> codes = platform::keysForCharacter(c);
         if (codes.empty()) {
             char shown[8];
             std::snprintf(shown, sizeof shown, "\\x%02X", uint8_t(c));
@@ -170,19 +172,19 @@ void typeCommand(ScriptSource& source, const Line& line) {
 }
 
 void tickCommand(ScriptSource& source, const Line& line) {
-    addStep(source, [] { queueTicks(1); }, countArgument(line));
+    addStep(source, [] { platform::queueTicks(1); }, countArgument(line));
 }
 
-void idleCommand(ScriptSource& source, const Line& line) { addStep(source, dosIdleCall, countArgument(line)); }
+void idleCommand(ScriptSource& source, const Line& line) { addStep(source, platform::dosIdleCall, countArgument(line)); }
 
 void promptCommand(ScriptSource& source, const Line& line) {
     expectArguments(line, 1, 1);
-    addStep(source, [on = switchArgument(line, 1, false)] { setPromptWaiting(on); });
+    addStep(source, [on = switchArgument(line, 1, false)] { platform::setPromptWaiting(on); });
 }
 
 void indosCommand(ScriptSource& source, const Line& line) {
     expectArguments(line, 1, 1);
-    addStep(source, [held = switchArgument(line, 1, true)] { holdInDos(held); });
+    addStep(source, [held = switchArgument(line, 1, true)] { platform::holdInDos(held); });
 }
 
 void diskCommand(ScriptSource& source, const Line& line) {
@@ -193,12 +195,12 @@ void diskCommand(ScriptSource& source, const Line& line) {
     if (hold) {
         addStep(source, [&source] {
             source.diskHeld = true;
-            holdDiskCall();
+            platform::holdDiskCall();
         });
     } else {
         addStep(source, [&source] {
             source.diskHeld = false;
-            releaseDiskCall();
+            platform::releaseDiskCall();
         });
     }
 }
@@ -206,18 +208,18 @@ void diskCommand(ScriptSource& source, const Line& line) {
 void faultCommand(ScriptSource& source, const Line& line) {
     expectArguments(line, 2, 2);
     addStep(source, [letter = driveArgument(line, 1), on = switchArgument(line, 2, false)] {
-        setDriveReady(letter, !on);
+        platform::setDriveReady(letter, !on);
     });
 }
 
 void screenCommand(ScriptSource& source, const Line& line) {
     expectArguments(line, 0, 0);
-    print(source, screenRows());
+    print(source, platform::screenRows());
 }
 
 void cellsCommand(ScriptSource& source, const Line& line) {
     expectArguments(line, 3, 3);
-    int count = numberArgument(line, 3, 1, SCREEN_ROWS * screenColumns(), "count");
+    int count = numberArgument(line, 3, 1, platform::SCREEN_ROWS * screenColumns(), "count");
     print(source, {cellsLine(cellArgument(line, 1, size_t(count)), count)});
 }
 
@@ -238,7 +240,7 @@ void vectorsCommand(ScriptSource& source, const Line& line) {
 
 void memCommand(ScriptSource& source, const Line& line) {
     expectArguments(line, 0, 0);
-    print(source, memoryChainLines());
+    print(source, platform::memoryChainLines());
 }
 
 constexpr Command COMMANDS[] = {
@@ -259,3 +261,5 @@ const Command* findCommand(std::string_view name) {
         if (command.name == name) return &command;
     return nullptr;
 }
+
+}  // namespace sim

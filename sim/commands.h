@@ -5,6 +5,8 @@
 #include "sim/script.h"
 #include "sim/script_line.h"
 
+namespace sim {
+
 struct Command {
     std::string_view name;
     void (*run)(ScriptSource& source, const ScriptLine& line);
@@ -12,3 +14,5 @@ struct Command {
 
 // The command named `name`, or nullptr.
 const Command* findCommand(std::string_view name);
+
+}  // namespace sim

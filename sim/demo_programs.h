@@ -10,7 +10,11 @@
 #pragma once
 #include "platform/process.h"
 
-ProgramImage echoProgram();
-ProgramImage catProgram();
-ProgramImage keysProgram();
-ProgramImage hookerProgram();
+namespace sim {
+
+platform::ProgramImage echoProgram();
+platform::ProgramImage catProgram();
+platform::ProgramImage keysProgram();
+platform::ProgramImage hookerProgram();
+
+}  // namespace sim

@@ -24,9 +24,9 @@ int main(int argc, char** argv) {
         std::cerr << "usage: dizerod-sim [SCRIPT]\n";
         return 2;
     }
-    SimOptions options;
+    sim::SimOptions options;
     options.driveC = bundledDriveC();
-    if (argc == 1) return runScript(std::cin, std::cout, std::cerr, options);
+    if (argc == 1) return sim::runScript(std::cin, std::cout, std::cerr, options);
 
     std::ifstream script(argv[1]);
     if (!script) {
@@ -34,5 +34,5 @@ int main(int argc, char** argv) {
         return 2;
     }
     options.baseFolder = std::filesystem::absolute(argv[1]).parent_path();
-    return runScript(script, std::cout, std::cerr, options);
+    return sim::runScript(script, std::cout, std::cerr, options);
 }

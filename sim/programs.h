@@ -3,7 +3,11 @@
 #pragma once
 #include <string>
 
+namespace sim {
+
 void registerSimPrograms();
 // Whether a program of that name (without regard to case) is registered
 // with the current machine's DOS.
 bool isRegisteredProgram(const std::string& name);
+
+}  // namespace sim

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace sim {
+
 // `count` cells of page 0 of the current video buffer from cell `first`
 // on, as "41:07 42:07" (character, attribute).
 std::string cellsLine(int first, int count);
@@ -14,3 +16,5 @@ std::string cursorLine();
 std::vector<std::string> soundLines();
 // The vectors the resident program hooks: "08 F000:0008 name".
 std::vector<std::string> vectorLines();
+
+}  // namespace sim

@@ -11,6 +11,8 @@
 #include "sim/programs.h"
 #include "sim/script_line.h"
 
+namespace sim {
+
 ScriptSource::ScriptSource(std::istream& script, std::ostream& out, const SimOptions& options)
     : script(script), out(out), options(options) {}
 
@@ -66,8 +68,8 @@ void ScriptSource::printLine(const std::string& line) {
 }
 
 int runScript(std::istream& script, std::ostream& out, std::ostream& errors, const SimOptions& options) {
-    Machine m;
-    CurrentMachine current(m);
+    platform::Machine m;
+    platform::CurrentMachine current(m);
     ScriptSource source(script, out, options);
     auto report = [&](int line, const char* message) {
         source.endConsoleLine();
@@ -75,18 +77,18 @@ int runScript(std::istream& script, std::ostream& out, std::ostream& errors, con
         errors << "line " << line << ": " << message << '\n';
     };
     try {
-        bootMachine({options.driveC});
+        platform::bootMachine({options.driveC});
         registerSimPrograms();
         if (options.setup) options.setup();
         m.dos->consoleSink = [&source](std::string_view text) { source.writeConsole(text); };
         m.events = &source;
-        runTopLevel(source);
-    } catch (const EventsExhausted&) {
+        platform::runTopLevel(source);
+    } catch (const platform::EventsExhausted&) {
         // The script ended while the PC waited somewhere inside: a normal end.
     } catch (const ScriptError& error) {
         report(error.line, error.what());
         return 2;
-    } catch (const EmulatorFault& fault) {
+    } catch (const platform::EmulatorFault& fault) {
         report(source.lineNumber, fault.what());
         return 3;
     }
@@ -101,3 +103,5 @@ ScriptRun runScriptText(const std::string& script, const SimOptions& options) {
     int exitCode = runScript(in, out, errors, options);
     return {exitCode, out.str(), errors.str()};
 }
+
+}  // namespace sim

@@ -16,6 +16,8 @@
 
 #include "platform/machine.h"
 
+namespace sim {
+
 struct SimOptions {
     std::string driveC;                // host folder of drive C:, empty for none
     std::filesystem::path baseFolder;  // relative host paths of `drive` and `exe`; empty: the working folder
@@ -28,7 +30,7 @@ struct ScriptStep {
     int remaining = 1;
 };
 
-struct ScriptSource : EventSource {
+struct ScriptSource : platform::EventSource {
     ScriptSource(std::istream& script, std::ostream& out, const SimOptions& options);
     bool advance() override;
 
@@ -64,3 +66,5 @@ struct ScriptRun {
     std::string errors;
 };
 ScriptRun runScriptText(const std::string& script, const SimOptions& options = {});
+
+}  // namespace sim

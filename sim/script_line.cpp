@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdint>
 
+namespace sim {
+
 namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -82,3 +84,5 @@ bool switchArgument(const ScriptLine& line, size_t index, bool digits) {
     if (word == off) return false;
     scriptError(line, line.words[0] + ": '" + word + "' is neither " + on + " nor " + off);
 }
+
+}  // namespace sim

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace sim {
+
 struct ScriptError : std::runtime_error {
     ScriptError(int line, const std::string& message) : std::runtime_error(message), line(line) {}
     int line;
@@ -36,3 +38,5 @@ std::string restArgument(const ScriptLine& line, size_t index);
 std::string textArgument(const ScriptLine& line, size_t index);
 // `on`/`off` (or `1`/`0` when `digits`).
 bool switchArgument(const ScriptLine& line, size_t index, bool digits);
+
+}  // namespace sim

@@ -2,6 +2,8 @@
 
 #include "startup/patch_block.h"
 
+namespace startup {
+
 // The block is kept as an ELF note of its own. The link puts notes in the
 // first loaded segment, right after the file and program headers, so the
 // block stands a few hundred bytes into the file however the code and data
@@ -42,3 +44,5 @@ const uint8_t* builtInPatchBlock() {
     asm volatile("" : "+r"(bytes));
     return bytes;
 }
+
+}  // namespace startup

@@ -3,5 +3,9 @@
 #pragma once
 #include <cstdint>
 
+namespace startup {
+
 // PATCH_BLOCK_SIZE bytes, as they stand in the executable file.
 const uint8_t* builtInPatchBlock();
+
+}  // namespace startup

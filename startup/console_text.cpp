@@ -4,10 +4,14 @@
 
 #include "platform/dos.h"
 
+namespace startup {
+
 void refuseOption(std::string_view message, bool lineEnd) {
     std::string text(1, BELL);
     text += message;
     if (lineEnd) text += LINE_END;
-    dosWriteConsole(text);
-    dosExit(EXIT_REFUSED);
+    platform::dosWriteConsole(text);
+    platform::dosExit(EXIT_REFUSED);
 }
+
+}  // namespace startup

@@ -2,6 +2,8 @@
 #pragma once
 #include <string_view>
 
+namespace startup {
+
 constexpr std::string_view LINE_END = "\r\n";
 constexpr char BELL = '\x07';
 // The exit code of a start that showed the usage text or refused an option.
@@ -10,3 +12,5 @@ constexpr int EXIT_REFUSED = 4;
 // A bell, the message and, when asked, a line end; then the program ends
 // with EXIT_REFUSED.
 [[noreturn]] void refuseOption(std::string_view message, bool lineEnd = true);
+
+}  // namespace startup

@@ -7,6 +7,8 @@
 #include "startup/patch_block.h"
 #include "startup/self_patch.h"
 
+namespace startup {
+
 namespace {
 
 // The block of the file, or an empty vector. The file is the loader's to
@@ -51,3 +53,5 @@ std::vector<uint8_t> loadPatchBlock(const std::string& exePath) {
     const uint8_t* builtIn = builtInPatchBlock();
     return {builtIn, builtIn + PATCH_BLOCK_SIZE};
 }
+
+}  // namespace startup

@@ -6,6 +6,8 @@
 
 #include "startup/patch_block.h"
 
+namespace startup {
+
 constexpr uint16_t FUNCTION_KEY_BASE = 0x3A;  // F1 is 0x3B, F10 0x44
 
 // The scan code of an upper-case letter, or 0 when `letter` is none.
@@ -24,3 +26,5 @@ constexpr char letterOfScanCode(uint16_t scanCode) {
     if (scanCode >= 0x2C && scanCode <= 0x32) return KEY_LETTER_TABLE[scanCode - 0x19];
     return '\0';
 }
+
+}  // namespace startup

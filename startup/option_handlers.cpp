@@ -6,6 +6,8 @@
 #include "startup/options.h"
 #include "startup/patch_block.h"
 
+namespace startup {
+
 namespace {
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
@@ -148,3 +150,5 @@ void parseFileOption(const char* arg) {
     storeName(block.helpFile, name);
     storeName(block.hdxFile, hdxName);
 }
+
+}  // namespace startup

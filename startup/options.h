@@ -3,6 +3,8 @@
 // text and -R end the program.
 #pragma once
 
+namespace startup {
+
 // Walks the arguments after the program's path, left to right, and
 // dispatches each; returns only when every one was accepted.
 void parseOptions(int argc, char* argv[]);
@@ -22,3 +24,5 @@ void parseHotKeyName(const char* arg, int plusIndex);
 
 // The longest name -F takes for the Help file.
 constexpr int FILE_NAME_MAX = 60;
+
+}  // namespace startup

@@ -3,6 +3,8 @@
 #include "startup/options.h"
 #include "startup/remove_command.h"
 
+namespace startup {
+
 namespace {
 
 using Handler = void (*)(const char*);
@@ -36,3 +38,5 @@ void parseOptions(int argc, char* argv[]) {
         handler(arg);
     }
 }
+
+}  // namespace startup

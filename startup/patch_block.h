@@ -7,8 +7,11 @@
 #include <array>
 #include <string_view>
 
+#include "platform/addresses.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+
+namespace startup {
 
 // The signature at the head of the block, by which the stored block and a
 // resident copy are found. Its characters are spelled only inside text(),
@@ -25,10 +28,13 @@ constexpr int PATCH_SIGNATURE_LENGTH = 17;
 constexpr uint16_t PATCH_BLOCK_SIZE = 223;
 static_assert(PATCH_SIGNATURE.text().size() == PATCH_SIGNATURE_LENGTH);
 
-constexpr uint16_t HOT_RIGHT_SHIFT = 0x01;
-constexpr uint16_t HOT_LEFT_SHIFT = 0x02;
-constexpr uint16_t HOT_CTRL = 0x04;
-constexpr uint16_t HOT_ALT = 0x08;
+// Bits of the hot key's shift mask: the keyboard's own shift flag bits, which
+// the keyboard hook compares with the held ones, and a bit for either Shift.
+constexpr uint16_t HOT_RIGHT_SHIFT = platform::KBD_RIGHT_SHIFT;
+constexpr uint16_t HOT_LEFT_SHIFT = platform::KBD_LEFT_SHIFT;
+constexpr uint16_t HOT_CTRL = platform::KBD_CTRL;
+constexpr uint16_t HOT_ALT = platform::KBD_ALT;
+constexpr uint16_t HOT_SHIFT_KEYS = platform::KBD_SHIFT_KEYS;
 constexpr uint16_t HOT_EITHER_SHIFT = 0x10;
 
 constexpr uint16_t SCREEN_AUTO = 0x0001;
@@ -38,8 +44,8 @@ constexpr uint16_t SCREEN_COLOUR = 0xB800;
 constexpr char KEY_LETTER_TABLE[] = "QWERTYUIOPASDFGHJKLZXCVBNM";
 
 struct HotKeySpec {
-    Le16 shiftMask;
-    Le16 scanCode;
+    platform::Le16 shiftMask;
+    platform::Le16 scanCode;
 };
 
 struct PatchBlock {
@@ -51,7 +57,7 @@ struct PatchBlock {
     char tmpFile[64];
     uint8_t selectAttr;
     uint8_t plainAttr;
-    Le16 screenSegment;
+    platform::Le16 screenSegment;
     uint8_t frameStyle;
     uint8_t windowColour;
     uint8_t textColour;
@@ -83,7 +89,7 @@ constexpr uint16_t PATCH_BLOCK_OFFSET = 0x0000;
 constexpr uint16_t PROGRAM_DATA_BYTES = 0x4000;
 
 // The running copy's own block.
-inline PatchBlock& patchBlock() { return recordAt<PatchBlock>(programDataSegment(), PATCH_BLOCK_OFFSET); }
+inline PatchBlock& patchBlock() { return platform::recordAt<PatchBlock>(platform::programDataSegment(), PATCH_BLOCK_OFFSET); }
 
 // The block as delivered, byte for byte as stored.
 constexpr std::array<uint8_t, PATCH_BLOCK_SIZE> deliveredPatchBlock() {
@@ -109,3 +115,5 @@ constexpr std::array<uint8_t, PATCH_BLOCK_SIZE> deliveredPatchBlock() {
     bytes[offsetof(PatchBlock, textColour)] = 0x07;
     return bytes;
 }
+
+}  // namespace startup

@@ -9,6 +9,8 @@
 #include "startup/patch_block.h"
 #include "startup/start_up.h"
 
+namespace startup {
+
 namespace {
 
 // The two intercept frames of the resident kernel, with their 1500- and
@@ -16,21 +18,23 @@ namespace {
 constexpr uint16_t HEAP_BYTES = 0x1000;
 
 void runStartUp() {
-    std::vector<std::string> args = dosArguments();
+    std::vector<std::string> args = platform::dosArguments();
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    dosExit(uint8_t(dizerod::main(int(args.size()), argv.data())));
+    platform::dosExit(uint8_t(startup::main(int(args.size()), argv.data())));
 }
 
 }  // namespace
 
 void registerDizerod() {
-    ProgramImage image;
+    platform::ProgramImage image;
     image.name = "dizerod";
     image.entry = runStartUp;
     image.dataParagraphs = PROGRAM_DATA_BYTES / 16;
     image.heapParagraphs = HEAP_BYTES / 16;
     image.initialData = loadPatchBlock;
-    registerProgram(std::move(image));
+    platform::registerProgram(std::move(image));
 }
+
+}  // namespace startup

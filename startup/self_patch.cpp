@@ -5,11 +5,11 @@
 #include "platform/dos.h"
 #include "startup/patch_block.h"
 
+namespace startup {
+
 namespace {
 
 constexpr uint8_t OPEN_READ_WRITE = 2;
-constexpr uint8_t SEEK_FROM_START = 0;
-constexpr uint8_t SEEK_FROM_CURRENT = 1;
 
 constexpr std::string_view PATCHED_OK = "  patched OK";
 constexpr std::string_view WRITE_FAILED = "  Failed to write patch block";
@@ -21,7 +21,7 @@ bool skipPastSignature(int handle, const PatchBlock& block) {
     int matched = 0;
     while (matched < PATCH_SIGNATURE_LENGTH) {
         char byte = 0;
-        if (dosRead(handle, &byte, 1) != 1) return false;
+        if (platform::dosRead(handle, &byte, 1) != 1) return false;
         if (byte == block.signature[matched]) {
             matched++;
         } else {
@@ -34,30 +34,32 @@ bool skipPastSignature(int handle, const PatchBlock& block) {
 // The outcome message of a patch of the open file.
 std::string_view patchOpenFile(int handle) {
     const PatchBlock& block = patchBlock();
-    if (dosSeek(handle, PATCH_SEARCH_START, SEEK_FROM_START) < 0) return "  Unable to apply patch! (lseek)";
+    if (platform::dosSeek(handle, PATCH_SEARCH_START, platform::SeekOrigin::Start) < 0) return "  Unable to apply patch! (lseek)";
     if (!skipPastSignature(handle, block)) return "  Unable to apply patch!";
-    int32_t afterSignature = dosSeek(handle, 0, SEEK_FROM_CURRENT);
-    if (afterSignature < 0 || dosSeek(handle, afterSignature - PATCH_SIGNATURE_LENGTH, SEEK_FROM_START) < 0)
+    int32_t afterSignature = platform::dosSeek(handle, 0, platform::SeekOrigin::Current);
+    if (afterSignature < 0 || platform::dosSeek(handle, afterSignature - PATCH_SIGNATURE_LENGTH, platform::SeekOrigin::Start) < 0)
         return "  Unable to apply patch! (lseek3)";
     // A short write leaves the file holding part of a block: a failure too.
-    FarPtr source{PATCH_BLOCK_OFFSET, programDataSegment()};
-    if (dosWrite(handle, source, PATCH_BLOCK_SIZE) != PATCH_BLOCK_SIZE) return WRITE_FAILED;
+    platform::FarPtr source{PATCH_BLOCK_OFFSET, platform::programDataSegment()};
+    if (platform::dosWrite(handle, source, PATCH_BLOCK_SIZE) != PATCH_BLOCK_SIZE) return WRITE_FAILED;
     return PATCHED_OK;
 }
 
 }  // namespace
 
 void patchExecutable(std::string_view path) {
-    dosWriteConsole("\r\n\r\n\r\n** Patching " + std::string(path) + " **");
-    int handle = dosOpen(path, OPEN_READ_WRITE);
-    if (handle < 0) handle = dosOpen(PATCH_FALLBACK_NAME, OPEN_READ_WRITE);
+    platform::dosWriteConsole("\r\n\r\n\r\n** Patching " + std::string(path) + " **");
+    int handle = platform::dosOpen(path, OPEN_READ_WRITE);
+    if (handle < 0) handle = platform::dosOpen(PATCH_FALLBACK_NAME, OPEN_READ_WRITE);
     if (handle < 0) {
-        dosWriteConsole("  Can not find EXE.");
+        platform::dosWriteConsole("  Can not find EXE.");
         return;
     }
     std::string_view outcome = patchOpenFile(handle);
     // The file is whole only once it is closed: a close that fails has not
     // stored the block.
-    if (dosClose(handle) != 0 && outcome == PATCHED_OK) outcome = WRITE_FAILED;
-    dosWriteConsole(outcome);
+    if (platform::dosClose(handle) != 0 && outcome == PATCHED_OK) outcome = WRITE_FAILED;
+    platform::dosWriteConsole(outcome);
 }
+
+}  // namespace startup

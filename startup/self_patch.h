@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace startup {
+
 // Where the search for the stored block begins: the end of the executable's
 // ELF file header. The block is a note of the first loaded segment (see
 // built_in_block.cpp), behind the program headers, the interpreter's name
@@ -19,3 +21,5 @@ constexpr std::string_view PATCH_FALLBACK_NAME = "DIZEROD.EXE";
 // Prints the patching line and its outcome; `path` is the program's own
 // path as the platform gave it, possibly empty.
 void patchExecutable(std::string_view path);
+
+}  // namespace startup

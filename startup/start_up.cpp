@@ -8,6 +8,8 @@
 #include "startup/options.h"
 #include "startup/status_report.h"
 
+namespace startup {
+
 namespace {
 
 constexpr uint8_t LIGHT_GREY_ON_BLACK = 0x07;
@@ -18,20 +20,22 @@ constexpr int ALREADY_LOADED = 1;
 
 }  // namespace
 
-int dizerod::main(int argc, char* argv[]) {
-    biosScrollUp(0, LIGHT_GREY_ON_BLACK, SCREEN_TOP_LEFT, CLEARED_BOTTOM_RIGHT);
-    biosSetCursor(0, 0);
-    dosWriteConsole(
+int main(int argc, char* argv[]) {
+    platform::biosScrollUp(0, LIGHT_GREY_ON_BLACK, SCREEN_TOP_LEFT, CLEARED_BOTTOM_RIGHT);
+    platform::biosSetCursor(0, 0);
+    platform::dosWriteConsole(
         "           Corvane Help System V4.2\r\n"
         "                           Use ? argument for usage\r\n"
         "\r\n");
     parseOptions(argc, argv);
     printStatusReport(argc, argv);
-    int result = installResident();
+    int result = resident::installResident();
     if (result == ALREADY_LOADED) {
-        dosWriteConsole("\x07" "Failed to install - already loaded");
+        platform::dosWriteConsole("\x07" "Failed to install - already loaded");
     } else {
-        dosWriteConsole("\x07" "Failed to install - error " + std::to_string(result));
+        platform::dosWriteConsole("\x07" "Failed to install - error " + std::to_string(result));
     }
     return 0;
 }
+
+}  // namespace startup

@@ -3,10 +3,11 @@
 // there were options) and installs the resident kernel.
 #pragma once
 
-// In a namespace of its own because ::main is the host executable's. argv[0]
-// is the program's path; returns the exit code when the installation fails.
-// Does not return when the program goes resident, shows the usage text,
-// refuses an option or removes (-R).
-namespace dizerod {
+namespace startup {
+
+// argv[0] is the program's path; returns the exit code when the installation
+// fails. Does not return when the program goes resident, shows the usage
+// text, refuses an option or removes (-R).
 int main(int argc, char* argv[]);
-}
+
+}  // namespace startup

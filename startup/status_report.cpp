@@ -9,6 +9,8 @@
 #include "startup/patch_block.h"
 #include "startup/self_patch.h"
 
+namespace startup {
+
 namespace {
 
 // A zero-terminated name field; a block stored by other means may lack the
@@ -59,7 +61,9 @@ void printStatusReport(int argc, char* argv[]) {
     text += "Hotkey combo: " + hotKeyText(block.hotKey);
     text += std::string(LINE_END) + "Data file   : " + std::string(fieldText(block.helpFile));
     text += std::string(LINE_END) + "HDX  file   : " + std::string(fieldText(block.hdxFile));
-    dosWriteConsole(text);
+    platform::dosWriteConsole(text);
     if (argc > 1) patchExecutable(argv[0]);
-    dosWriteConsole("\r\n\r\n\r\n* Installed *\r\n\r\n");
+    platform::dosWriteConsole("\r\n\r\n\r\n* Installed *\r\n\r\n");
 }
+
+}  // namespace startup

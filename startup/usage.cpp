@@ -5,6 +5,8 @@
 #include "startup/console_text.h"
 #include "startup/options.h"
 
+namespace startup {
+
 namespace {
 
 struct UsageLine {
@@ -38,6 +40,8 @@ void showUsage() {
         text += LINE_END;
         if (line.emptyLineAfter) text += LINE_END;
     }
-    dosWriteConsole(text);
-    dosExit(EXIT_REFUSED);
+    platform::dosWriteConsole(text);
+    platform::dosExit(EXIT_REFUSED);
 }
+
+}  // namespace startup

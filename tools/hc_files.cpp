@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace hc {
+
 namespace {
 
 char toLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
@@ -90,3 +92,5 @@ std::optional<std::filesystem::path> findHdxFor(const std::filesystem::path& hel
     }
     return named;
 }
+
+}  // namespace hc

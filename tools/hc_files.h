@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace hc {
+
 // The whole file, or none when it cannot be read.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 
@@ -20,3 +22,5 @@ std::optional<std::filesystem::path> hdxNameFor(const std::filesystem::path& hel
 // The index beside an existing Help file: hdxNameFor, or when that does not
 // exist, the file of the same folder whose name differs from it only in case.
 std::optional<std::filesystem::path> findHdxFor(const std::filesystem::path& helpPath);
+
+}  // namespace hc

@@ -146,21 +146,21 @@ int compile(const Arguments& args) {
     const std::filesystem::path help = args.output;
     std::filesystem::path hdx = args.hdx;
     if (hdx.empty()) {
-        const auto named = hdxNameFor(help);
+        const auto named = hc::hdxNameFor(help);
         if (!named) return usage("cannot name the index beside " + args.output + ": give --hdx PATH");
         hdx = *named;
     }
-    const auto text = readWholeFile(source);
+    const auto text = hc::readWholeFile(source);
     if (!text) {
         reportFile(source, std::string("cannot read: ") + std::strerror(errno));
         return EXIT_FAULTS;
     }
-    const HelpSource parsed = parseHelpSource(*text, {.transliterate = args.transliterate});
-    for (const SourceError& error : parsed.errors) report(source, error.line, error.column, error.message);
+    const helpdata::HelpSource parsed = helpdata::parseHelpSource(*text, {.transliterate = args.transliterate});
+    for (const helpdata::SourceError& error : parsed.errors) report(source, error.line, error.column, error.message);
     if (!parsed.errors.empty()) return EXIT_FAULTS;
-    const HelpFiles files = buildHelpFiles(parsed.topics);
+    const helpdata::HelpFiles files = helpdata::buildHelpFiles(parsed.topics);
     for (const auto& [path, bytes] : {std::pair{help, &files.help}, std::pair{hdx, &files.hdx}}) {
-        if (!writeFileInPlace(path, *bytes)) {
+        if (!hc::writeFileInPlace(path, *bytes)) {
             reportFile(path, std::string("cannot write: ") + std::strerror(errno));
             return EXIT_FAULTS;
         }
@@ -181,14 +181,14 @@ std::optional<LoadedPair> loadPair(const Arguments& args, int& exitCode) {
     pair.helpPath = args.input;
     if (!args.hdx.empty()) {
         pair.hdxPath = args.hdx;
-    } else if (const auto found = findHdxFor(pair.helpPath)) {
+    } else if (const auto found = hc::findHdxFor(pair.helpPath)) {
         pair.hdxPath = *found;
     } else {
         exitCode = usage("cannot find the index beside " + args.input + ": give --hdx PATH");
         return std::nullopt;
     }
     for (const auto& [path, into] : {std::pair{pair.helpPath, &pair.help}, std::pair{pair.hdxPath, &pair.hdx}}) {
-        const auto bytes = readWholeFile(path);
+        const auto bytes = hc::readWholeFile(path);
         if (!bytes) {
             reportFile(path, std::string("cannot read: ") + std::strerror(errno));
             exitCode = EXIT_FAULTS;
@@ -200,20 +200,20 @@ std::optional<LoadedPair> loadPair(const Arguments& args, int& exitCode) {
 }
 
 int check(const LoadedPair& pair) {
-    const std::vector<HelpFault> faults = checkHelpFiles(pair.help, pair.hdx);
-    for (const HelpFault& fault : faults) {
+    const std::vector<helpdata::HelpFault> faults = helpdata::checkHelpFiles(pair.help, pair.hdx);
+    for (const helpdata::HelpFault& fault : faults) {
         report(fault.inIndex ? pair.hdxPath : pair.helpPath, fault.line, fault.column, fault.message);
     }
     if (!faults.empty()) return EXIT_FAULTS;
-    std::printf("%s: %zu records, no faults\n", pair.hdxPath.string().c_str(), pair.hdx.size() / HDX_RECORD_SIZE);
+    std::printf("%s: %zu records, no faults\n", pair.hdxPath.string().c_str(), pair.hdx.size() / helpdata::HDX_RECORD_SIZE);
     return EXIT_FINE;
 }
 
 int showTopic(const Arguments& args, const LoadedPair& pair) {
-    const std::vector<HelpIndexRecord> records = readIndexRecords(pair.hdx);
+    const std::vector<helpdata::HelpIndexRecord> records = hc::readIndexRecords(pair.hdx);
     int number = 0;
     if (args.command == Command::Topic) {
-        number = findKey(records, args.key);
+        number = hc::findKey(records, args.key);
         if (number == 0) {
             reportFile(pair.hdxPath, "no record has the key " + args.key);
             return EXIT_FAULTS;
@@ -227,8 +227,8 @@ int showTopic(const Arguments& args, const LoadedPair& pair) {
         }
         number = int(wanted);
     }
-    const HelpIndexRecord& record = records[size_t(number - 1)];
-    for (const std::string& line : topicLines(pair.help, record.topicOffset, record.endRule)) {
+    const helpdata::HelpIndexRecord& record = records[size_t(number - 1)];
+    for (const std::string& line : hc::topicLines(pair.help, record.topicOffset, record.endRule)) {
         std::printf("%s\n", line.c_str());
     }
     return EXIT_FINE;
@@ -255,7 +255,7 @@ int main(int argc, char** argv) {
         case Command::Check:
             return check(*pair);
         case Command::Dump:
-            std::fputs(dumpIndex(readIndexRecords(pair->hdx)).c_str(), stdout);
+            std::fputs(hc::dumpIndex(hc::readIndexRecords(pair->hdx)).c_str(), stdout);
             return EXIT_FINE;
         default:
             return showTopic(*args, *pair);

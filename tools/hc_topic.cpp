@@ -6,13 +6,15 @@
 
 #include "helpdata/line_decoding.h"
 
+namespace hc {
+
 namespace {
 
 constexpr int LINES_ALWAYS_SHOWN = 7;
 
-std::string storedKey(const HelpIndexRecord& record) {
+std::string storedKey(const helpdata::HelpIndexRecord& record) {
     std::string key;
-    for (int i = 0; i < HDX_KEY_SIZE && record.key[i] != '\0'; i++) {
+    for (int i = 0; i < helpdata::HDX_KEY_SIZE && record.key[i] != '\0'; i++) {
         const uint8_t c = uint8_t(record.key[i]);
         if (c > 0x20 && c < 0x7F) {
             key += char(c);
@@ -27,16 +29,16 @@ std::string storedKey(const HelpIndexRecord& record) {
 
 }  // namespace
 
-std::vector<HelpIndexRecord> readIndexRecords(std::string_view hdx) {
-    std::vector<HelpIndexRecord> records(hdx.size() / HDX_RECORD_SIZE);
+std::vector<helpdata::HelpIndexRecord> readIndexRecords(std::string_view hdx) {
+    std::vector<helpdata::HelpIndexRecord> records(hdx.size() / helpdata::HDX_RECORD_SIZE);
     for (size_t i = 0; i < records.size(); i++) {
-        std::memcpy(&records[i], hdx.data() + i * HDX_RECORD_SIZE, HDX_RECORD_SIZE);
-        restoreCtrlZBytes(records[i]);
+        std::memcpy(&records[i], hdx.data() + i * helpdata::HDX_RECORD_SIZE, helpdata::HDX_RECORD_SIZE);
+        helpdata::restoreCtrlZBytes(records[i]);
     }
     return records;
 }
 
-std::string dumpIndex(const std::vector<HelpIndexRecord>& records) {
+std::string dumpIndex(const std::vector<helpdata::HelpIndexRecord>& records) {
     std::string out = "record  key                  offset      rule\n";
     for (size_t i = 0; i < records.size(); i++) {
         char line[96];
@@ -47,15 +49,15 @@ std::string dumpIndex(const std::vector<HelpIndexRecord>& records) {
     return out;
 }
 
-int findKey(const std::vector<HelpIndexRecord>& records, std::string_view word) {
-    char wanted[HDX_KEY_SIZE + 1] = {};
-    if (word.empty() || word.size() > size_t(HDX_KEY_SIZE)) return 0;
+int findKey(const std::vector<helpdata::HelpIndexRecord>& records, std::string_view word) {
+    char wanted[helpdata::HDX_KEY_SIZE + 1] = {};
+    if (word.empty() || word.size() > size_t(helpdata::HDX_KEY_SIZE)) return 0;
     std::memcpy(wanted, word.data(), word.size());
-    if (normaliseWord(wanted) != int(word.size())) return 0;
+    if (helpdata::normaliseWord(wanted) != int(word.size())) return 0;
     for (size_t i = 0; i < records.size(); i++) {
-        char key[HDX_KEY_SIZE + 1] = {};
-        std::memcpy(key, records[i].key, HDX_KEY_SIZE);
-        normaliseWord(key);
+        char key[helpdata::HDX_KEY_SIZE + 1] = {};
+        std::memcpy(key, records[i].key, helpdata::HDX_KEY_SIZE);
+        helpdata::normaliseWord(key);
         if (std::strcmp(key, wanted) == 0) return int(i + 1);
     }
     return 0;
@@ -67,12 +69,12 @@ std::vector<std::string> topicLines(std::string_view help, uint32_t offset, uint
     size_t pos = offset;
     while (pos < help.size() && help.size() - pos >= 2) {
         const auto* raw = reinterpret_cast<const uint8_t*>(help.data() + pos);
-        const int length = measureRawLine(raw, int(std::min(help.size() - pos, size_t(TOPIC_LINE_MAX_RAW))));
+        const int length = helpdata::measureRawLine(raw, int(std::min(help.size() - pos, size_t(helpdata::TOPIC_LINE_MAX_RAW))));
         // Decoded into a line slot's room, as the viewer does, so that the
         // end test sees what the viewer sees.
-        char decoded[TOPIC_LINE_MAX_TEXT + 2];
-        expandLine(raw, length, decoded, sizeof decoded);
-        if (lines.size() >= size_t(LINES_ALWAYS_SHOWN) && classifyLine(decoded, rule) == rule) break;
+        char decoded[helpdata::TOPIC_LINE_MAX_TEXT + 2];
+        helpdata::expandLine(raw, length, decoded, sizeof decoded);
+        if (lines.size() >= size_t(LINES_ALWAYS_SHOWN) && helpdata::classifyLine(decoded, rule) == rule) break;
         std::string text(decoded, std::strcspn(decoded, "\n"));
         if (!text.empty() && text.back() == '\r') text.pop_back();
         lines.push_back(std::move(text));
@@ -80,3 +82,5 @@ std::vector<std::string> topicLines(std::string_view help, uint32_t offset, uint
     }
     return lines;
 }
+
+}  // namespace hc

@@ -4,6 +4,8 @@
 #include "viewer/screen_area.h"
 #include "viewer/screen_keys.h"
 
+namespace viewer {
+
 namespace {
 constexpr ScreenPos BOX_TOP_LEFT_CORNER = screenPos(10, 28);
 constexpr ScreenPos BOX_BOTTOM_RIGHT_CORNER = screenPos(14, 53);
@@ -25,3 +27,5 @@ void errorBox(int number) {
     waitKey();
     restoreWindow(BOX_TOP_LEFT_CORNER, BOX_BOTTOM_RIGHT_CORNER, save);
 }
+
+}  // namespace viewer

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+namespace viewer {
+
 constexpr int ERROR_MESSAGE_COUNT = 7;
 constexpr int ERROR_MESSAGE_SIZE = 20;
 
@@ -23,3 +25,5 @@ constexpr char ERROR_MESSAGES[ERROR_MESSAGE_COUNT][ERROR_MESSAGE_SIZE] = {
 // Shows message `number` (1 to 7; any other number shows the fault message
 // 5), waits for a key, which is used up, and puts the screen back.
 void errorBox(int number);
+
+}  // namespace viewer

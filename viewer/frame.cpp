@@ -7,6 +7,8 @@
 #include "platform/memory.h"
 #include "viewer/screen_buffer.h"
 
+namespace viewer {
+
 namespace {
 constexpr uint8_t BLANK_ATTRIBUTE = 0x07;
 
@@ -31,8 +33,8 @@ uint16_t cursorOffset(const SaveArea& save, const Rect& rect) {
 
 void putCell(uint16_t segment, uint8_t row, uint8_t column, uint8_t character, uint8_t attribute) {
     uint16_t at = cellOffset(row, column);
-    pokeByte(segment, at, character);
-    pokeByte(segment, uint16_t(at + 1), attribute);
+    platform::pokeByte(segment, at, character);
+    platform::pokeByte(segment, uint16_t(at + 1), attribute);
 }
 
 // One corner, the edge between and the other corner.
@@ -54,12 +56,12 @@ void frameWindow(ScreenPos topLeft, ScreenPos bottomRight, FrameSpec frame, cons
     uint16_t rowBytes = uint16_t(rect.columns * SCREEN_CELL_BYTES);
 
     for (uint8_t r = 0; r < rect.rows; r++)
-        copyFromMemory(memoryAt(save.segment, uint16_t(save.offset + r * rowBytes), rowBytes), segment,
+        platform::copyFromMemory(platform::memoryAt(save.segment, uint16_t(save.offset + r * rowBytes), rowBytes), segment,
                        cellOffset(uint8_t(rect.top + r), rect.left), rowBytes);
-    CursorState cursor = biosReadCursor();
-    pokeWord(save.segment, cursorOffset(save, rect), screenPos(cursor.row, cursor.column));
+    platform::CursorState cursor = platform::biosReadCursor();
+    platform::pokeWord(save.segment, cursorOffset(save, rect), screenPos(cursor.row, cursor.column));
 
-    biosScrollDown(0, BLANK_ATTRIBUTE, topLeft, bottomRight);
+    platform::biosScrollDown(0, BLANK_ATTRIBUTE, topLeft, bottomRight);
 
     const uint8_t* set = boxCharSet(frameSetNumber(frame));
     uint8_t attribute = frameAttribute(frame);
@@ -73,7 +75,7 @@ void frameWindow(ScreenPos topLeft, ScreenPos bottomRight, FrameSpec frame, cons
     }
     putEdgeRow(segment, bottom, rect.left, right, set[BOX_BOTTOM_LEFT], set[BOX_BOTTOM], set[BOX_BOTTOM_RIGHT],
                attribute);
-    enableInterrupts();
+    platform::enableInterrupts();
 }
 
 void restoreWindow(ScreenPos topLeft, ScreenPos bottomRight, const SaveArea& save) {
@@ -83,10 +85,12 @@ void restoreWindow(ScreenPos topLeft, ScreenPos bottomRight, const SaveArea& sav
 
     if (needsRetraceWait(segment)) waitRetrace();
     for (uint8_t r = 0; r < rect.rows; r++)
-        copyToMemory(segment, cellOffset(uint8_t(rect.top + r), rect.left),
-                     memoryAt(save.segment, uint16_t(save.offset + r * rowBytes), rowBytes), rowBytes);
-    enableInterrupts();
+        platform::copyToMemory(segment, cellOffset(uint8_t(rect.top + r), rect.left),
+                     platform::memoryAt(save.segment, uint16_t(save.offset + r * rowBytes), rowBytes), rowBytes);
+    platform::enableInterrupts();
 
-    ScreenPos cursor = peekWord(save.segment, cursorOffset(save, rect));
-    biosSetCursor(posRow(cursor), posColumn(cursor));
+    ScreenPos cursor = platform::peekWord(save.segment, cursorOffset(save, rect));
+    platform::biosSetCursor(posRow(cursor), posColumn(cursor));
 }
+
+}  // namespace viewer

@@ -6,6 +6,8 @@
 #include "viewer/save_area.h"
 #include "viewer/screen_pos.h"
 
+namespace viewer {
+
 // Box-character set number in the low byte, frame attribute in the high.
 using FrameSpec = uint16_t;
 
@@ -45,3 +47,5 @@ void frameWindow(ScreenPos topLeft, ScreenPos bottomRight, FrameSpec frame, cons
 
 // Writes the saved cells back and puts the cursor where it was.
 void restoreWindow(ScreenPos topLeft, ScreenPos bottomRight, const SaveArea& save);
+
+}  // namespace viewer

@@ -5,12 +5,14 @@
 #include "helpdata/index_search.h"
 #include "helpdata/popup_state.h"
 #include "helpdata/word_capture.h"
+#include "platform/scan_codes.h"
 #include "startup/patch_block.h"
-#include "viewer/scan_codes.h"
 #include "viewer/screen_area.h"
 #include "viewer/screen_buffer.h"
 #include "viewer/screen_keys.h"
 #include "viewer/window.h"
+
+namespace viewer {
 
 namespace {
 constexpr int PAGE_BACK_RECORDS = 2 * INDEX_PAGE_ENTRIES;
@@ -18,9 +20,9 @@ constexpr int PAGE_BACK_RECORDS = 2 * INDEX_PAGE_ENTRIES;
 // An entry: the key's characters up to the first zero, space or line feed,
 // or carriage return: putText would go on with the rest at column 0 of the
 // next row, outside the window, where no save area puts the screen back.
-int entryLength(const HelpIndexRecord& record) {
+int entryLength(const helpdata::HelpIndexRecord& record) {
     int n = 0;
-    while (n < HDX_KEY_SIZE && record.key[n] != '\0' && record.key[n] != ' ' && record.key[n] != '\n' &&
+    while (n < helpdata::HDX_KEY_SIZE && record.key[n] != '\0' && record.key[n] != ' ' && record.key[n] != '\n' &&
            record.key[n] != '\r')
         n++;
     return n;
@@ -37,13 +39,13 @@ void nextPlace(uint8_t& row, uint8_t& column) {
 }
 
 int browseLoop(int16_t start) {
-    PopupState& state = popupState();
+    helpdata::PopupState& state = helpdata::popupState();
     const uint8_t firstRow = textTopRow();
     uint8_t row = firstRow;
     uint8_t column = INDEX_FIRST_COLUMN;
     state.recordNumber = int32_t(start);
     fillPage(firstRow, INDEX_FIRST_COLUMN, uint8_t(firstRow + INDEX_PAGE_ROWS));
-    paintWordAttr(row, column, patchBlock().selectAttr);
+    helpdata::paintWordAttr(row, column, startup::patchBlock().selectAttr);
 
     int key = 1;
     while (key != 0) {
@@ -53,58 +55,58 @@ int browseLoop(int16_t start) {
         // full 32767-record index does not fit in 16 bits.
         int32_t newStart = int32_t(state.recordNumber);
         bool redraw = false;
-        key = scanCodeOf(waitKey());
+        key = platform::scanCodeOf(waitKey());
 
-        if (key == SCAN_UP) {
+        if (key == platform::SCAN_UP) {
             if (row > firstRow) newRow--;
-            else key = SCAN_PGUP;
+            else key = platform::SCAN_PGUP;
         }
-        if (key == SCAN_DOWN) {
+        if (key == platform::SCAN_DOWN) {
             if (row < firstRow + INDEX_PAGE_ROWS - 1) newRow++;
-            else key = SCAN_PGDN;
+            else key = platform::SCAN_PGDN;
         }
-        if (key == SCAN_LEFT && column > INDEX_FIRST_COLUMN) newColumn = uint8_t(column - INDEX_COLUMN_STEP);
-        if (key == SCAN_RIGHT && column < INDEX_WRAP_COLUMN) newColumn = uint8_t(column + INDEX_COLUMN_STEP);
-        if (key == SCAN_PGUP) {
+        if (key == platform::SCAN_LEFT && column > INDEX_FIRST_COLUMN) newColumn = uint8_t(column - INDEX_COLUMN_STEP);
+        if (key == platform::SCAN_RIGHT && column < INDEX_WRAP_COLUMN) newColumn = uint8_t(column + INDEX_COLUMN_STEP);
+        if (key == platform::SCAN_PGUP) {
             if (int32_t(state.recordNumber) > PAGE_BACK_RECORDS) {
                 newStart = int32_t(state.recordNumber) - PAGE_BACK_RECORDS;
                 redraw = true;
             } else {
-                key = SCAN_HOME;
+                key = platform::SCAN_HOME;
             }
         }
-        if (key == SCAN_PGDN) {
+        if (key == platform::SCAN_PGDN) {
             newRow = firstRow;
             newColumn = INDEX_FIRST_COLUMN;
             newStart = int32_t(state.recordNumber);
             redraw = true;
         }
-        if (key == SCAN_HOME) {
+        if (key == platform::SCAN_HOME) {
             newRow = firstRow;
             newColumn = INDEX_FIRST_COLUMN;
             newStart = 1;
             redraw = true;
         }
-        if (key == SCAN_END) {
+        if (key == platform::SCAN_END) {
             newRow = firstRow;
             newColumn = INDEX_FIRST_COLUMN;
             int32_t count = int32_t(state.recordCount);
             newStart = count > INDEX_PAGE_ENTRIES - 1 ? count - (INDEX_PAGE_ENTRIES - 1) : 1;
             redraw = true;
         }
-        if (key == SCAN_ESC) return 1;
-        if (key == SCAN_ENTER) return copyScreenWord(row, column) ? 0 : 1;
+        if (key == platform::SCAN_ESC) return 1;
+        if (key == platform::SCAN_ENTER) return helpdata::copyScreenWord(row, column) ? 0 : 1;
 
         if (newRow == row && newColumn == column && !redraw) continue;
         if (redraw) {
             state.recordNumber = newStart;
             fillPage(firstRow, INDEX_FIRST_COLUMN, uint8_t(firstRow + INDEX_PAGE_ROWS));
         }
-        if (cellIsNonSpace(newRow, newColumn)) {
-            paintWordAttr(row, column, patchBlock().plainAttr);
+        if (helpdata::cellIsNonSpace(newRow, newColumn)) {
+            helpdata::paintWordAttr(row, column, startup::patchBlock().plainAttr);
             row = newRow;
             column = newColumn;
-            paintWordAttr(row, column, patchBlock().selectAttr);
+            helpdata::paintWordAttr(row, column, startup::patchBlock().selectAttr);
         }
     }
     return 1;
@@ -112,13 +114,13 @@ int browseLoop(int16_t start) {
 }  // namespace
 
 int fillPage(uint8_t row, uint8_t column, uint8_t endRow) {
-    PopupState& state = popupState();
+    helpdata::PopupState& state = helpdata::popupState();
     bool written = false;
-    char previous[HDX_KEY_SIZE + 1] = "";
+    char previous[helpdata::HDX_KEY_SIZE + 1] = "";
     while (int32_t(state.recordNumber) <= int32_t(state.recordCount) && row < endRow) {
-        readIndexRecord();
+        helpdata::readIndexRecord();
         state.recordNumber = int32_t(state.recordNumber) + 1;
-        const HelpIndexRecord& record = state.record;
+        const helpdata::HelpIndexRecord& record = state.record;
         int n = entryLength(record);
         if (written && std::strncmp(previous, record.key, size_t(n)) == 0) continue;
         // The entry is ended in a copy: a 19-character key fills its field,
@@ -126,7 +128,7 @@ int fillPage(uint8_t row, uint8_t column, uint8_t endRow) {
         std::memcpy(previous, record.key, size_t(n));
         previous[n] = '\0';
         if (!written) clearInterior(workingTopLeft(), workingBottomRight());
-        putText(row, column, patchBlock().textColour, previous);
+        putText(row, column, startup::patchBlock().textColour, previous);
         ScreenPos saved = state.savedCursor;
         setCursor(posRow(saved), posColumn(saved));
         written = true;
@@ -141,3 +143,5 @@ int browseIndex(int16_t start) {
     drawStatus(TOPIC_STATUS);
     return result;
 }
+
+}  // namespace viewer

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+namespace viewer {
+
 constexpr uint8_t INDEX_FIRST_COLUMN = 10;
 constexpr uint8_t INDEX_COLUMN_STEP = 23;
 constexpr uint8_t INDEX_LAST_COLUMN = 56;
@@ -20,3 +22,5 @@ int browseIndex(int16_t start);
 // to the one before it on the page is passed over. 1 when anything was
 // written, 0 when not (the text area is then left as it was).
 int fillPage(uint8_t row, uint8_t column, uint8_t endRow);
+
+}  // namespace viewer

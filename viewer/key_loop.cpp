@@ -8,27 +8,27 @@
 #include "helpdata/topic_reader.h"
 #include "helpdata/word_capture.h"
 #include "platform/dos.h"
+#include "platform/scan_codes.h"
 #include "viewer/index_browser.h"
 #include "viewer/key_usage.h"
-#include "viewer/scan_codes.h"
 #include "viewer/screen_area.h"
 #include "viewer/screen_keys.h"
 #include "viewer/window.h"
 
+namespace viewer {
+
 namespace {
-constexpr uint8_t SEEK_START = 0;
-constexpr uint8_t SEEK_CURRENT = 1;
-constexpr int32_t TWO_RECORDS = 2 * HDX_RECORD_SIZE;
+constexpr int32_t TWO_RECORDS = 2 * helpdata::HDX_RECORD_SIZE;
 constexpr char PLEASE_WAIT[] = "*****PLEASE WAIT*****";
 
-int helpFile() { return fileHandle(popupState().helpHandle); }
-int hdxFile() { return fileHandle(popupState().hdxHandle); }
-int tmpFile() { return fileHandle(popupState().tmpHandle); }
+int helpFile() { return helpdata::fileHandle(helpdata::popupState().helpHandle); }
+int hdxFile() { return helpdata::fileHandle(helpdata::popupState().hdxHandle); }
+int tmpFile() { return helpdata::fileHandle(helpdata::popupState().tmpHandle); }
 
 // A TMP file exists once the first line has left the window (a failed
 // creation leaves its failure value, which every call then refuses).
 void rewindTmp() {
-    if (tmpFile() != 0) dosSeek(tmpFile(), 0, SEEK_START);
+    if (tmpFile() != 0) platform::dosSeek(tmpFile(), 0, platform::SeekOrigin::Start);
 }
 
 // Chosen in the help index: look the entry up and show what the search
@@ -38,7 +38,7 @@ int chooseFromIndex(int16_t start, bool clickWhenMissing) {
         drawLines();
         return 1;
     }
-    if (searchIndex() || !clickWhenMissing) {
+    if (helpdata::searchIndex() || !clickWhenMissing) {
         goToTopic();
         return 0;
     }
@@ -49,36 +49,36 @@ int chooseFromIndex(int16_t start, bool clickWhenMissing) {
 
 bool stepBack(int handle, int32_t n) {
     if (handle == 0) return false;
-    int32_t position = dosSeek(handle, 0, SEEK_CURRENT);
+    int32_t position = platform::dosSeek(handle, 0, platform::SeekOrigin::Current);
     if (position < n) return false;
-    dosSeek(handle, position - n, SEEK_START);
+    platform::dosSeek(handle, position - n, platform::SeekOrigin::Start);
     return true;
 }
 
 void goToTopic() {
-    PopupState& state = popupState();
-    dosSeek(helpFile(), int32_t(uint32_t(state.record.topicOffset)), SEEK_START);
+    helpdata::PopupState& state = helpdata::popupState();
+    platform::dosSeek(helpFile(), int32_t(uint32_t(state.record.topicOffset)), platform::SeekOrigin::Start);
     rewindTmp();
     viewerState().restartTopic = 1;
     resetView();
 }
 
 void lineUp(uint8_t key) {
-    PopupState& state = popupState();
+    helpdata::PopupState& state = helpdata::popupState();
     ViewerState& viewer = viewerState();
     if (viewer.cursorRow > textTopRow()) {
         viewer.cursorRow--;
         return;
     }
-    if (!stepBack(tmpFile(), TOPIC_LINE_SIZE)) {
+    if (!stepBack(tmpFile(), helpdata::TOPIC_LINE_SIZE)) {
         click();
         return;
     }
-    ringBack();
+    helpdata::ringBack();
     stepBack(helpFile(), state.lineRing[state.ringTop - 1].rawLength);
-    dosRead(tmpFile(), popupStateAddress(offsetof(PopupState, lineRing) + (state.ringTop - 1) * sizeof(TopicLine)), TOPIC_LINE_SIZE);
-    stepBack(tmpFile(), TOPIC_LINE_SIZE);
-    if (key != SCAN_PGUP) {
+    platform::dosRead(tmpFile(), helpdata::popupStateAddress(offsetof(helpdata::PopupState, lineRing) + (state.ringTop - 1) * sizeof(helpdata::TopicLine)), helpdata::TOPIC_LINE_SIZE);
+    stepBack(tmpFile(), helpdata::TOPIC_LINE_SIZE);
+    if (key != platform::SCAN_PGUP) {
         scrollTextDown();
         drawLine(state.ringTop, posRow(workingTopLeft()));
     }
@@ -86,15 +86,15 @@ void lineUp(uint8_t key) {
 }
 
 void lineDown(uint8_t key) {
-    PopupState& state = popupState();
+    helpdata::PopupState& state = helpdata::popupState();
     ViewerState& viewer = viewerState();
     if (viewer.cursorRow < textBottomRow()) {
         viewer.cursorRow++;
         return;
     }
-    if (readTopicLines(helpFile(), state.ringTop, 1)) {
-        if (key != SCAN_PGDN) drawLine(state.ringTop, posRow(workingBottomRight()));
-        ringForward();
+    if (helpdata::readTopicLines(helpFile(), state.ringTop, 1)) {
+        if (key != platform::SCAN_PGDN) drawLine(state.ringTop, posRow(workingBottomRight()));
+        helpdata::ringForward();
     } else {
         click();
     }
@@ -115,7 +115,7 @@ void cursorRight() {
 void pageDown() {
     ViewerState& viewer = viewerState();
     uint8_t row = viewer.cursorRow;
-    for (int step = 0; step < PAGE_STEPS && !popupState().topicEnded; step++) lineDown(SCAN_PGDN);
+    for (int step = 0; step < PAGE_STEPS && !helpdata::popupState().topicEnded; step++) lineDown(platform::SCAN_PGDN);
     drawLines();
     viewer.cursorRow = row;
 }
@@ -123,17 +123,17 @@ void pageDown() {
 void pageUp() {
     ViewerState& viewer = viewerState();
     uint8_t row = viewer.cursorRow;
-    for (int step = 0; step < PAGE_STEPS; step++) lineUp(SCAN_PGUP);
+    for (int step = 0; step < PAGE_STEPS; step++) lineUp(platform::SCAN_PGUP);
     drawLines();
     viewer.cursorRow = row;
 }
 
 void topicHome() {
-    PopupState& state = popupState();
-    dosSeek(helpFile(), int32_t(uint32_t(state.topicStart)), SEEK_START);
+    helpdata::PopupState& state = helpdata::popupState();
+    platform::dosSeek(helpFile(), int32_t(uint32_t(state.topicStart)), platform::SeekOrigin::Start);
     rewindTmp();
     resetView();
-    readTopicLines(helpFile(), 1, TEXT_ROWS);
+    helpdata::readTopicLines(helpFile(), 1, TEXT_ROWS);
     state.scrolling = 1;
     drawLines();
 }
@@ -141,7 +141,7 @@ void topicHome() {
 void topicEnd() {
     clearInterior(workingTopLeft(), workingBottomRight());
     areaWrite(workingTopLeft(), workingBottomRight(), PLEASE_WAIT);
-    while (readTopicLines(helpFile(), popupState().ringTop, 1)) ringForward();
+    while (helpdata::readTopicLines(helpFile(), helpdata::popupState().ringTop, 1)) helpdata::ringForward();
     drawLines();
 }
 
@@ -149,39 +149,39 @@ int nextTopic() {
     for (int attempt = 0; attempt < 2; attempt++) {
         // Only a whole record is one: the bytes of a cut-off record at the
         // end of the file would point into the middle of nowhere.
-        if (dosRead(hdxFile(), popupStateAddress(offsetof(PopupState, record)), HDX_RECORD_SIZE) == HDX_RECORD_SIZE) {
-            restoreCtrlZBytes(popupState().record);
+        if (platform::dosRead(hdxFile(), helpdata::popupStateAddress(offsetof(helpdata::PopupState, record)), helpdata::HDX_RECORD_SIZE) == helpdata::HDX_RECORD_SIZE) {
+            helpdata::restoreCtrlZBytes(helpdata::popupState().record);
             goToTopic();
             return 0;
         }
-        if (attempt == 0) dosSeek(hdxFile(), 0, SEEK_START);
+        if (attempt == 0) platform::dosSeek(hdxFile(), 0, platform::SeekOrigin::Start);
     }
     return 1;
 }
 
 int priorTopic() {
-    int32_t position = dosSeek(hdxFile(), 0, SEEK_CURRENT);
-    dosSeek(hdxFile(), position > TWO_RECORDS ? position - TWO_RECORDS : 0, SEEK_START);
+    int32_t position = platform::dosSeek(hdxFile(), 0, platform::SeekOrigin::Current);
+    platform::dosSeek(hdxFile(), position > TWO_RECORDS ? position - TWO_RECORDS : 0, platform::SeekOrigin::Start);
     return nextTopic();
 }
 
 int helpOnWord() {
     ViewerState& viewer = viewerState();
-    int start = findWordStart(viewer.cursorRow, viewer.cursorColumn);
+    int start = helpdata::findWordStart(viewer.cursorRow, viewer.cursorColumn);
     if (start == -1) return chooseFromIndex(1, true);
-    if (!copyScreenWord(viewer.cursorRow, start)) {
+    if (!helpdata::copyScreenWord(viewer.cursorRow, start)) {
         click();
         return 1;
     }
-    if (searchIndex()) {
+    if (helpdata::searchIndex()) {
         goToTopic();
         return 0;
     }
-    return chooseFromIndex(int16_t(int32_t(popupState().recordNumber)), true);
+    return chooseFromIndex(int16_t(int32_t(helpdata::popupState().recordNumber)), true);
 }
 
 void keyLoop() {
-    PopupState& state = popupState();
+    helpdata::PopupState& state = helpdata::popupState();
     ViewerState& viewer = viewerState();
     if (state.indexStart != 0) {
         int chosen = browseIndex(int16_t(uint16_t(state.indexStart)));
@@ -190,7 +190,7 @@ void keyLoop() {
             closeWindow();
             return;
         }
-        searchIndex();
+        helpdata::searchIndex();
         goToTopic();
         return;
     }
@@ -198,44 +198,44 @@ void keyLoop() {
     int key = 1;
     while (key != 0) {
         setCursor(viewer.cursorRow, viewer.cursorColumn);
-        key = scanCodeOf(waitKey());
+        key = platform::scanCodeOf(waitKey());
         if (viewer.keyUsageOpen) closeKeyUsage();
 
-        if (key == SCAN_UP) lineUp(SCAN_UP);
-        if (key == SCAN_DOWN) lineDown(SCAN_DOWN);
-        if (key == SCAN_LEFT) cursorLeft();
-        if (key == SCAN_RIGHT) cursorRight();
-        if (key == SCAN_PGDN) pageDown();
-        if (key == SCAN_PGUP) pageUp();
-        if (key == SCAN_HOME) topicHome();
-        if (key == SCAN_END) topicEnd();
-        if (key == SCAN_ESC) {
+        if (key == platform::SCAN_UP) lineUp(platform::SCAN_UP);
+        if (key == platform::SCAN_DOWN) lineDown(platform::SCAN_DOWN);
+        if (key == platform::SCAN_LEFT) cursorLeft();
+        if (key == platform::SCAN_RIGHT) cursorRight();
+        if (key == platform::SCAN_PGDN) pageDown();
+        if (key == platform::SCAN_PGUP) pageUp();
+        if (key == platform::SCAN_HOME) topicHome();
+        if (key == platform::SCAN_END) topicEnd();
+        if (key == platform::SCAN_ESC) {
             closeWindow();
             key = 0;
         }
-        if (key == SCAN_F1) {
+        if (key == platform::SCAN_F1) {
             ScreenPos saved = state.savedCursor;
             setCursor(posRow(saved), posColumn(saved));
             key = 0;
         }
-        if (key == SCAN_F7) key = priorTopic();
-        if (key == SCAN_F8) key = nextTopic();
-        if (key == SCAN_F10) openKeyUsage();
-        if (key == SCAN_ENTER) key = helpOnWord();
-        if (key == SCAN_SLASH) key = chooseFromIndex(1, false);
+        if (key == platform::SCAN_F7) key = priorTopic();
+        if (key == platform::SCAN_F8) key = nextTopic();
+        if (key == platform::SCAN_F10) openKeyUsage();
+        if (key == platform::SCAN_ENTER) key = helpOnWord();
+        if (key == platform::SCAN_SLASH) key = chooseFromIndex(1, false);
     }
     if (viewer.keyUsageOpen) closeKeyUsage();
 }
 
 void runViewer(int helpHandle) {
-    PopupState& state = popupState();
+    helpdata::PopupState& state = helpdata::popupState();
     ViewerState& viewer = viewerState();
     openWindow();
     resetView();
     do {
         viewer.restartTopic = 0;
-        state.topicStart = uint32_t(dosSeek(helpHandle, 0, SEEK_CURRENT));
-        readTopicLines(helpHandle, 1, TEXT_ROWS);
+        state.topicStart = uint32_t(platform::dosSeek(helpHandle, 0, platform::SeekOrigin::Current));
+        helpdata::readTopicLines(helpHandle, 1, TEXT_ROWS);
         state.scrolling = 1;
         if (state.indexStart == 0) drawLines();
         keyLoop();
@@ -243,6 +243,8 @@ void runViewer(int helpHandle) {
 }
 
 void runViewerAtIndex(int16_t recordNumber) {
-    popupState().indexStart = uint16_t(recordNumber == 0 ? 1 : recordNumber);
-    runViewer(fileHandle(popupState().helpHandle));
+    helpdata::popupState().indexStart = uint16_t(recordNumber == 0 ? 1 : recordNumber);
+    runViewer(helpdata::fileHandle(helpdata::popupState().helpHandle));
 }
+
+}  // namespace viewer

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+namespace viewer {
+
 // Single line steps of PgUp and PgDn.
 constexpr int PAGE_STEPS = 13;
 
@@ -35,3 +37,5 @@ void goToTopic();
 // Moves the file `n` bytes back; false (and the file left where it is) for
 // handle 0 or when fewer than `n` bytes lie before the position.
 bool stepBack(int handle, int32_t n);
+
+}  // namespace viewer

@@ -6,6 +6,8 @@
 #include "viewer/screen_buffer.h"
 #include "viewer/window.h"
 
+namespace viewer {
+
 namespace {
 constexpr uint8_t BOX_LEFT_COLUMN = 25;
 constexpr uint8_t BOX_RIGHT_COLUMN = 55;
@@ -35,3 +37,5 @@ void closeKeyUsage() {
     viewer.keyUsageOpen = 0;
     restoreWindow(boxTopLeft(), boxBottomRight(), keyUsageSaveArea());
 }
+
+}  // namespace viewer

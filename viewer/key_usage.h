@@ -2,6 +2,8 @@
 // next key, which then acts as usual.
 #pragma once
 
+namespace viewer {
+
 constexpr int KEY_USAGE_LINE_COUNT = 11;
 constexpr int KEY_USAGE_LINE_LENGTH = 29;
 constexpr char KEY_USAGE_LINES[KEY_USAGE_LINE_COUNT][KEY_USAGE_LINE_LENGTH + 1] = {
@@ -25,3 +27,5 @@ constexpr unsigned char KEY_USAGE_TEXT_ATTR = 0x34;
 void openKeyUsage();
 // Puts the screen under the box back when it is open.
 void closeKeyUsage();
+
+}  // namespace viewer

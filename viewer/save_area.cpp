@@ -2,6 +2,10 @@
 
 #include "platform/process.h"
 
+namespace viewer {
+
 SaveArea saveAreaAt(uint16_t offset, uint8_t rows, uint8_t columns) {
-    return {programDataSegment(), offset, rows, columns};
+    return {platform::programDataSegment(), offset, rows, columns};
 }
+
+}  // namespace viewer

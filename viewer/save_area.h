@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+namespace viewer {
+
 // Where an area stands in emulated memory and the largest rectangle it holds.
 struct SaveArea {
     uint16_t segment = 0;
@@ -42,3 +44,5 @@ static_assert(ERROR_BOX_SAVE_OFFSET + saveAreaBytes(ERROR_BOX_ROWS, ERROR_BOX_CO
 inline SaveArea windowSaveArea() { return saveAreaAt(WINDOW_SAVE_OFFSET, WINDOW_ROWS, WINDOW_COLUMNS); }
 inline SaveArea keyUsageSaveArea() { return saveAreaAt(KEY_USAGE_SAVE_OFFSET, KEY_USAGE_ROWS, KEY_USAGE_COLUMNS); }
 inline SaveArea errorBoxSaveArea() { return saveAreaAt(ERROR_BOX_SAVE_OFFSET, ERROR_BOX_ROWS, ERROR_BOX_COLUMNS); }
+
+}  // namespace viewer

@@ -3,15 +3,17 @@
 #include "platform/bios.h"
 #include "startup/patch_block.h"
 
-void setCursor(uint8_t row, uint8_t column) { biosSetCursor(row, column); }
+namespace viewer {
+
+void setCursor(uint8_t row, uint8_t column) { platform::biosSetCursor(row, column); }
 
 void clearInterior(ScreenPos topLeft, ScreenPos bottomRight) {
-    biosScrollUp(0, patchBlock().textColour, ScreenPos(topLeft + SCREEN_POS_STEP),
+    platform::biosScrollUp(0, startup::patchBlock().textColour, ScreenPos(topLeft + SCREEN_POS_STEP),
                  ScreenPos(bottomRight - SCREEN_POS_STEP));
 }
 
 void keepCursorInArea(ScreenPos topLeft, ScreenPos bottomRight) {
-    CursorState read = biosReadCursor();
+    platform::CursorState read = platform::biosReadCursor();
     uint8_t row = read.row;
     uint8_t column = read.column;
     uint8_t top = posRow(topLeft), left = posColumn(topLeft);
@@ -26,12 +28,12 @@ void keepCursorInArea(ScreenPos topLeft, ScreenPos bottomRight) {
     if (row <= top) row = uint8_t(top + 1);
 
     if (row >= bottom) {
-        biosScrollUp(1, patchBlock().textColour, ScreenPos(topLeft + SCREEN_POS_STEP),
+        platform::biosScrollUp(1, startup::patchBlock().textColour, ScreenPos(topLeft + SCREEN_POS_STEP),
                      ScreenPos(bottomRight - SCREEN_POS_STEP));
         row = uint8_t(row - 1);
-        biosSetCursor(row, column);
+        platform::biosSetCursor(row, column);
     } else if (row != read.row || column != read.column) {
-        biosSetCursor(row, column);
+        platform::biosSetCursor(row, column);
     }
 }
 
@@ -39,6 +41,8 @@ void areaWrite(ScreenPos topLeft, ScreenPos bottomRight, const char* text) {
     for (;;) {
         keepCursorInArea(topLeft, bottomRight);
         if (!*text) return;
-        biosTeletype(uint8_t(*text++));
+        platform::biosTeletype(uint8_t(*text++));
     }
 }
+
+}  // namespace viewer

@@ -5,6 +5,8 @@
 
 #include "viewer/screen_pos.h"
 
+namespace viewer {
+
 // Places the cursor of page 0.
 void setCursor(uint8_t row, uint8_t column);
 
@@ -21,3 +23,5 @@ void keepCursorInArea(ScreenPos topLeft, ScreenPos bottomRight);
 // the cursor inside the area strictly inside the corners before every
 // character and once after the last. The cells keep their attributes.
 void areaWrite(ScreenPos topLeft, ScreenPos bottomRight, const char* text);
+
+}  // namespace viewer

@@ -8,23 +8,24 @@
 #include "viewer/screen_area.h"
 #include "viewer/screen_buffer.h"
 
+namespace viewer {
+
 namespace {
-constexpr char CARRIAGE_RETURN = 0x0D;
 
-FrameSpec windowFrame() { return frameSpec(patchBlock().frameStyle, patchBlock().windowColour); }
+FrameSpec windowFrame() { return frameSpec(startup::patchBlock().frameStyle, startup::patchBlock().windowColour); }
 
-TopicLine& slotLine(int slot) { return popupState().lineRing[slot - 1]; }
+helpdata::TopicLine& slotLine(int slot) { return helpdata::popupState().lineRing[slot - 1]; }
 }  // namespace
 
-ScreenPos workingTopLeft() { return popupState().windowTopLeft; }
-ScreenPos workingBottomRight() { return popupState().windowBottomRight; }
+ScreenPos workingTopLeft() { return helpdata::popupState().windowTopLeft; }
+ScreenPos workingBottomRight() { return helpdata::popupState().windowBottomRight; }
 uint8_t textTopRow() { return uint8_t(posRow(workingTopLeft()) + 1); }
 uint8_t textBottomRow() { return uint8_t(posRow(workingBottomRight()) - 1); }
 uint8_t textLeftColumn() { return uint8_t(posColumn(workingTopLeft()) + 1); }
 uint8_t textRightColumn() { return uint8_t(posColumn(workingBottomRight()) - 1); }
 
 void openWindow() {
-    PopupState& state = popupState();
+    helpdata::PopupState& state = helpdata::popupState();
     frameWindow(state.windowTopLeft, state.windowBottomRight, windowFrame(), windowSaveArea());
     clearInterior(state.windowTopLeft, state.windowBottomRight);
     drawStatus(TOPIC_STATUS);
@@ -33,7 +34,7 @@ void openWindow() {
 }
 
 void resetView() {
-    PopupState& state = popupState();
+    helpdata::PopupState& state = helpdata::popupState();
     ViewerState& viewer = viewerState();
     state.ringTop = 1;
     state.scrolling = 0;
@@ -77,33 +78,35 @@ void rewriteHeadingMarkers(char* text, int size) {
 
 void drawLine(int slot, uint8_t row) {
     setCursor(row, textLeftColumn());
-    biosScrollUp(0, patchBlock().textColour, screenPos(row, textLeftColumn()), screenPos(row, textRightColumn()));
-    TopicLine& line = slotLine(slot);
+    platform::biosScrollUp(0, startup::patchBlock().textColour, screenPos(row, textLeftColumn()), screenPos(row, textRightColumn()));
+    helpdata::TopicLine& line = slotLine(slot);
     rewriteHeadingMarkers(line.text, int(sizeof(line.text)));
     areaWrite(workingTopLeft(), workingBottomRight(), line.text);
 }
 
 void drawLines() {
     uint8_t row = textTopRow();
-    int top = popupState().ringTop;
+    int top = helpdata::popupState().ringTop;
     for (int slot = top; slot <= TEXT_ROWS; slot++) drawLine(slot, row++);
     for (int slot = 1; slot < top; slot++) drawLine(slot, row++);
 }
 
 void scrollTextDown() {
-    biosScrollDown(1, patchBlock().textColour, screenPos(textTopRow(), posColumn(workingTopLeft())),
+    platform::biosScrollDown(1, startup::patchBlock().textColour, screenPos(textTopRow(), posColumn(workingTopLeft())),
                    screenPos(textBottomRow(), posColumn(workingBottomRight())));
 }
 
 void drawStatus(const char* text) {
-    uint8_t row = posRow(popupState().frameTopLeft);
+    uint8_t row = posRow(helpdata::popupState().frameTopLeft);
     for (int i = 0; i < STATUS_TEXT_LENGTH; i++)
         screenPutByte(cellOffset(row, uint8_t(STATUS_COLUMN + i)), uint8_t(text[i]));
 }
 
 void closeWindow() {
-    PopupState& state = popupState();
+    helpdata::PopupState& state = helpdata::popupState();
     state.windowTopLeft = ScreenPos(state.windowTopLeft - SCREEN_POS_STEP);
     state.windowBottomRight = ScreenPos(state.windowBottomRight + SCREEN_POS_STEP);
     restoreWindow(state.windowTopLeft, state.windowBottomRight, windowSaveArea());
 }
+
+}  // namespace viewer

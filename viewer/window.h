@@ -8,6 +8,8 @@
 #include "viewer/save_area.h"
 #include "viewer/screen_pos.h"
 
+namespace viewer {
+
 // What the viewer keeps beside the PopupState while a window is open.
 struct ViewerState {
     uint8_t cursorRow;     // the viewer's cursor, a cell of the text area
@@ -21,7 +23,7 @@ constexpr uint16_t VIEWER_STATE_OFFSET = 0x3700;
 static_assert(VIEWER_STATE_OFFSET >= ERROR_BOX_SAVE_OFFSET + saveAreaBytes(ERROR_BOX_ROWS, ERROR_BOX_COLUMNS));
 static_assert(VIEWER_STATE_OFFSET + sizeof(ViewerState) <= VIEWER_SAVE_AREAS_END);
 
-inline ViewerState& viewerState() { return recordAt<ViewerState>(programDataSegment(), VIEWER_STATE_OFFSET); }
+inline ViewerState& viewerState() { return platform::recordAt<ViewerState>(platform::programDataSegment(), VIEWER_STATE_OFFSET); }
 
 constexpr int STATUS_TEXT_LENGTH = 54;
 constexpr uint8_t STATUS_COLUMN = 6;
@@ -63,3 +65,5 @@ void closeWindow();
 // space, the word and a space); the line keeps its length. Nothing at or
 // beyond text[size] is touched, terminating zero or not.
 void rewriteHeadingMarkers(char* text, int size);
+
+}  // namespace viewer

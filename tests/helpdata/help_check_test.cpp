@@ -7,6 +7,9 @@
 
 #include "helpdata/help_writer.h"
 
+using namespace platform;
+using namespace helpdata;
+
 namespace {
 
 std::string faultsOf(const std::vector<HelpFault>& faults) {

@@ -19,6 +19,10 @@
 #include "startup/patch_block.h"
 #include "tests/support/booted_pc.h"
 
+using namespace platform;
+using namespace startup;
+using namespace helpdata;
+
 constexpr uint16_t SPY_HANDLER_OFFSET = 0x00F0;
 constexpr int ERROR_BOX_MESSAGE_ROW = 12;
 

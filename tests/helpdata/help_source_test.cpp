@@ -4,6 +4,9 @@
 
 #include "helpdata/help_transliteration.h"
 
+using namespace platform;
+using namespace helpdata;
+
 namespace {
 
 std::string errorsOf(const HelpSource& source) {

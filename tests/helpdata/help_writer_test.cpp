@@ -11,6 +11,9 @@
 #include "helpdata/line_decoding.h"
 #include "tests/support/booted_pc.h"
 
+using namespace platform;
+using namespace helpdata;
+
 namespace {
 
 std::string bytes(std::initializer_list<int> list) {

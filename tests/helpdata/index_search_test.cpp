@@ -10,6 +10,9 @@
 #include "helpdata/popup_state.h"
 #include "tests/helpdata/help_pc.h"
 
+using namespace platform;
+using namespace helpdata;
+
 namespace {
 
 struct Key {
@@ -119,7 +122,7 @@ TEST(SearchIndex, LeavesTheMatchUpperCasedAndTheFilePositionBehindIt) {
         EXPECT_STREQ(state.searchWord, "PRINTF");
         EXPECT_EQ(uint32_t(state.record.topicOffset), 200u);
         EXPECT_EQ(int32_t(uint32_t(state.recordCount)), 3);
-        EXPECT_EQ(dosSeek(handle, 0, 1), 2 * HDX_RECORD_SIZE);
+        EXPECT_EQ(dosSeek(handle, 0, SeekOrigin::Current), 2 * HDX_RECORD_SIZE);
     });
 }
 
@@ -212,7 +215,7 @@ TEST(IndexRecords, CountAndReadBack) {
         pc.run([&] {
             const int handle = openOnC("HELP.HDX");
             EXPECT_EQ(countIndexRecords(handle), c.count);
-            EXPECT_EQ(dosSeek(handle, 0, 1), int32_t(c.size));
+            EXPECT_EQ(dosSeek(handle, 0, SeekOrigin::Current), int32_t(c.size));
             dosClose(handle);
         });
     }
@@ -228,7 +231,7 @@ TEST(IndexRecords, CountAndReadBack) {
         state.recordNumber = 2;
         readIndexRecord();
         EXPECT_EQ(uint32_t(state.record.topicOffset), 0x001A1A00u);
-        EXPECT_EQ(dosSeek(fileHandle(state.hdxHandle), 0, 1), 2 * HDX_RECORD_SIZE);
+        EXPECT_EQ(dosSeek(fileHandle(state.hdxHandle), 0, SeekOrigin::Current), 2 * HDX_RECORD_SIZE);
     });
 }
 

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+using namespace platform;
+using namespace helpdata;
+
 namespace {
 
 std::vector<uint8_t> bytes(std::initializer_list<int> list) {

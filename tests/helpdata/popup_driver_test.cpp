@@ -12,6 +12,9 @@
 #include "tests/support/popup_rig.h"
 #include "tests/support/viewer_geometry.h"
 
+using namespace platform;
+using namespace helpdata;
+
 namespace {
 
 std::vector<TopicSource> topics() { return {numberedTopic("PRINTF", 12), numberedTopic("PUTS", 5)}; }

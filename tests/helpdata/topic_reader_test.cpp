@@ -11,6 +11,9 @@
 #include "helpdata/popup_state.h"
 #include "tests/helpdata/help_pc.h"
 
+using namespace platform;
+using namespace helpdata;
+
 namespace {
 
 constexpr int WINDOW_LINES = 7;
@@ -28,8 +31,8 @@ struct TopicView {
 
     void start(int32_t offset, int endRule) {
         PopupState& state = popupState();
-        dosSeek(help, offset, 0);
-        if (handleIsOpen(state.tmpHandle)) dosSeek(fileHandle(state.tmpHandle), 0, 0);
+        dosSeek(help, offset, SeekOrigin::Start);
+        if (handleIsOpen(state.tmpHandle)) dosSeek(fileHandle(state.tmpHandle), 0, SeekOrigin::Start);
         state.topicEndRule = uint8_t(endRule);
         state.ringTop = 1;
         state.scrolling = 0;
@@ -46,15 +49,15 @@ struct TopicView {
         PopupState& state = popupState();
         if (!handleIsOpen(state.tmpHandle)) return false;
         const int tmp = fileHandle(state.tmpHandle);
-        const int32_t stack = dosSeek(tmp, 0, 1);
+        const int32_t stack = dosSeek(tmp, 0, SeekOrigin::Current);
         if (stack < TOPIC_LINE_SIZE) return false;
-        dosSeek(tmp, stack - TOPIC_LINE_SIZE, 0);
+        dosSeek(tmp, stack - TOPIC_LINE_SIZE, SeekOrigin::Start);
         ringBack();
-        dosSeek(help, dosSeek(help, 0, 1) - ringSlot(state.ringTop).rawLength, 0);
+        dosSeek(help, dosSeek(help, 0, SeekOrigin::Current) - ringSlot(state.ringTop).rawLength, SeekOrigin::Start);
         const FarPtr slot = popupStateAddress(offsetof(PopupState, lineRing) +
                                               size_t(state.ringTop - 1) * sizeof(TopicLine));
         dosRead(tmp, slot, TOPIC_LINE_SIZE);
-        dosSeek(tmp, stack - TOPIC_LINE_SIZE, 0);
+        dosSeek(tmp, stack - TOPIC_LINE_SIZE, SeekOrigin::Start);
         state.topicEnded = 0;
         return true;
     }
@@ -75,8 +78,8 @@ struct TopicView {
         }
         return bytes;
     }
-    int32_t helpPosition() const { return dosSeek(help, 0, 1); }
-    int32_t tmpPosition() const { return dosSeek(fileHandle(popupState().tmpHandle), 0, 1); }
+    int32_t helpPosition() const { return dosSeek(help, 0, SeekOrigin::Current); }
+    int32_t tmpPosition() const { return dosSeek(fileHandle(popupState().tmpHandle), 0, SeekOrigin::Current); }
 };
 
 // Runs `body` with the Help file `help` open as the topic view's file.

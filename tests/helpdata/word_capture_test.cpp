@@ -8,6 +8,10 @@
 #include "tests/helpdata/help_pc.h"
 #include "viewer/screen_buffer.h"
 
+using namespace platform;
+using namespace helpdata;
+using namespace viewer;
+
 namespace {
 
 constexpr int ROW = 5;

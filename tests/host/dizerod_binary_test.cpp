@@ -17,6 +17,9 @@
 #include "startup/self_patch.h"
 #include "tests/support/booted_pc.h"
 
+using namespace platform;
+using namespace startup;
+
 extern char** environ;
 
 namespace fs = std::filesystem;

@@ -7,6 +7,8 @@
 #include "platform/controls.h"
 #include "tests/platform/bios_pc.h"
 
+using namespace platform;
+
 namespace {
 constexpr uint64_t THREE_UNITS = 2801 * 3;
 

@@ -8,6 +8,8 @@
 #include "platform/controls.h"
 #include "tests/platform/bios_pc.h"
 
+using namespace platform;
+
 namespace {
 std::string hex(uint16_t value) {
     char text[8];

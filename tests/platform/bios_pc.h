@@ -9,6 +9,8 @@
 #include "platform/memory.h"
 #include "platform/queued_events.h"
 
+using namespace platform;
+
 struct BiosPc {
     Machine m;
     CurrentMachine current{m};

@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace platform;
+
 namespace {
 TEST(Cp437, GlyphsAsUtf8) {
     const struct {

@@ -8,6 +8,8 @@
 #include "tests/platform/dos_support.h"
 #include "tests/support/booted_pc.h"
 
+using namespace platform;
+
 namespace {
 constexpr FarPtr HANDLER_AT{0x0000, 0x9100};
 
@@ -29,7 +31,7 @@ TEST(DosCritical, RetryUntilTheDriveIsReady) {
             r.setAl(1);
         }));
         setDriveReady('C', false);
-        dosSeek(handle, 0, 0);
+        dosSeek(handle, 0, SeekOrigin::Start);
         char buffer[4] = {'D', 'A', 'T', 'A'};
         int32_t moved = write ? dosWrite(handle, buffer, 4) : dosRead(handle, buffer, 4);
         EXPECT_EQ(moved, 4);
@@ -70,7 +72,7 @@ TEST(DosCritical, AnyOtherAnswerFailsTheCall) {
         EXPECT_EQ(dosErrorOf(regs), 21);
         EXPECT_EQ(calls, c.answer >= 0 ? 1 : 0);
         setDriveReady('C', true);
-        EXPECT_EQ(dosSeek(handle, 0, 1), 0);  // nothing moved
+        EXPECT_EQ(dosSeek(handle, 0, SeekOrigin::Current), 0);  // nothing moved
     }
 }
 

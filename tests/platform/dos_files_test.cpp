@@ -8,6 +8,8 @@
 #include "tests/platform/dos_support.h"
 #include "tests/support/booted_pc.h"
 
+using namespace platform;
+
 namespace {
 std::string readAll(int handle, uint16_t count) {
     std::string data(count, '\0');
@@ -33,10 +35,10 @@ TEST(DosFiles, SeekFromEachOriginAndBeforeTheStart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "offset " << c.offset << " origin " << int(c.origin));
-        ASSERT_EQ(dosSeek(handle, 4, 0), 4);
-        EXPECT_EQ(dosSeek(handle, c.offset, c.origin), c.expected);
+        ASSERT_EQ(dosSeek(handle, 4, SeekOrigin::Start), 4);
+        EXPECT_EQ(dosSeek(handle, c.offset, SeekOrigin(c.origin)), c.expected);
         int32_t now = c.expected < 0 ? 4 : c.expected;
-        EXPECT_EQ(dosSeek(handle, 0, 1), now);
+        EXPECT_EQ(dosSeek(handle, 0, SeekOrigin::Current), now);
         EXPECT_EQ(readAll(handle, 1), now < 10 ? std::string(1, char('0' + now)) : "");
     }
     Regs bad = int21(0x42, [&](Regs& r) {
@@ -171,7 +173,7 @@ TEST(DosFiles, CreateEmptiesAnExistingFileAndAZeroWriteCutsIt) {
     ASSERT_GE(handle, 0);
     EXPECT_EQ(readHostFile(pc.driveC / "log.txt"), "");
     EXPECT_EQ(dosWrite(handle, "new text", 8), 8);
-    EXPECT_EQ(dosSeek(handle, 3, 0), 3);
+    EXPECT_EQ(dosSeek(handle, 3, SeekOrigin::Start), 3);
     EXPECT_EQ(dosWrite(handle, "", 0), 0);
     dosClose(handle);
     EXPECT_EQ(readHostFile(pc.driveC / "log.txt"), "new");
@@ -192,7 +194,7 @@ TEST(DosFiles, ReadsAndWritesLargerThanTheTransferAreaArriveWhole) {
     int handle = dosCreate("C:\\big.bin");
     EXPECT_EQ(dosWrite(handle, big.data(), uint16_t(big.size())), int32_t(big.size()));
     EXPECT_EQ(readHostFile(pc.driveC / "big.bin"), big);
-    EXPECT_EQ(dosSeek(handle, 0, 0), 0);
+    EXPECT_EQ(dosSeek(handle, 0, SeekOrigin::Start), 0);
     EXPECT_EQ(readAll(handle, 50000), big);
 }
 }  // namespace

@@ -9,6 +9,8 @@
 #include "tests/platform/dos_support.h"
 #include "tests/support/booted_pc.h"
 
+using namespace platform;
+
 namespace {
 constexpr FarPtr HOOK_AT{0x0000, 0x9100};
 

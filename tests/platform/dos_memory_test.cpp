@@ -9,6 +9,8 @@
 #include "tests/platform/dos_support.h"
 #include "tests/support/booted_pc.h"
 
+using namespace platform;
+
 namespace {
 struct Block {
     uint16_t segment;

@@ -6,11 +6,13 @@
 
 #include "platform/addresses.h"
 #include "platform/controls.h"
-#include "platform/dos_state.h"
 #include "platform/dos.h"
+#include "platform/dos_state.h"
 #include "platform/fault.h"
 #include "tests/platform/dos_support.h"
 #include "tests/support/booted_pc.h"
+
+using namespace platform;
 
 namespace {
 size_t openHostDescriptors() {

@@ -11,6 +11,8 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 
+using namespace platform;
+
 inline void writeHostFile(const std::filesystem::path& path, const std::string& content) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << content;

@@ -15,6 +15,8 @@
 #include "tests/platform/dos_support.h"
 #include "tests/support/booted_pc.h"
 
+using namespace platform;
+
 namespace fs = std::filesystem;
 
 extern char** environ;
@@ -74,7 +76,7 @@ TEST(HostFileWrites, AnExecutableIsReplacedWholeAtTheCloseKeepingItsModeAndLinks
 
     int handle = dosOpen("C:\\LINK", 2);
     ASSERT_GE(handle, 0);
-    ASSERT_EQ(dosSeek(handle, 4, 0), 4);
+    ASSERT_EQ(dosSeek(handle, 4, SeekOrigin::Start), 4);
     ASSERT_EQ(dosWrite(handle, "ab", 2), 2);
     char byte = 0;
     ASSERT_EQ(dosRead(handle, &byte, 1), 1);

@@ -9,6 +9,8 @@
 #include "tests/platform/dos_support.h"
 #include "tests/support/booted_pc.h"
 
+using namespace platform;
+
 namespace {
 constexpr uint8_t VECTOR = 0x60;
 constexpr FarPtr OLD_HANDLER{0x0000, 0x9100};

@@ -13,6 +13,8 @@
 #include "tests/platform/dos_support.h"
 #include "tests/support/booted_pc.h"
 
+using namespace platform;
+
 namespace {
 struct FaultCase {
     const char* name;

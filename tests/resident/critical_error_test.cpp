@@ -5,6 +5,9 @@
 #include "resident/kernel_box.h"
 #include "resident_pc.h"
 
+using namespace platform;
+using namespace resident;
+
 namespace {
 
 TEST(CriticalError, BoxRetriesUntilTheDriveIsReady) {

@@ -4,6 +4,8 @@
 
 #include "resident_pc.h"
 
+using namespace platform;
+
 namespace {
 
 struct HotKeyCase {

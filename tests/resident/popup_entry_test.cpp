@@ -9,6 +9,9 @@
 #include "resident/kernel_box.h"
 #include "resident_pc.h"
 
+using namespace platform;
+using namespace resident;
+
 namespace {
 
 // The alarm: ten rising tones, the i-th i units long.

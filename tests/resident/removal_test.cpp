@@ -6,6 +6,8 @@
 #include "platform/dos.h"
 #include "resident_pc.h"
 
+using namespace platform;
+
 namespace {
 
 std::vector<FarPtr> keptVectors() {

@@ -21,6 +21,10 @@
 #include "resident/removal.h"
 #include "startup/patch_block.h"
 
+using namespace platform;
+using namespace startup;
+using namespace resident;
+
 struct ResidentPc {
     BootedPc pc;
     PatchBlock patch = testPatchBlock();

@@ -11,6 +11,9 @@
 #include "sim/script.h"
 #include "tests/support/booted_pc.h"
 
+using namespace platform;
+using namespace sim;
+
 namespace {
 namespace fs = std::filesystem;
 

@@ -12,6 +12,9 @@
 #include "platform/process.h"
 #include "sim/script.h"
 
+using namespace platform;
+using namespace sim;
+
 namespace {
 // The monitor's data segment.
 constexpr uint16_t PREVIOUS_08 = 0x00;  // LeFar

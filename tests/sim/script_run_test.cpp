@@ -14,6 +14,9 @@
 #include "platform/process.h"
 #include "sim/script.h"
 
+using namespace platform;
+using namespace sim;
+
 namespace {
 // Points INT 09h where nothing is registered and stays resident, so the
 // next keystroke is a fault of the emulator.

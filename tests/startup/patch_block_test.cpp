@@ -9,6 +9,9 @@
 #include "startup/self_patch.h"
 #include "tests/support/booted_pc.h"
 
+using namespace platform;
+using namespace startup;
+
 namespace fs = std::filesystem;
 
 namespace {

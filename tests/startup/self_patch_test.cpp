@@ -13,6 +13,9 @@
 #include "tests/startup/startup_run.h"
 #include "tests/support/booted_pc.h"
 
+using namespace platform;
+using namespace startup;
+
 namespace fs = std::filesystem;
 using namespace std::string_view_literals;
 

@@ -14,6 +14,9 @@
 #include "tests/startup/startup_run.h"
 #include "tests/support/booted_pc.h"
 
+using namespace platform;
+using namespace startup;
+
 namespace fs = std::filesystem;
 
 namespace {

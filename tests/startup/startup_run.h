@@ -13,6 +13,9 @@
 #include "startup/initial_data.h"
 #include "startup/patch_block.h"
 
+using namespace platform;
+using namespace startup;
+
 struct StartupRun {
     RunResult result;
     // The block as the code left it, when the code returned; empty when it

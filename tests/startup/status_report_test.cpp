@@ -6,6 +6,9 @@
 #include "tests/startup/startup_run.h"
 #include "tests/support/booted_pc.h"
 
+using namespace platform;
+using namespace startup;
+
 namespace {
 
 std::string reportOf(const std::vector<uint8_t>& block) {

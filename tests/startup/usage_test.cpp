@@ -4,6 +4,9 @@
 #include "tests/startup/startup_run.h"
 #include "tests/support/booted_pc.h"
 
+using namespace platform;
+using namespace startup;
+
 TEST(Usage, PrintsTheFourteenLinesWithTheirEmptyLinesAndEndsWithCodeFour) {
     BootedPc pc;
     StartupRun run = runStartupCode([](int, char**) { showUsage(); });

@@ -11,6 +11,8 @@
 #include "platform/machine.h"
 #include "platform/queued_events.h"
 
+using namespace platform;
+
 struct BootedPc {
     Machine m;
     CurrentMachine current{m};

@@ -13,6 +13,8 @@
 
 #include "popup_rig.h"
 
+using namespace platform;
+
 inline std::string screenText(const Snapshot& shot) {
     std::string text;
     for (const std::string& row : shot.rows) text += row + "\n";

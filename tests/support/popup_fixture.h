@@ -12,6 +12,10 @@
 #include "helpdata/help_writer.h"
 #include "startup/patch_block.h"
 
+using namespace platform;
+using namespace startup;
+using namespace helpdata;
+
 // The PatchBlock as delivered, reading the help file pair named here.
 inline PatchBlock popupPatchBlock(const char* helpFile, const char* hdxFile) {
     PatchBlock patch{};

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "booted_pc.h"
-#include "popup_fixture.h"
 #include "helpdata/help_writer.h"
 #include "helpdata/popup_driver.h"
 #include "platform/addresses.h"
@@ -26,7 +25,12 @@
 #include "platform/dos.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "popup_fixture.h"
 #include "startup/patch_block.h"
+
+using namespace platform;
+using namespace startup;
+using namespace helpdata;
 
 // What the screen showed at one moment.
 struct Snapshot {

@@ -6,6 +6,8 @@
 
 #include "popup_rig.h"
 
+using namespace platform;
+
 struct WindowRows {
     int frameTop;
     int frameBottom() const { return frameTop + 10; }

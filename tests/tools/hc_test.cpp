@@ -13,6 +13,9 @@
 #include "helpdata/help_records.h"
 #include "tests/support/booted_pc.h"
 
+using namespace platform;
+using namespace helpdata;
+
 namespace {
 
 namespace fs = std::filesystem;

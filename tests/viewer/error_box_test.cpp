@@ -6,6 +6,9 @@
 #include "viewer/frame.h"
 #include "viewer/screen_area.h"
 
+using namespace platform;
+using namespace viewer;
+
 namespace {
 
 constexpr uint8_t ESC_SCAN = 0x01;

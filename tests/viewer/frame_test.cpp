@@ -3,6 +3,9 @@
 #include "tests/viewer/screen_fixture.h"
 #include "viewer/screen_area.h"
 
+using namespace platform;
+using namespace viewer;
+
 namespace {
 
 constexpr ScreenPos TOP_LEFT = screenPos(2, 2);

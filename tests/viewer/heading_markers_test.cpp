@@ -5,6 +5,9 @@
 
 #include "viewer/window.h"
 
+using namespace platform;
+using namespace viewer;
+
 namespace {
 
 struct MarkerCase {

@@ -11,6 +11,10 @@
 #include "tests/support/viewer_geometry.h"
 #include "viewer/window.h"
 
+using namespace platform;
+using namespace helpdata;
+using namespace viewer;
+
 namespace {
 
 constexpr int PAGE_COLUMNS[3] = {10, 33, 56};

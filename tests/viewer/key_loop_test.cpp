@@ -13,6 +13,9 @@
 #include "tests/support/viewer_geometry.h"
 #include "viewer/window.h"
 
+using namespace platform;
+using namespace viewer;
+
 namespace {
 
 std::vector<TopicSource> standardTopics() {

@@ -9,6 +9,9 @@
 #include "tests/support/viewer_geometry.h"
 #include "viewer/key_usage.h"
 
+using namespace platform;
+using namespace viewer;
+
 namespace {
 
 std::vector<TopicSource> topics() { return {numberedTopic("PRINTF", 30), numberedTopic("PUTS", 5)}; }

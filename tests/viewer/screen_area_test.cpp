@@ -5,6 +5,9 @@
 
 #include "tests/viewer/screen_fixture.h"
 
+using namespace platform;
+using namespace viewer;
+
 namespace {
 
 // Working corners of a window whose text area is rows 4 to 10, columns 4 to 75.

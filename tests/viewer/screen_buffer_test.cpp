@@ -5,6 +5,9 @@
 #include "tests/viewer/screen_fixture.h"
 #include "viewer/frame.h"
 
+using namespace platform;
+using namespace viewer;
+
 namespace {
 
 using ScreenBufferTest = ScreenTest;

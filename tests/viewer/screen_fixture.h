@@ -15,6 +15,10 @@
 #include "tests/support/booted_pc.h"
 #include "viewer/screen_buffer.h"
 
+using namespace platform;
+using namespace startup;
+using namespace viewer;
+
 constexpr uint16_t TEST_DATA_SEGMENT = 0x3000;
 constexpr uint8_t TEST_TEXT_COLOUR = 0x1E;
 constexpr uint16_t SCREEN_BYTES = SCREEN_ROWS * SCREEN_ROW_BYTES;

@@ -5,6 +5,9 @@
 #include "platform/machine.h"
 #include "tests/viewer/screen_fixture.h"
 
+using namespace platform;
+using namespace viewer;
+
 namespace {
 
 constexpr FarPtr IDLE_HOOK = {0x0000, 0x5000};
