@@ -15,12 +15,12 @@
 #include "platform/controls.h"
 #include "platform/memory.h"
 #include "platform/process.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 #include "tests/support/booted_pc.h"
 #include "tests/support/popup_fixture.h"
 
 using namespace platform;
-using namespace startup;
+using namespace program;
 using namespace helpdata;
 
 namespace {
@@ -33,7 +33,7 @@ void runAsProgram(std::function<void()> entry) {
     std::vector<uint8_t> data = patchBlockData(popupPatchBlock("C:\\BENCH.HLP", "C:\\BENCH.HDX"));
     ProgramImage image;
     image.name = "POPBENCH";
-    image.initialData = [data](const std::string&) { return data; };
+    image.initialData = [data](const ExecutableReader&) { return data; };
     image.entry = std::move(entry);
     registerProgram(image);
     runProgram("POPBENCH", {});

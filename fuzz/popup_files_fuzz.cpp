@@ -22,10 +22,11 @@
 #include "platform/controls.h"
 #include "platform/memory.h"
 #include "platform/process.h"
-#include "startup/patch_block.h"
+#include "program/data_layout.h"
+#include "program/patch_block.h"
 
 using namespace platform;
-using namespace startup;
+using namespace program;
 using namespace helpdata;
 
 namespace {
@@ -113,7 +114,7 @@ int fuzzPopupFiles(const uint8_t* data, size_t size) {
     ProgramImage image;
     image.name = "POPFUZZ";
     image.dataParagraphs = PROGRAM_DATA_BYTES / 16;
-    image.initialData = [&block](const std::string&) { return block; };
+    image.initialData = [&block](const ExecutableReader&) { return block; };
     image.entry = [&] {
         for (int popup = 0; popup < MAX_POPUPS && (popup == 0 || keysLeft > 0); popup++) {
             paintApplication(word, row, column);

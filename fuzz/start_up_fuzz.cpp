@@ -26,11 +26,13 @@
 #include "helpdata/help_writer.h"
 #include "platform/controls.h"
 #include "platform/process.h"
-#include "startup/patch_block.h"
+#include "program/data_layout.h"
+#include "program/patch_block.h"
 #include "startup/program_image.h"
 #include "startup/self_patch.h"
 
 using namespace platform;
+using namespace program;
 using namespace startup;
 using namespace helpdata;
 

@@ -9,7 +9,7 @@
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "platform/process.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 #include "viewer/error_box.h"
 #include "viewer/key_loop.h"
 
@@ -34,12 +34,12 @@ bool holdsScreenInDisplayMemory(uint16_t segment) {
 }
 
 // A file name of the PatchBlock where it stands in the data segment.
-platform::FarPtr patchName(size_t fieldOffset) { return {uint16_t(startup::PATCH_BLOCK_OFFSET + fieldOffset), platform::programDataSegment()}; }
+platform::FarPtr patchName(size_t fieldOffset) { return {uint16_t(program::PATCH_BLOCK_OFFSET + fieldOffset), platform::programDataSegment()}; }
 
 void setColours() {
-    startup::PatchBlock& patch = startup::patchBlock();
+    program::PatchBlock& patch = program::patchBlock();
     patch.plainAttr = patch.textColour;
-    if (patch.screenSegment == startup::SCREEN_COLOUR) patch.selectAttr = selectAttrFor(patch.textColour);
+    if (patch.screenSegment == program::SCREEN_COLOUR) patch.selectAttr = selectAttrFor(patch.textColour);
 }
 
 void placeWindow() {
@@ -92,10 +92,10 @@ viewer::ScreenPos readCursorPosition() {
 }
 
 void prepareVideo() {
-    startup::PatchBlock& patch = startup::patchBlock();
+    program::PatchBlock& patch = program::patchBlock();
     uint8_t mode = platform::biosVideoMode();
-    if (patch.screenSegment == startup::SCREEN_AUTO || !holdsScreenInDisplayMemory(patch.screenSegment))
-        patch.screenSegment = mode == platform::VIDEO_MODE_MONO ? startup::SCREEN_MONO : startup::SCREEN_COLOUR;
+    if (patch.screenSegment == program::SCREEN_AUTO || !holdsScreenInDisplayMemory(patch.screenSegment))
+        patch.screenSegment = mode == platform::VIDEO_MODE_MONO ? program::SCREEN_MONO : program::SCREEN_COLOUR;
     popupState().savedCursorShape = platform::biosReadCursor().shape;
     setCursorShape(POPUP_CURSOR_SHAPE);
 }
@@ -106,7 +106,7 @@ void closeHelpFiles() {
     state.helpHandle = 0;
     if (handleIsOpen(state.tmpHandle)) {
         platform::dosClose(fileHandle(state.tmpHandle));
-        platform::dosDelete(patchName(offsetof(startup::PatchBlock, tmpFile)));
+        platform::dosDelete(patchName(offsetof(program::PatchBlock, tmpFile)));
     }
     state.tmpHandle = 0;
     if (handleIsOpen(state.hdxHandle)) platform::dosClose(fileHandle(state.hdxHandle));
@@ -122,12 +122,12 @@ void runPopup() {
     state.savedCursor = readCursorPosition();
     placeWindow();
 
-    int hdx = platform::dosOpen(patchName(offsetof(startup::PatchBlock, hdxFile)), READ_ONLY);
+    int hdx = platform::dosOpen(patchName(offsetof(program::PatchBlock, hdxFile)), READ_ONLY);
     state.hdxHandle = uint16_t(hdx);
     if (hdx < 0) {
         viewer::errorBox(viewer::ERROR_OPEN_HELP);
     } else {
-        int help = platform::dosOpen(patchName(offsetof(startup::PatchBlock, helpFile)), READ_ONLY);
+        int help = platform::dosOpen(patchName(offsetof(program::PatchBlock, helpFile)), READ_ONLY);
         state.helpHandle = uint16_t(help);
         if (help < 0) {
             viewer::errorBox(viewer::ERROR_OPEN_HELP);

@@ -9,10 +9,10 @@
 #include "helpdata/line_decoding.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "program/data_layout.h"
 
 namespace helpdata {
 
-constexpr uint16_t POPUP_STATE_OFFSET = 0x0200;
 constexpr int LINE_RING_SLOTS = 7;
 constexpr int SEARCH_WORD_SIZE = 20;  // 19 characters and a NUL
 
@@ -50,12 +50,11 @@ struct TopicReaderBuffers {
     char decoded[DECODED_LINE_SIZE];
 };
 constexpr uint16_t TOPIC_READER_BUFFERS_OFFSET = 0x0500;
-constexpr uint16_t HELPDATA_AREA_END = 0x0800;
-static_assert(POPUP_STATE_OFFSET + sizeof(PopupState) <= TOPIC_READER_BUFFERS_OFFSET);
-static_assert(TOPIC_READER_BUFFERS_OFFSET + sizeof(TopicReaderBuffers) <= HELPDATA_AREA_END);
+static_assert(program::POPUP_STATE_OFFSET + sizeof(PopupState) <= TOPIC_READER_BUFFERS_OFFSET);
+static_assert(TOPIC_READER_BUFFERS_OFFSET + sizeof(TopicReaderBuffers) <= program::SAVE_AREAS_OFFSET);
 
 // The running copy's own records.
-inline PopupState& popupState() { return platform::recordAt<PopupState>(platform::programDataSegment(), POPUP_STATE_OFFSET); }
+inline PopupState& popupState() { return platform::recordAt<PopupState>(platform::programDataSegment(), program::POPUP_STATE_OFFSET); }
 inline TopicReaderBuffers& topicReaderBuffers() {
     return platform::recordAt<TopicReaderBuffers>(platform::programDataSegment(), TOPIC_READER_BUFFERS_OFFSET);
 }
@@ -63,7 +62,7 @@ inline TopicReaderBuffers& topicReaderBuffers() {
 // Where a member of the running copy's PopupState stands, for DOS calls
 // that read or write emulated memory in place.
 inline platform::FarPtr popupStateAddress(size_t memberOffset) {
-    return {uint16_t(POPUP_STATE_OFFSET + memberOffset), platform::programDataSegment()};
+    return {uint16_t(program::POPUP_STATE_OFFSET + memberOffset), platform::programDataSegment()};
 }
 
 // A handle field as DOS gave it (the failure value -1 included).

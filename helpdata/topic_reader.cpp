@@ -5,7 +5,7 @@
 #include "helpdata/line_decoding.h"
 #include "helpdata/popup_state.h"
 #include "platform/dos.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 #include "viewer/error_box.h"
 
 namespace helpdata {
@@ -25,7 +25,7 @@ platform::FarPtr bufferAddress(size_t member) {
 // The name is deleted first, so that a link standing under it is removed
 // rather than followed by the create.
 int createTmpFile() {
-    const platform::FarPtr name{uint16_t(startup::PATCH_BLOCK_OFFSET + offsetof(startup::PatchBlock, tmpFile)), platform::programDataSegment()};
+    const platform::FarPtr name{uint16_t(program::PATCH_BLOCK_OFFSET + offsetof(program::PatchBlock, tmpFile)), platform::programDataSegment()};
     platform::dosDelete(name);
     return platform::dosCreate(name, 0);
 }

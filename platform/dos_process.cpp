@@ -207,7 +207,7 @@ RunResult runProgram(const std::string& name, const std::vector<std::string>& ar
     record.heapTop = uint32_t(image.dataParagraphs) * 16;
     record.heapEnd = (uint32_t(image.dataParagraphs) + image.heapParagraphs) * 16;
     if (image.initialData) {
-        std::vector<uint8_t> data = image.initialData(exePath);
+        std::vector<uint8_t> data = image.initialData(executableReader(exePath));
         copyToMemory(record.dataSegment, 0, data.data(), uint32_t(std::min<size_t>(data.size(), record.heapTop)));
     }
     state.processes.push_back(record);

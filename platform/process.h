@@ -12,6 +12,14 @@
 
 namespace platform {
 
+// The loader's view of the executable file a program is started from: up to
+// `count` bytes from `offset` on, fewer at the end of the file, none when
+// there is no file (the built-in image) or it cannot be read.
+using ExecutableReader = std::function<std::vector<uint8_t>(uint64_t offset, size_t count)>;
+
+// Reads the host file `hostPath`; an empty path is no file.
+ExecutableReader executableReader(const std::string& hostPath);
+
 struct ProgramImage {
     std::string name;                   // the name a start uses, without regard to case
     std::function<void()> entry;        // runs with the program's PSP current and its data segment active
@@ -19,8 +27,8 @@ struct ProgramImage {
     uint16_t dataParagraphs = 0x100;    // static data, initialised and not
     uint16_t heapParagraphs = 0x100;
     // The initialised data, placed at offset 0 of the data segment, for a load
-    // from `exePath` (empty: the built-in image). May be shorter than the data.
-    std::function<std::vector<uint8_t>(const std::string& exePath)> initialData;
+    // from the executable the reader gives. May be shorter than the data.
+    std::function<std::vector<uint8_t>(const ExecutableReader& executable)> initialData;
 };
 
 struct RunResult {

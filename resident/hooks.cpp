@@ -5,17 +5,17 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/process.h"
+#include "program/patch_block.h"
 #include "resident/kernel_box.h"
 #include "resident/kernel_state.h"
-#include "startup/patch_block.h"
 
 namespace resident {
 
 namespace {
 // Whether the held shift keys are those of the hot key.
 bool shiftsMatch(uint8_t held, uint16_t mask) {
-    if (mask >= startup::HOT_EITHER_SHIFT && (held & (startup::HOT_LEFT_SHIFT | startup::HOT_RIGHT_SHIFT)))
-        return (held & (startup::HOT_CTRL | startup::HOT_ALT)) == (mask & (startup::HOT_CTRL | startup::HOT_ALT));
+    if (mask >= program::HOT_EITHER_SHIFT && (held & (program::HOT_LEFT_SHIFT | program::HOT_RIGHT_SHIFT)))
+        return (held & (program::HOT_CTRL | program::HOT_ALT)) == (mask & (program::HOT_CTRL | program::HOT_ALT));
     return held == mask;
 }
 }  // namespace
@@ -26,7 +26,7 @@ void keyboardHook(platform::Regs& regs) {
     platform::Regs chained = regs;
     platform::callAsInterrupt(state.previousInt09, chained);
 
-    const startup::HotKeySpec& hotKey = startup::patchBlock().hotKey;
+    const program::HotKeySpec& hotKey = program::patchBlock().hotKey;
     uint8_t held = platform::biosShiftFlags() & platform::KBD_SHIFT_KEYS;
     if (!shiftsMatch(held, hotKey.shiftMask)) return;
     uint8_t scanCode = uint8_t(hotKey.scanCode);

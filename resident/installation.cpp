@@ -8,11 +8,11 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "program/patch_block.h"
 #include "resident/hooks.h"
 #include "resident/kernel_box.h"
 #include "resident/kernel_state.h"
 #include "resident/popup_entry.h"
-#include "startup/patch_block.h"
 
 namespace resident {
 
@@ -34,23 +34,23 @@ void restoreVectors() {
 
 uint16_t findResidentCopy() {
     uint16_t ownSegment = platform::programDataSegment();
-    startup::PatchBlock& own = startup::patchBlock();
+    program::PatchBlock& own = program::patchBlock();
     own.signature[0] = 0x01;
     char wanted[SIGNATURE_READ + 1] = {};
     std::memcpy(wanted, own.signature, sizeof own.signature);
     for (uint16_t segment = RESIDENT_SCAN_START; segment < ownSegment; segment++) {
         char found[SIGNATURE_READ + 1] = {};
-        platform::copyFromMemory(found, segment, startup::PATCH_BLOCK_OFFSET, SIGNATURE_READ);
+        platform::copyFromMemory(found, segment, program::PATCH_BLOCK_OFFSET, SIGNATURE_READ);
         if (std::strcmp(found, wanted) == 0) return segment;
     }
     return 0;
 }
 
 void convertFunctionKey() {
-    startup::HotKeySpec& hotKey = startup::patchBlock().hotKey;
+    program::HotKeySpec& hotKey = program::patchBlock().hotKey;
     uint8_t code = uint8_t(hotKey.scanCode);
     if (code < 0x3B || code > 0x44) return;
-    uint16_t shifts = hotKey.shiftMask & startup::HOT_SHIFT_KEYS;
+    uint16_t shifts = hotKey.shiftMask & program::HOT_SHIFT_KEYS;
     // A function key without Shift, Ctrl or Alt stays the plain key, which the
     // keyboard hook then matches with no shift key held.
     if (shifts == 0) return;

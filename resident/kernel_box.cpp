@@ -13,6 +13,7 @@ constexpr uint16_t BOX_TOP_ROW = 10;
 constexpr uint16_t BOX_LEFT_COLUMN = 24;
 constexpr uint16_t BOX_ROWS = 4;
 constexpr uint16_t BOX_COLUMNS = 24;
+static_assert(KERNEL_BOX_SAVE_OFFSET + BOX_ROWS * BOX_COLUMNS * 2 <= KERNEL_BOX_MESSAGE_OFFSET);
 
 uint16_t cellOffset(uint16_t row, uint16_t column) { return uint16_t(row * 160 + column * 2); }
 

@@ -5,10 +5,9 @@
 
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "program/data_layout.h"
 
 namespace resident {
-
-constexpr uint16_t KERNEL_STATE_OFFSET = 0x0100;
 
 struct KernelState {
     platform::Le16 popupPending;
@@ -31,11 +30,11 @@ struct KernelState {
     // Where the critical-error handler lives, for the pop-up's DOS context.
     platform::LeFar criticalHandler;
 };
-static_assert(KERNEL_STATE_OFFSET + sizeof(KernelState) <= 0x0200, "the popup state follows at 0x0200");
+static_assert(program::KERNEL_STATE_OFFSET + sizeof(KernelState) <= program::POPUP_STATE_OFFSET);
 
-inline KernelState& kernelState() { return platform::recordAt<KernelState>(platform::programDataSegment(), KERNEL_STATE_OFFSET); }
+inline KernelState& kernelState() { return platform::recordAt<KernelState>(platform::programDataSegment(), program::KERNEL_STATE_OFFSET); }
 inline KernelState& kernelStateAt(uint16_t dataSegment) {
-    return platform::recordAt<KernelState>(dataSegment, KERNEL_STATE_OFFSET);
+    return platform::recordAt<KernelState>(dataSegment, program::KERNEL_STATE_OFFSET);
 }
 
 // Offsets of the kernel's native handlers in the program's code segment.

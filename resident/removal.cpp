@@ -5,9 +5,9 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "program/patch_block.h"
 #include "resident/installation.h"
 #include "resident/kernel_state.h"
-#include "startup/patch_block.h"
 
 namespace resident {
 
@@ -44,7 +44,7 @@ int removeResident() {
         if (!vectorIsOurs(number, resident)) foreign++;
     if (foreign != 0) return LOADED_ABOVE;
 
-    platform::pokeByte(resident, startup::PATCH_BLOCK_OFFSET, 0x00);
+    platform::pokeByte(resident, program::PATCH_BLOCK_OFFSET, 0x00);
     const KernelState& state = kernelStateAt(resident);
     platform::FarPtr int08 = state.savedInt08, int09 = state.savedInt09;
     platform::FarPtr int13 = state.savedInt13, int28 = state.savedInt28;

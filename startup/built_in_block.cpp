@@ -1,6 +1,6 @@
 #include "startup/built_in_block.h"
 
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 
 namespace startup {
 
@@ -17,14 +17,14 @@ struct PatchBlockNote {
     uint32_t blockSize;
     uint32_t type;
     char owner[sizeof PATCH_NOTE_OWNER];
-    uint8_t block[PATCH_BLOCK_SIZE + 1];  // padded to the notes' four-byte alignment
+    uint8_t block[program::PATCH_BLOCK_SIZE + 1];  // padded to the notes' four-byte alignment
 };
 static_assert(sizeof PATCH_NOTE_OWNER % 4 == 0 && sizeof(PatchBlockNote) % 4 == 0);
 
 constexpr PatchBlockNote makePatchBlockNote() {
-    PatchBlockNote note{sizeof PATCH_NOTE_OWNER, PATCH_BLOCK_SIZE, PATCH_NOTE_TYPE, {}, {}};
+    PatchBlockNote note{sizeof PATCH_NOTE_OWNER, program::PATCH_BLOCK_SIZE, PATCH_NOTE_TYPE, {}, {}};
     for (size_t i = 0; i < sizeof PATCH_NOTE_OWNER; i++) note.owner[i] = PATCH_NOTE_OWNER[i];
-    auto block = deliveredPatchBlock();
+    auto block = program::deliveredPatchBlock();
     for (size_t i = 0; i < block.size(); i++) note.block[i] = block[i];
     return note;
 }

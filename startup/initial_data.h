@@ -2,14 +2,15 @@
 // the executable file it is started from.
 #pragma once
 #include <cstdint>
-#include <string>
 #include <vector>
+
+#include "platform/process.h"
 
 namespace startup {
 
-// The block stored in the host file `exePath`, found by its signature from
-// PATCH_SEARCH_START on; the built-in block when `exePath` is empty or the
-// file holds no whole block.
-std::vector<uint8_t> loadPatchBlock(const std::string& exePath);
+// The block stored in the executable, found by its signature from
+// PATCH_SEARCH_START on; the built-in block when there is no file or it
+// holds no whole block.
+std::vector<uint8_t> loadPatchBlock(const platform::ExecutableReader& executable);
 
 }  // namespace startup

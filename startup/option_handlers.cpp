@@ -1,10 +1,10 @@
 #include <cstring>
 #include <string>
 
+#include "program/patch_block.h"
 #include "startup/console_text.h"
 #include "startup/key_letters.h"
 #include "startup/options.h"
-#include "startup/patch_block.h"
 
 namespace startup {
 
@@ -40,7 +40,7 @@ constexpr LetterValue BACKGROUND_COLOURS[] = {{'N', 0x00}, {'B', 0x10}, {'G', 0x
 constexpr uint8_t FRAME_STYLE_OF_COLOURED_WINDOW = 3;
 constexpr uint8_t INTENSE = 0x08;
 constexpr std::string_view HDX_EXTENSION = ".HDX";
-constexpr size_t NAME_FIELD_SIZE = sizeof PatchBlock{}.helpFile;
+constexpr size_t NAME_FIELD_SIZE = sizeof program::PatchBlock{}.helpFile;
 
 // Stores `text` in a zero-terminated name field, the rest of it zero.
 void storeName(char (&field)[NAME_FIELD_SIZE], std::string_view text) {
@@ -51,27 +51,27 @@ void storeName(char (&field)[NAME_FIELD_SIZE], std::string_view text) {
 }  // namespace
 
 void parseScreenOption(const char* arg) {
-    PatchBlock& block = patchBlock();
+    program::PatchBlock& block = program::patchBlock();
     switch (upper(arg[valueIndex(arg)])) {
-        case 'A': block.screenSegment = SCREEN_AUTO; return;
-        case 'C': block.screenSegment = SCREEN_COLOUR; return;
-        case 'M': block.screenSegment = SCREEN_MONO; return;
+        case 'A': block.screenSegment = program::SCREEN_AUTO; return;
+        case 'C': block.screenSegment = program::SCREEN_COLOUR; return;
+        case 'M': block.screenSegment = program::SCREEN_MONO; return;
         default: refuseOption("Invalid S para - A,C or M allowed");
     }
 }
 
 void parseHotKeyOption(const char* arg) {
-    HotKeySpec& hotKey = patchBlock().hotKey;
+    program::HotKeySpec& hotKey = program::patchBlock().hotKey;
     hotKey.shiftMask = 0;
     hotKey.scanCode = 0;
     for (int i = 2; arg[i] != '\0'; i++) {
         uint16_t bits = 0;
         switch (upper(arg[i])) {
-            case 'R': bits = HOT_RIGHT_SHIFT; break;
-            case 'L': bits = HOT_LEFT_SHIFT; break;
-            case 'C': bits = HOT_CTRL; break;
-            case 'A': bits = HOT_ALT; break;
-            case 'E': bits = HOT_EITHER_SHIFT | HOT_RIGHT_SHIFT; break;
+            case 'R': bits = program::HOT_RIGHT_SHIFT; break;
+            case 'L': bits = program::HOT_LEFT_SHIFT; break;
+            case 'C': bits = program::HOT_CTRL; break;
+            case 'A': bits = program::HOT_ALT; break;
+            case 'E': bits = program::HOT_EITHER_SHIFT | program::HOT_RIGHT_SHIFT; break;
             case ':': break;
             case '+': parseHotKeyName(arg, i); return;
             default: refuseOption("Invalid -H para ELRCA allowed");
@@ -81,7 +81,7 @@ void parseHotKeyOption(const char* arg) {
 }
 
 void parseHotKeyName(const char* arg, int plusIndex) {
-    PatchBlock& block = patchBlock();
+    program::PatchBlock& block = program::patchBlock();
     const char* key = arg + plusIndex + 1;
     char letter = upper(key[0]);
     if (letter < 'A' || letter > 'Z') refuseOption("Invalid hot key, only A-Z and F1-F10 allowed");
@@ -100,7 +100,7 @@ void parseHotKeyName(const char* arg, int plusIndex) {
 }
 
 void parseWindowColour(const char* arg) {
-    PatchBlock& block = patchBlock();
+    program::PatchBlock& block = program::patchBlock();
     int colour = lookUp(WINDOW_COLOURS, upper(arg[valueIndex(arg)]));
     if (colour < 0) refuseOption("Invalid colour code RGYBMCW only, allowed");
     block.windowColour = uint8_t(colour);
@@ -108,7 +108,7 @@ void parseWindowColour(const char* arg) {
 }
 
 void parseTextColour(const char* arg) {
-    PatchBlock& block = patchBlock();
+    program::PatchBlock& block = program::patchBlock();
     const char* value = arg + valueIndex(arg);
     char letter = upper(value[0]);
     // The argument may end at the letter: never look beyond its end.
@@ -121,7 +121,7 @@ void parseTextColour(const char* arg) {
 }
 
 void parseBackgroundColour(const char* arg) {
-    PatchBlock& block = patchBlock();
+    program::PatchBlock& block = program::patchBlock();
     block.textColour &= 0x0F;
     int colour = lookUp(BACKGROUND_COLOURS, upper(arg[valueIndex(arg)]));
     if (colour < 0) refuseOption("Invalid background colour code RGYBMCW or N for none, only, allowed");
@@ -146,7 +146,7 @@ void parseFileOption(const char* arg) {
     // and its terminator, one more than its field holds: such a name is
     // refused as too long, before anything is stored.
     if (hdxName.size() >= NAME_FIELD_SIZE) refuseOption("Invalid File name, too long! (60 max)", false);
-    PatchBlock& block = patchBlock();
+    program::PatchBlock& block = program::patchBlock();
     storeName(block.helpFile, name);
     storeName(block.hdxFile, hdxName);
 }

@@ -5,8 +5,8 @@
 
 #include "platform/dos.h"
 #include "platform/process.h"
+#include "program/patch_block.h"
 #include "startup/initial_data.h"
-#include "startup/patch_block.h"
 #include "startup/start_up.h"
 
 namespace startup {
@@ -31,7 +31,7 @@ void registerDizerod() {
     platform::ProgramImage image;
     image.name = "dizerod";
     image.entry = runStartUp;
-    image.dataParagraphs = PROGRAM_DATA_BYTES / 16;
+    image.dataParagraphs = program::PROGRAM_DATA_BYTES / 16;
     image.heapParagraphs = HEAP_BYTES / 16;
     image.initialData = loadPatchBlock;
     platform::registerProgram(std::move(image));

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/dos.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 
 namespace startup {
 
@@ -17,9 +17,9 @@ constexpr std::string_view WRITE_FAILED = "  Failed to write patch block";
 // Reads byte by byte from the current position until the block's own
 // signature has gone by. A byte that breaks a partial match may begin the
 // signature itself, so it is compared with the first character again.
-bool skipPastSignature(int handle, const PatchBlock& block) {
+bool skipPastSignature(int handle, const program::PatchBlock& block) {
     int matched = 0;
-    while (matched < PATCH_SIGNATURE_LENGTH) {
+    while (matched < program::PATCH_SIGNATURE_LENGTH) {
         char byte = 0;
         if (platform::dosRead(handle, &byte, 1) != 1) return false;
         if (byte == block.signature[matched]) {
@@ -33,15 +33,15 @@ bool skipPastSignature(int handle, const PatchBlock& block) {
 
 // The outcome message of a patch of the open file.
 std::string_view patchOpenFile(int handle) {
-    const PatchBlock& block = patchBlock();
+    const program::PatchBlock& block = program::patchBlock();
     if (platform::dosSeek(handle, PATCH_SEARCH_START, platform::SeekOrigin::Start) < 0) return "  Unable to apply patch! (lseek)";
     if (!skipPastSignature(handle, block)) return "  Unable to apply patch!";
     int32_t afterSignature = platform::dosSeek(handle, 0, platform::SeekOrigin::Current);
-    if (afterSignature < 0 || platform::dosSeek(handle, afterSignature - PATCH_SIGNATURE_LENGTH, platform::SeekOrigin::Start) < 0)
+    if (afterSignature < 0 || platform::dosSeek(handle, afterSignature - program::PATCH_SIGNATURE_LENGTH, platform::SeekOrigin::Start) < 0)
         return "  Unable to apply patch! (lseek3)";
     // A short write leaves the file holding part of a block: a failure too.
-    platform::FarPtr source{PATCH_BLOCK_OFFSET, platform::programDataSegment()};
-    if (platform::dosWrite(handle, source, PATCH_BLOCK_SIZE) != PATCH_BLOCK_SIZE) return WRITE_FAILED;
+    platform::FarPtr source{program::PATCH_BLOCK_OFFSET, platform::programDataSegment()};
+    if (platform::dosWrite(handle, source, program::PATCH_BLOCK_SIZE) != program::PATCH_BLOCK_SIZE) return WRITE_FAILED;
     return PATCHED_OK;
 }
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "program/patch_block.h"
 #include "startup/console_text.h"
 #include "startup/key_letters.h"
-#include "startup/patch_block.h"
 #include "startup/self_patch.h"
 
 namespace startup {
@@ -22,24 +22,24 @@ std::string_view fieldText(const char (&field)[N]) {
 
 std::string screenTypeLine(uint16_t screenSegment) {
     switch (screenSegment) {
-        case SCREEN_AUTO: return std::string("AUTO") + std::string(LINE_END);
-        case SCREEN_MONO: return std::string("MONO") + std::string(LINE_END);
-        case SCREEN_COLOUR: return std::string("COLOUR") + std::string(LINE_END);
+        case program::SCREEN_AUTO: return std::string("AUTO") + std::string(LINE_END);
+        case program::SCREEN_MONO: return std::string("MONO") + std::string(LINE_END);
+        case program::SCREEN_COLOUR: return std::string("COLOUR") + std::string(LINE_END);
         default: return "";
     }
 }
 
-std::string hotKeyText(const HotKeySpec& hotKey) {
+std::string hotKeyText(const program::HotKeySpec& hotKey) {
     std::string text;
     uint16_t mask = hotKey.shiftMask;
-    if (mask & HOT_EITHER_SHIFT) {
+    if (mask & program::HOT_EITHER_SHIFT) {
         text += "Either Shift+";
     } else {
-        if (mask & HOT_RIGHT_SHIFT) text += "Right Shift+";
-        if (mask & HOT_LEFT_SHIFT) text += "Left Shift+";
+        if (mask & program::HOT_RIGHT_SHIFT) text += "Right Shift+";
+        if (mask & program::HOT_LEFT_SHIFT) text += "Left Shift+";
     }
-    if (mask & HOT_CTRL) text += "Ctrl+";
-    if (mask & HOT_ALT) text += "Alt+";
+    if (mask & program::HOT_CTRL) text += "Ctrl+";
+    if (mask & program::HOT_ALT) text += "Alt+";
     uint16_t scanCode = hotKey.scanCode;
     if (scanCode == 0) {
         text += "no key ";
@@ -56,7 +56,7 @@ std::string hotKeyText(const HotKeySpec& hotKey) {
 }  // namespace
 
 void printStatusReport(int argc, char* argv[]) {
-    const PatchBlock& block = patchBlock();
+    const program::PatchBlock& block = program::patchBlock();
     std::string text = "Screen type : " + screenTypeLine(block.screenSegment);
     text += "Hotkey combo: " + hotKeyText(block.hotKey);
     text += std::string(LINE_END) + "Data file   : " + std::string(fieldText(block.helpFile));

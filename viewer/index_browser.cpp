@@ -6,7 +6,7 @@
 #include "helpdata/popup_state.h"
 #include "helpdata/word_capture.h"
 #include "platform/scan_codes.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 #include "viewer/screen_area.h"
 #include "viewer/screen_buffer.h"
 #include "viewer/screen_keys.h"
@@ -45,7 +45,7 @@ int browseLoop(int16_t start) {
     uint8_t column = INDEX_FIRST_COLUMN;
     state.recordNumber = int32_t(start);
     fillPage(firstRow, INDEX_FIRST_COLUMN, uint8_t(firstRow + INDEX_PAGE_ROWS));
-    helpdata::paintWordAttr(row, column, startup::patchBlock().selectAttr);
+    helpdata::paintWordAttr(row, column, program::patchBlock().selectAttr);
 
     int key = 1;
     while (key != 0) {
@@ -103,10 +103,10 @@ int browseLoop(int16_t start) {
             fillPage(firstRow, INDEX_FIRST_COLUMN, uint8_t(firstRow + INDEX_PAGE_ROWS));
         }
         if (helpdata::cellIsNonSpace(newRow, newColumn)) {
-            helpdata::paintWordAttr(row, column, startup::patchBlock().plainAttr);
+            helpdata::paintWordAttr(row, column, program::patchBlock().plainAttr);
             row = newRow;
             column = newColumn;
-            helpdata::paintWordAttr(row, column, startup::patchBlock().selectAttr);
+            helpdata::paintWordAttr(row, column, program::patchBlock().selectAttr);
         }
     }
     return 1;
@@ -128,7 +128,7 @@ int fillPage(uint8_t row, uint8_t column, uint8_t endRow) {
         std::memcpy(previous, record.key, size_t(n));
         previous[n] = '\0';
         if (!written) clearInterior(workingTopLeft(), workingBottomRight());
-        putText(row, column, startup::patchBlock().textColour, previous);
+        putText(row, column, program::patchBlock().textColour, previous);
         ScreenPos saved = state.savedCursor;
         setCursor(posRow(saved), posColumn(saved));
         written = true;

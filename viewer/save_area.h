@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "program/data_layout.h"
+
 namespace viewer {
 
 // Where an area stands in emulated memory and the largest rectangle it holds.
@@ -22,12 +24,10 @@ constexpr uint16_t saveAreaBytes(uint8_t rows, uint8_t columns) { return uint16_
 SaveArea saveAreaAt(uint16_t offset, uint8_t rows, uint8_t columns);
 
 // The viewer's static areas, one for each box that can be on the screen.
-constexpr uint16_t VIEWER_SAVE_AREAS_OFFSET = 0x0800;
-constexpr uint16_t VIEWER_SAVE_AREAS_END = 0x3800;
 
 constexpr uint8_t WINDOW_ROWS = 11;
 constexpr uint8_t WINDOW_COLUMNS = 76;
-constexpr uint16_t WINDOW_SAVE_OFFSET = VIEWER_SAVE_AREAS_OFFSET;
+constexpr uint16_t WINDOW_SAVE_OFFSET = program::SAVE_AREAS_OFFSET;
 
 constexpr uint8_t KEY_USAGE_ROWS = 13;
 constexpr uint8_t KEY_USAGE_COLUMNS = 31;
@@ -39,7 +39,7 @@ constexpr uint16_t ERROR_BOX_SAVE_OFFSET = 0x1400;
 
 static_assert(WINDOW_SAVE_OFFSET + saveAreaBytes(WINDOW_ROWS, WINDOW_COLUMNS) <= KEY_USAGE_SAVE_OFFSET);
 static_assert(KEY_USAGE_SAVE_OFFSET + saveAreaBytes(KEY_USAGE_ROWS, KEY_USAGE_COLUMNS) <= ERROR_BOX_SAVE_OFFSET);
-static_assert(ERROR_BOX_SAVE_OFFSET + saveAreaBytes(ERROR_BOX_ROWS, ERROR_BOX_COLUMNS) <= VIEWER_SAVE_AREAS_END);
+static_assert(ERROR_BOX_SAVE_OFFSET + saveAreaBytes(ERROR_BOX_ROWS, ERROR_BOX_COLUMNS) <= program::KERNEL_BOX_OFFSET);
 
 inline SaveArea windowSaveArea() { return saveAreaAt(WINDOW_SAVE_OFFSET, WINDOW_ROWS, WINDOW_COLUMNS); }
 inline SaveArea keyUsageSaveArea() { return saveAreaAt(KEY_USAGE_SAVE_OFFSET, KEY_USAGE_ROWS, KEY_USAGE_COLUMNS); }

@@ -1,14 +1,14 @@
 #include "viewer/screen_area.h"
 
 #include "platform/bios.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 
 namespace viewer {
 
 void setCursor(uint8_t row, uint8_t column) { platform::biosSetCursor(row, column); }
 
 void clearInterior(ScreenPos topLeft, ScreenPos bottomRight) {
-    platform::biosScrollUp(0, startup::patchBlock().textColour, ScreenPos(topLeft + SCREEN_POS_STEP),
+    platform::biosScrollUp(0, program::patchBlock().textColour, ScreenPos(topLeft + SCREEN_POS_STEP),
                  ScreenPos(bottomRight - SCREEN_POS_STEP));
 }
 
@@ -28,7 +28,7 @@ void keepCursorInArea(ScreenPos topLeft, ScreenPos bottomRight) {
     if (row <= top) row = uint8_t(top + 1);
 
     if (row >= bottom) {
-        platform::biosScrollUp(1, startup::patchBlock().textColour, ScreenPos(topLeft + SCREEN_POS_STEP),
+        platform::biosScrollUp(1, program::patchBlock().textColour, ScreenPos(topLeft + SCREEN_POS_STEP),
                      ScreenPos(bottomRight - SCREEN_POS_STEP));
         row = uint8_t(row - 1);
         platform::biosSetCursor(row, column);

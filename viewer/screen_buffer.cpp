@@ -3,7 +3,7 @@
 #include "platform/addresses.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 
 namespace viewer {
 
@@ -39,8 +39,8 @@ void putText(uint8_t row, uint8_t column, uint8_t attribute, const char* text) {
     platform::enableInterrupts();
 }
 
-uint8_t screenGetByte(uint16_t offset) { return platform::peekByte(startup::patchBlock().screenSegment, offset); }
+uint8_t screenGetByte(uint16_t offset) { return platform::peekByte(program::patchBlock().screenSegment, offset); }
 
-void screenPutByte(uint16_t offset, uint8_t value) { platform::pokeByte(startup::patchBlock().screenSegment, offset, value); }
+void screenPutByte(uint16_t offset, uint8_t value) { platform::pokeByte(program::patchBlock().screenSegment, offset, value); }
 
 }  // namespace viewer

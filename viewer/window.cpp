@@ -2,7 +2,7 @@
 
 #include "helpdata/popup_state.h"
 #include "platform/bios.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 #include "viewer/frame.h"
 #include "viewer/save_area.h"
 #include "viewer/screen_area.h"
@@ -12,7 +12,7 @@ namespace viewer {
 
 namespace {
 
-FrameSpec windowFrame() { return frameSpec(startup::patchBlock().frameStyle, startup::patchBlock().windowColour); }
+FrameSpec windowFrame() { return frameSpec(program::patchBlock().frameStyle, program::patchBlock().windowColour); }
 
 helpdata::TopicLine& slotLine(int slot) { return helpdata::popupState().lineRing[slot - 1]; }
 }  // namespace
@@ -78,7 +78,7 @@ void rewriteHeadingMarkers(char* text, int size) {
 
 void drawLine(int slot, uint8_t row) {
     setCursor(row, textLeftColumn());
-    platform::biosScrollUp(0, startup::patchBlock().textColour, screenPos(row, textLeftColumn()), screenPos(row, textRightColumn()));
+    platform::biosScrollUp(0, program::patchBlock().textColour, screenPos(row, textLeftColumn()), screenPos(row, textRightColumn()));
     helpdata::TopicLine& line = slotLine(slot);
     rewriteHeadingMarkers(line.text, int(sizeof(line.text)));
     areaWrite(workingTopLeft(), workingBottomRight(), line.text);
@@ -92,7 +92,7 @@ void drawLines() {
 }
 
 void scrollTextDown() {
-    platform::biosScrollDown(1, startup::patchBlock().textColour, screenPos(textTopRow(), posColumn(workingTopLeft())),
+    platform::biosScrollDown(1, program::patchBlock().textColour, screenPos(textTopRow(), posColumn(workingTopLeft())),
                    screenPos(textBottomRow(), posColumn(workingBottomRight())));
 }
 

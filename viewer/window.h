@@ -21,7 +21,7 @@ struct ViewerState {
 // In the viewer's range of the data segment, behind its save areas.
 constexpr uint16_t VIEWER_STATE_OFFSET = 0x3700;
 static_assert(VIEWER_STATE_OFFSET >= ERROR_BOX_SAVE_OFFSET + saveAreaBytes(ERROR_BOX_ROWS, ERROR_BOX_COLUMNS));
-static_assert(VIEWER_STATE_OFFSET + sizeof(ViewerState) <= VIEWER_SAVE_AREAS_END);
+static_assert(VIEWER_STATE_OFFSET + sizeof(ViewerState) <= program::KERNEL_BOX_OFFSET);
 
 inline ViewerState& viewerState() { return platform::recordAt<ViewerState>(platform::programDataSegment(), VIEWER_STATE_OFFSET); }
 

@@ -16,11 +16,11 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/process.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 #include "tests/support/booted_pc.h"
 
 using namespace platform;
-using namespace startup;
+using namespace program;
 using namespace helpdata;
 
 constexpr uint16_t SPY_HANDLER_OFFSET = 0x00F0;

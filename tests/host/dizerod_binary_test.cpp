@@ -12,12 +12,13 @@
 #include <iterator>
 
 #include "platform/process.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 #include "startup/program_image.h"
 #include "startup/self_patch.h"
 #include "tests/support/booted_pc.h"
 
 using namespace platform;
+using namespace program;
 using namespace startup;
 
 extern char** environ;

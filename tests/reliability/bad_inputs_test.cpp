@@ -18,7 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "startup/patch_block.h"
+#include "program/data_layout.h"
+#include "program/patch_block.h"
 #include "startup/program_image.h"
 #include "startup/self_patch.h"
 #include "tests/support/popup_rig.h"
@@ -239,7 +240,7 @@ struct ExePc : BootedPc {
 
     ExePc() {
         startup::registerDizerod();
-        auto block = startup::deliveredPatchBlock();
+        auto block = program::deliveredPatchBlock();
         original.assign(startup::PATCH_SEARCH_START + 0x100, '\0');
         original.append(block.begin(), block.end());
         original.append(0x100, '\0');
@@ -257,7 +258,7 @@ struct ExePc : BootedPc {
     // The bytes the executable holds after a patch with -twi.
     std::string patched() const {
         std::string bytes = original;
-        bytes[startup::PATCH_SEARCH_START + 0x100 + offsetof(startup::PatchBlock, textColour)] = 0x0F;
+        bytes[startup::PATCH_SEARCH_START + 0x100 + offsetof(program::PatchBlock, textColour)] = 0x0F;
         return bytes;
     }
     bool opensExe(const Regs& regs) const {
@@ -358,7 +359,7 @@ TEST(BadInputs, AFailedPatchIsReportedAndLeavesTheOldExecutable) {
         {"an executable replaced while its patch is written",
          [started](ExePc& pc) {
              pc.afterDos = [&pc](const Regs& asked, const Regs&) {
-                 if (asked.ah() == 0x40 && asked.cx == startup::PATCH_BLOCK_SIZE) replaceFile(pc.exe, OTHER_PROGRAM);
+                 if (asked.ah() == 0x40 && asked.cx == program::PATCH_BLOCK_SIZE) replaceFile(pc.exe, OTHER_PROGRAM);
              };
              return started(pc);
          },
@@ -376,7 +377,7 @@ TEST(BadInputs, AFailedPatchIsReportedAndLeavesTheOldExecutable) {
          killedAt([](const Regs& asked, const Regs& answered) { return asked.ah() == 0x3D && !answered.carry(); }),
          "(killed by signal 9)", oldOrNew},
         {"killed once the block is written",
-         killedAt([](const Regs& asked, const Regs&) { return asked.ah() == 0x40 && asked.cx == startup::PATCH_BLOCK_SIZE; }),
+         killedAt([](const Regs& asked, const Regs&) { return asked.ah() == 0x40 && asked.cx == program::PATCH_BLOCK_SIZE; }),
          "(killed by signal 9)", oldOrNew},
         {"killed once the executable is closed",
          killedAt([](const Regs& asked, const Regs&) { return asked.ah() == 0x3E; }), "(killed by signal 9)", oldOrNew},

@@ -32,7 +32,7 @@ TEST(Installation, OnlyACopyMarkedByItsOwnScanCountsAsResident) {
         // A resident program whose data segment starts with the block.
         ProgramImage image;
         image.name = "IMAGE";
-        image.initialData = [&](const std::string&) {
+        image.initialData = [&](const ExecutableReader&) {
             std::vector<uint8_t> data = patchBlockData(tsr.patch);
             data[0] = c.firstByte;
             return data;

@@ -16,13 +16,13 @@
 #include "platform/controls.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "program/patch_block.h"
 #include "resident/installation.h"
 #include "resident/kernel_state.h"
 #include "resident/removal.h"
-#include "startup/patch_block.h"
 
 using namespace platform;
-using namespace startup;
+using namespace program;
 using namespace resident;
 
 struct ResidentPc {
@@ -44,7 +44,7 @@ struct ResidentPc {
             image.name = name;
             image.dataParagraphs = PROGRAM_DATA_BYTES / 16;
             image.heapParagraphs = heapParagraphs;
-            image.initialData = [this](const std::string&) { return patchBlockData(patch); };
+            image.initialData = [this](const ExecutableReader&) { return patchBlockData(patch); };
             bool removing = std::string(name) == "REMOVE";
             image.entry = [removing] { dosExit(uint8_t(removing ? removeResident() : installResident())); };
             registerProgram(image);

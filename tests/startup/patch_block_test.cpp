@@ -3,13 +3,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "program/patch_block.h"
 #include "startup/built_in_block.h"
 #include "startup/initial_data.h"
-#include "startup/patch_block.h"
 #include "startup/self_patch.h"
 #include "tests/support/booted_pc.h"
 
 using namespace platform;
+using namespace program;
 using namespace startup;
 
 namespace fs = std::filesystem;
@@ -74,9 +75,9 @@ TEST(PatchBlock, IsLoadedFromTheExecutableFileItIsStartedFrom) {
         fs::path exe = folder / "exe";
         std::ofstream(exe, std::ios::binary).write(reinterpret_cast<const char*>(c.file.data()),
                                                    std::streamsize(c.file.size()));
-        EXPECT_EQ(loadPatchBlock(exe.string()), c.loadsStored ? stored : builtIn());
+        EXPECT_EQ(loadPatchBlock(executableReader(exe.string())), c.loadsStored ? stored : builtIn());
     }
-    EXPECT_EQ(loadPatchBlock((folder / "missing").string()), builtIn());
-    EXPECT_EQ(loadPatchBlock(""), builtIn());
+    EXPECT_EQ(loadPatchBlock(executableReader((folder / "missing").string())), builtIn());
+    EXPECT_EQ(loadPatchBlock(executableReader("")), builtIn());
     fs::remove_all(folder);
 }

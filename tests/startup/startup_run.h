@@ -10,10 +10,11 @@
 #include "platform/dos.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "program/patch_block.h"
 #include "startup/initial_data.h"
-#include "startup/patch_block.h"
 
 using namespace platform;
+using namespace program;
 using namespace startup;
 
 struct StartupRun {
@@ -29,11 +30,11 @@ using StartupCode = std::function<void(int argc, char* argv[])>;
 inline StartupRun runStartupCode(const StartupCode& code, const std::vector<std::string>& args = {},
                                  const std::string& exePath = "", std::vector<uint8_t> initialBlock = {}) {
     StartupRun run;
-    if (initialBlock.empty()) initialBlock = loadPatchBlock("");
+    if (initialBlock.empty()) initialBlock = loadPatchBlock(executableReader(""));
     ProgramImage image;
     image.name = "probe";
     image.dataParagraphs = PROGRAM_DATA_BYTES / 16;
-    image.initialData = [initialBlock](const std::string&) { return initialBlock; };
+    image.initialData = [initialBlock](const ExecutableReader&) { return initialBlock; };
     image.entry = [&code, &run] {
         std::vector<std::string> words = dosArguments();
         std::vector<char*> argv;

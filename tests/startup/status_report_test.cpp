@@ -26,7 +26,7 @@ const char* const DELIVERED_FILES =
 
 TEST(StatusReport, OfTheDeliveredBlock) {
     BootedPc pc;
-    EXPECT_EQ(reportOf(loadPatchBlock("")),
+    EXPECT_EQ(reportOf(loadPatchBlock(executableReader(""))),
               std::string("Screen type : AUTO\r\n"
                           "Hotkey combo: Either Shift+F1\r\n") +
                   DELIVERED_FILES);

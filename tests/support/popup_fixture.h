@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "helpdata/help_writer.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 
 using namespace platform;
-using namespace startup;
+using namespace program;
 using namespace helpdata;
 
 // The PatchBlock as delivered, reading the help file pair named here.

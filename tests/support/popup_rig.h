@@ -26,10 +26,10 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "popup_fixture.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 
 using namespace platform;
-using namespace startup;
+using namespace program;
 using namespace helpdata;
 
 // What the screen showed at one moment.
@@ -158,7 +158,7 @@ struct PopupRig {
         std::vector<uint8_t> data = patchBlockData(patch);
         ProgramImage image;
         image.name = "POPTEST";
-        image.initialData = [data](const std::string&) { return data; };
+        image.initialData = [data](const ExecutableReader&) { return data; };
         image.entry = [this] {
             if (onDosCall) hookDos();
             for (int i = 0; i < popups; i++) {

@@ -11,12 +11,12 @@
 #include "platform/bios.h"
 #include "platform/controls.h"
 #include "platform/memory.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 #include "tests/support/booted_pc.h"
 #include "viewer/screen_buffer.h"
 
 using namespace platform;
-using namespace startup;
+using namespace program;
 using namespace viewer;
 
 constexpr uint16_t TEST_DATA_SEGMENT = 0x3000;

@@ -10,8 +10,9 @@
 #include "platform/addresses.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "program/data_layout.h"
 
-namespace startup {
+namespace program {
 
 // The signature at the head of the block, by which the stored block and a
 // resident copy are found. Its characters are spelled only inside text(),
@@ -77,16 +78,7 @@ static_assert(offsetof(PatchBlock, frameStyle) == 0xDC);
 static_assert(offsetof(PatchBlock, windowColour) == 0xDD);
 static_assert(offsetof(PatchBlock, textColour) == 0xDE);
 
-// Where the program's records stand in its data segment; the same in every
-// copy, which is how a later copy finds and removes the resident one.
-//   0x0000  PatchBlock (startup/)
-//   0x0100  KernelState (resident/)
-//   0x0200  PopupState (helpdata/)
-//   0x0800  viewer save areas (viewer/), up to 0x37FF
-//   0x3800  the kernel box's save area and message (resident/), up to 0x3BFF
-//   0x4000  end of static data; the heap follows
-constexpr uint16_t PATCH_BLOCK_OFFSET = 0x0000;
-constexpr uint16_t PROGRAM_DATA_BYTES = 0x4000;
+static_assert(PATCH_BLOCK_OFFSET + PATCH_BLOCK_SIZE <= KERNEL_STATE_OFFSET);
 
 // The running copy's own block.
 inline PatchBlock& patchBlock() { return platform::recordAt<PatchBlock>(platform::programDataSegment(), PATCH_BLOCK_OFFSET); }
@@ -116,4 +108,4 @@ constexpr std::array<uint8_t, PATCH_BLOCK_SIZE> deliveredPatchBlock() {
     return bytes;
 }
 
-}  // namespace startup
+}  // namespace program
