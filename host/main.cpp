@@ -1,14 +1,22 @@
-// dizerod: boots the emulated PC, starts the program on it with the command
-// line and passes its console output and exit code on.
+// dizerod: boots the emulated PC and starts the program on it with the
+// command line. In a terminal, once the program is resident, it hosts a
+// shell (or the command after "--") with the program alive under it;
+// otherwise it passes the start's console output and exit code on. Inside
+// a session (DIZEROD_SESSION) the start goes to that session's PC.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/session_client.h"
+#include "host/session_run.h"
+#include "host/terminal.h"
 #include "platform/controls.h"
 #include "platform/dos_state.h"
 #include "platform/fault.h"
@@ -40,15 +48,13 @@ struct PlainText {
     }
 };
 
-int run(const std::vector<std::string>& args) {
-    std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe");
-    std::filesystem::path driveC = (exe.parent_path() / "../share/dizerod/drive_c").lexically_normal();
-
+// The start alone, its output streamed to standard output.
+int runStart(const std::vector<std::string>& args, const std::string& exe, const std::string& driveC) {
     platform::Machine m;
     platform::CurrentMachine current(m);
     platform::QueuedEvents noEvents;
     m.events = &noEvents;
-    platform::bootMachine({driveC.string()});
+    platform::bootMachine({driveC});
     startup::registerDizerod();
 
     PlainText plain;
@@ -60,12 +66,29 @@ int run(const std::vector<std::string>& args) {
             plain.write(text);
         }
     };
-    platform::RunResult result = platform::runProgram("dizerod", args, exe.string());
+    platform::RunResult result = platform::runProgram("dizerod", args, exe);
     plain.finish();
     std::fflush(stdout);
-    // Resident, the program would go on in a terminal session of its own;
-    // without one the start is over once it has reported.
-    return result.resident ? 0 : result.exitCode;
+    if (!result.resident) return result.exitCode;
+    std::fprintf(stderr, "dizerod: no terminal, so no session was started\n");
+    return 0;
+}
+
+int run(const std::vector<std::string>& words) {
+    std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe");
+    std::filesystem::path driveC = (exe.parent_path() / "../share/dizerod/drive_c").lexically_normal();
+    auto dashes = std::find(words.begin(), words.end(), "--");
+    host::SessionRequest request;
+    request.programArgs.assign(words.begin(), dashes);
+    if (dashes != words.end()) request.command.assign(dashes + 1, words.end());
+    // Inside a session a start is the session's, unless it asks for a
+    // program to host: that is a session of its own.
+    if (dashes == words.end())
+        if (std::optional<int> exitCode = host::startInSession(request.programArgs)) return *exitCode;
+    request.exePath = exe.string();
+    request.driveC = driveC.string();
+    if (!host::haveTerminal()) return runStart(request.programArgs, request.exePath, request.driveC);
+    return host::runSession(request);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The keyboard BIOS: INT 09h turns scan codes from port 60h into shift
 // flags and keystrokes in the data area's buffer; INT 16h hands them out.
 #include "platform/addresses.h"
+#include "platform/bios_state.h"
 #include "platform/bios_handlers.h"
 #include "platform/controls.h"
 #include "platform/machine.h"
@@ -34,11 +35,13 @@ void pushKeystroke(uint16_t keystroke) {
     if (next == head()) return;
     pokeWord(BDA_SEGMENT, tail(), keystroke);
     pokeWord(BDA_SEGMENT, BDA_KEYBOARD_TAIL, next);
+    machine().bios->keystrokesStored++;
 }
 
 uint16_t takeKeystroke() {
     uint16_t keystroke = peekWord(BDA_SEGMENT, head());
     pokeWord(BDA_SEGMENT, BDA_KEYBOARD_HEAD, nextSlot(head()));
+    machine().bios->keystrokesTaken++;
     return keystroke;
 }
 
@@ -156,5 +159,16 @@ void installKeyboardPort() {
 
 void pressKey(uint8_t scanCode) { queueIrq({IrqLine::Keyboard, uint8_t(scanCode & ~SCAN_BREAK_BIT)}); }
 void releaseKey(uint8_t scanCode) { queueIrq({IrqLine::Keyboard, uint8_t(scanCode | SCAN_BREAK_BIT)}); }
+
+KeystrokeFate pressKeySettled(uint8_t scanCode) {
+    const BiosState& bios = *machine().bios;
+    uint32_t stored = bios.keystrokesStored, taken = bios.keystrokesTaken;
+    pressKey(scanCode);
+    deliverIrqs();
+    if (bios.keystrokesStored == stored) return KeystrokeFate::NoneMade;
+    if (bufferEmpty() && bios.keystrokesTaken > taken) return KeystrokeFate::TakenByHook;
+    while (!bufferEmpty()) takeKeystroke();
+    return KeystrokeFate::LeftInBuffer;
+}
 
 }  // namespace platform

@@ -22,6 +22,10 @@ struct BiosState {
     SpeakerState speaker;
     bool driveNotReady[26] = {};  // by DOS drive number, A: = 0
     bool diskReleased = false;    // a held disk call may end
+    // Keystrokes stored in the keyboard buffer and taken out of it, ever:
+    // what became of a key's keystroke is told by these.
+    uint32_t keystrokesStored = 0;
+    uint32_t keystrokesTaken = 0;
 };
 
 }  // namespace platform

@@ -61,6 +61,7 @@ void consoleWrite(std::string_view text) {
     DosState& state = dos();
     if (state.runDepth > 0) state.consoleLog += text;
     if (state.consoleSink) state.consoleSink(text);
+    if (!state.consoleOnScreen) return;
     for (char c : text) teletype(c);
 }
 

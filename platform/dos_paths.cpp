@@ -36,52 +36,23 @@ bool isFolder(const fs::path& path) {
     std::error_code error;
     return fs::is_directory(path, error);
 }
-}  // namespace
 
-ResolvedPath resolvePath(std::string_view dosPath) {
-    ResolvedPath result;
-    if (dosPath.empty()) {
-        result.error = DOS_PATH_NOT_FOUND;
-        return result;
-    }
-    if (dosPath[0] == '/') {
-        result.drive = 'Z';
-        result.hostPath = std::string(dosPath);
-        std::error_code error;
-        result.exists = fs::symlink_status(result.hostPath, error).type() != fs::file_type::not_found;
-        return result;
-    }
-    result.drive = currentDrive();
-    std::string_view rest = dosPath;
-    if (rest.size() >= 2 && std::isalpha(uint8_t(rest[0])) && rest[1] == ':') {
-        result.drive = char(std::toupper(uint8_t(rest[0])));
-        rest.remove_prefix(2);
-    }
-    auto drive = dos().drives.find(result.drive);
-    if (drive == dos().drives.end()) {
-        result.error = DOS_PATH_NOT_FOUND;
-        return result;
-    }
+// Splits a path at its separators, dropping "." and empty names.
+std::vector<std::string> pathNames(std::string_view rest) {
     std::vector<std::string> names;
-    if (rest.empty() || !isSeparator(rest[0])) names = drive->second.currentDirectory;
     while (!rest.empty()) {
         size_t end = 0;
         while (end < rest.size() && !isSeparator(rest[end])) end++;
         std::string name(rest.substr(0, end));
         rest.remove_prefix(std::min(end + 1, rest.size()));
-        if (name.empty() || name == ".") continue;
-        if (name == "..") {
-            if (names.empty()) {  // above the drive's root folder
-                result.error = DOS_PATH_NOT_FOUND;
-                return result;
-            }
-            names.pop_back();
-            continue;
-        }
-        names.push_back(name);
+        if (!name.empty() && name != ".") names.push_back(std::move(name));
     }
+    return names;
+}
 
-    fs::path folder = drive->second.root;
+// Walks `names` down from `folder`, each name matched without regard to
+// case; every name but the last must be a folder there.
+ResolvedPath resolveBelow(ResolvedPath result, fs::path folder, std::vector<std::string> names) {
     result.exists = true;
     for (size_t i = 0; i < names.size(); i++) {
         std::optional<std::string> match = matchEntry(folder, names[i]);
@@ -98,6 +69,54 @@ ResolvedPath resolvePath(std::string_view dosPath) {
     result.hostPath = folder.string();
     result.components = std::move(names);
     return result;
+}
+}  // namespace
+
+ResolvedPath resolvePath(std::string_view dosPath) {
+    ResolvedPath result;
+    if (dosPath.empty()) {
+        result.error = DOS_PATH_NOT_FOUND;
+        return result;
+    }
+    if (dosPath[0] == '/') {
+        // A host path: its names from the host's root, each ".." taking back
+        // the name before it, found without regard to case as DOS names are.
+        result.drive = 'Z';
+        std::vector<std::string> names;
+        for (std::string& name : pathNames(dosPath)) {
+            if (name != "..") {
+                names.push_back(std::move(name));
+            } else if (!names.empty()) {
+                names.pop_back();
+            }
+        }
+        return resolveBelow(result, "/", std::move(names));
+    }
+    result.drive = currentDrive();
+    std::string_view rest = dosPath;
+    if (rest.size() >= 2 && std::isalpha(uint8_t(rest[0])) && rest[1] == ':') {
+        result.drive = char(std::toupper(uint8_t(rest[0])));
+        rest.remove_prefix(2);
+    }
+    auto drive = dos().drives.find(result.drive);
+    if (drive == dos().drives.end()) {
+        result.error = DOS_PATH_NOT_FOUND;
+        return result;
+    }
+    std::vector<std::string> names;
+    if (rest.empty() || !isSeparator(rest[0])) names = drive->second.currentDirectory;
+    for (std::string& name : pathNames(rest)) {
+        if (name != "..") {
+            names.push_back(std::move(name));
+            continue;
+        }
+        if (names.empty()) {  // above the drive's root folder
+            result.error = DOS_PATH_NOT_FOUND;
+            return result;
+        }
+        names.pop_back();
+    }
+    return resolveBelow(result, drive->second.root, std::move(names));
 }
 
 void mapDrive(char letter, const std::string& hostDir) {

@@ -125,6 +125,8 @@ struct DosState {
     // no run is going.
     std::string consoleLog;
     int runDepth = 0;
+    // Whether console writes are also drawn on the screen (teletype).
+    bool consoleOnScreen = true;
     // Every console write as it happens, for a host that streams it.
     std::function<void(std::string_view)> consoleSink;
     // The rest of a typed line that a console read has not taken yet.

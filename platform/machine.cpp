@@ -149,7 +149,13 @@ void waitForEvent() {
         deliverIrqs();
         return;
     }
-    if (!m.events || !m.events->advance()) throw EventsExhausted{};
+    if (!m.events) throw EventsExhausted{};
+    m.waitDepth++;
+    struct Depth {
+        int& depth;
+        ~Depth() { depth--; }
+    } depth{m.waitDepth};
+    if (!m.events->advance()) throw EventsExhausted{};
     deliverIrqs();
 }
 
@@ -157,13 +163,13 @@ uint8_t portIn(uint16_t port) {
     Machine& m = machine();
     auto it = m.portReaders.find(port);
     uint8_t value = it == m.portReaders.end() ? 0xFF : it->second();
-    m.portLog.push_back({port, value, false});
+    if (m.logPorts) m.portLog.push_back({port, value, false});
     return value;
 }
 
 void portOut(uint16_t port, uint8_t value) {
     Machine& m = machine();
-    m.portLog.push_back({port, value, true});
+    if (m.logPorts) m.portLog.push_back({port, value, true});
     if (port == PORT_PIC_COMMAND && value == PIC_EOI) endOfInterrupt();
     auto it = m.portWriters.find(port);
     if (it != m.portWriters.end()) it->second(value);

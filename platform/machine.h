@@ -68,7 +68,8 @@ struct Machine {
     std::map<uint32_t, HandlerEntry> handlers;  // by linear address
     std::map<uint16_t, PortReader> portReaders;
     std::map<uint16_t, PortWriter> portWriters;
-    std::vector<PortAccess> portLog;
+    std::vector<PortAccess> portLog;  // kept only while `logPorts` is set
+    bool logPorts = false;             // a test that looks at port accesses sets it
     std::vector<SpeakerEvent> speakerEvents;
 
     bool interruptsEnabled = true;
@@ -84,6 +85,9 @@ struct Machine {
     uint16_t activeCs = 0;  // its code segment
 
     EventSource* events = nullptr;
+    // Waits inside the PC now asking the source for an event: 0 when the
+    // source is advanced from the top level, where no handler is running.
+    int waitDepth = 0;
 
     std::unique_ptr<BiosState> bios;
     std::unique_ptr<DosState> dos;

@@ -1,5 +1,5 @@
 // A machine with the BIOS alone, driven by a queue of steps: enough for the
-// BIOS's own services, without DOS.
+// BIOS's own services, without DOS. Port accesses are logged.
 #pragma once
 #include <cstdint>
 
@@ -19,6 +19,7 @@ struct BiosPc {
     BiosPc() {
         installBios();
         m.events = &events;
+        m.logPorts = true;
     }
 
     static uint8_t charAt(int row, int column) {

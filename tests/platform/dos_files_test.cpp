@@ -128,7 +128,7 @@ TEST(DosFiles, NamesMatchWithoutRegardToCase) {
     EXPECT_TRUE(std::filesystem::exists(pc.driveC / "Docs" / "NewFile.Txt"));
 }
 
-TEST(DosFiles, DrivesMapToHostFoldersAndHostPathsStandAsTheyAre) {
+TEST(DosFiles, DrivesMapToHostFoldersAndHostPathsNameHostFiles) {
     BootedPc pc;
     std::filesystem::path other = BootedPc::makeTempFolder();
     writeHostFile(other / "Other.txt", "on d");
@@ -138,7 +138,14 @@ TEST(DosFiles, DrivesMapToHostFoldersAndHostPathsStandAsTheyAre) {
     EXPECT_EQ(readAll(onD, 10), "on d");
     int host = dosOpen((other / "Other.txt").string(), 0);
     EXPECT_EQ(readAll(host, 10), "on d");
-    EXPECT_EQ(dosOpen((other / "other.txt").string(), 0), -1);  // the host's own names
+    // A host path's names are found without regard to case too, as a
+    // program that adds ".HDX" to a name expects; the exact name first.
+    int anyCase = dosOpen((other / "OTHER.TXT").string(), 0);
+    EXPECT_EQ(readAll(anyCase, 10), "on d");
+    writeHostFile(other / "other.txt", "exact");
+    int exact = dosOpen((other / "other.txt").string(), 0);
+    EXPECT_EQ(readAll(exact, 10), "exact");
+    std::filesystem::remove(other / "other.txt");
     std::string onZ = "Z:" + (other / "Other.txt").string();
     for (char& c : onZ) c = c == '/' ? '\\' : c;
     int root = dosOpen(onZ, 0);

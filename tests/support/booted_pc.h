@@ -1,5 +1,6 @@
 // A booted emulated PC for a test: current for the test's lifetime, drive C:
-// on a fresh temporary folder, driven by a queue of steps.
+// on a fresh temporary folder, driven by a queue of steps, its port accesses
+// logged.
 #pragma once
 #include <filesystem>
 #include <stdexcept>
@@ -22,6 +23,7 @@ struct BootedPc {
     BootedPc() : driveC(makeTempFolder()) {
         bootMachine({driveC.string()});
         m.events = &events;
+        m.logPorts = true;
     }
     ~BootedPc() {
         std::error_code ignored;

@@ -1,0 +1,249 @@
+#include "host/screen_model.h"
+
+#include <vterm.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace host {
+
+namespace {
+
+Color colorOf(const VTermColor& c) {
+    if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return {};
+    if (VTERM_COLOR_IS_INDEXED(&c)) return Color::indexed(c.indexed.idx);
+    return Color::rgb(c.rgb.red, c.rgb.green, c.rgb.blue);
+}
+
+Rect rectOf(const VTermRect& r) { return {r.start_row, r.end_row, r.start_col, r.end_col}; }
+
+}  // namespace
+
+// libvterm's state layer calls these with the model as its user pointer.
+struct ModelCallbacks {
+    static ScreenModel& of(void* user) { return *static_cast<ScreenModel*>(user); }
+
+    // What an erase or a scroll leaves: blanks in the pen's background, as
+    // xterm's erase does.
+    static Cell blank(const ScreenModel& m) {
+        Style s;
+        s.bg = m.pen_.bg;
+        return blankCell(s);
+    }
+
+    static int putglyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
+        ScreenModel& m = of(user);
+        Cell& at = m.grid_.row(pos.row)[pos.col];
+        if (info->width == 1 && at.width == 1 && info->chars[1] == 0) {
+            // One narrow character over a narrow one, by far the most common
+            // case, cuts no wide character.
+            at.chars[0] = info->chars[0];
+            std::fill(at.chars + 1, at.chars + MAX_CHARS_PER_CELL, 0);
+            at.style = m.pen_;
+            m.damage(pos.row, pos.col, pos.col + 1);
+            return 1;
+        }
+        Cell cell;
+        for (int i = 0; i < MAX_CHARS_PER_CELL; ++i) {
+            cell.chars[i] = info->chars[i];
+            if (info->chars[i] == 0) break;
+        }
+        cell.width = static_cast<uint8_t>(info->width);
+        cell.style = m.pen_;
+        m.grid_.put(pos.row, pos.col, cell);
+        m.damage(pos.row, pos.col - 1, pos.col + info->width + 1);
+        return 1;
+    }
+
+    static int movecursor(VTermPos pos, VTermPos, int visible, void* user) {
+        ScreenModel& m = of(user);
+        m.cursor_.row = pos.row;
+        m.cursor_.col = pos.col;
+        m.cursor_.visible = visible != 0;
+        return 1;
+    }
+
+    static int scrollrect(VTermRect rect, int downward, int rightward, void* user) {
+        ScreenModel& m = of(user);
+        m.grid_.scroll(rectOf(rect), downward, rightward, blank(m));
+        for (int r = rect.start_row; r < rect.end_row; ++r) m.damage(r, rect.start_col - 1, rect.end_col + 1);
+        return 1;
+    }
+
+    static int erase(VTermRect rect, int, void* user) {
+        ScreenModel& m = of(user);
+        m.grid_.fill(rectOf(rect), blank(m));
+        for (int r = rect.start_row; r < rect.end_row; ++r) m.damage(r, rect.start_col - 1, rect.end_col + 1);
+        return 1;
+    }
+
+    static int initpen(void* user) {
+        of(user).pen_ = Style{};
+        return 1;
+    }
+
+    static int setpenattr(VTermAttr attr, VTermValue* val, void* user) {
+        Style& pen = of(user).pen_;
+        switch (attr) {
+        case VTERM_ATTR_BOLD: pen.bold = val->boolean != 0; break;
+        case VTERM_ATTR_UNDERLINE: pen.underline = static_cast<Underline>(std::clamp(val->number, 0, 3)); break;
+        case VTERM_ATTR_ITALIC: pen.italic = val->boolean != 0; break;
+        case VTERM_ATTR_BLINK: pen.blink = val->boolean != 0; break;
+        case VTERM_ATTR_REVERSE: pen.reverse = val->boolean != 0; break;
+        case VTERM_ATTR_STRIKE: pen.strike = val->boolean != 0; break;
+        case VTERM_ATTR_FOREGROUND: pen.fg = colorOf(val->color); break;
+        case VTERM_ATTR_BACKGROUND: pen.bg = colorOf(val->color); break;
+        default: break;
+        }
+        return 1;
+    }
+
+    static int settermprop(VTermProp prop, VTermValue* val, void* user) {
+        ScreenModel& m = of(user);
+        switch (prop) {
+        case VTERM_PROP_CURSORVISIBLE: m.cursor_.visible = val->boolean != 0; break;
+        case VTERM_PROP_CURSORBLINK: m.cursor_.blink = val->boolean != 0; break;
+        case VTERM_PROP_CURSORSHAPE:
+            m.cursor_.shape = val->number == VTERM_PROP_CURSORSHAPE_UNDERLINE ? CursorShape::Underline
+                              : val->number == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? CursorShape::Bar
+                                                                               : CursorShape::Block;
+            break;
+        case VTERM_PROP_TITLE: m.title_ = val->string ? val->string : ""; break;
+        case VTERM_PROP_MOUSE:
+            m.mouse_ = val->number == VTERM_PROP_MOUSE_CLICK  ? MouseTracking::Click
+                       : val->number == VTERM_PROP_MOUSE_DRAG ? MouseTracking::Drag
+                       : val->number == VTERM_PROP_MOUSE_MOVE ? MouseTracking::Move
+                                                              : MouseTracking::Off;
+            break;
+        case VTERM_PROP_ALTSCREEN: m.switchScreen(val->boolean != 0); break;
+        default: break;
+        }
+        return 1;
+    }
+
+    static int bell(void* user) {
+        ++of(user).bells_;
+        return 1;
+    }
+
+    static int resize(int rows, int cols, VTermPos* delta, void* user) {
+        ScreenModel& m = of(user);
+        // A shrinking screen keeps the cursor's row, as xterm does: the
+        // rows above it go.
+        int drop = std::max(0, m.cursor_.row - rows + 1);
+        m.grid_.resize(rows, cols, drop);
+        if (m.altScreen_) m.savedMain_.resize(rows, cols, 0);
+        delta->row = -drop;
+        m.damageAll();
+        return 1;
+    }
+
+    static void output(const char* s, size_t len, void* user) {
+        ScreenModel& m = of(user);
+        (m.probing_ ? m.probe_ : m.replies_).append(s, len);
+    }
+};
+
+namespace {
+
+const VTermStateCallbacks stateCallbacks = {
+    ModelCallbacks::putglyph,    ModelCallbacks::movecursor, ModelCallbacks::scrollrect, nullptr,
+    ModelCallbacks::erase,       ModelCallbacks::initpen,    ModelCallbacks::setpenattr, ModelCallbacks::settermprop,
+    ModelCallbacks::bell,        ModelCallbacks::resize,     nullptr,
+};
+
+}  // namespace
+
+bool Damage::any() const {
+    return std::any_of(rows.begin(), rows.end(), [](const Span& s) { return !s.empty(); });
+}
+
+Damage fullDamage(int rows, int cols) { return {std::vector<Span>(static_cast<size_t>(rows), Span{0, cols})}; }
+
+void mergeDamage(Damage& into, const Damage& more, int cols) {
+    if (into.rows.size() != more.rows.size()) {
+        into = fullDamage(static_cast<int>(more.rows.size()), cols);
+        return;
+    }
+    for (size_t r = 0; r < more.rows.size(); ++r) {
+        const Span& m = more.rows[r];
+        if (m.empty()) continue;
+        Span& s = into.rows[r];
+        s = s.empty() ? m : Span{std::min(s.begin, m.begin), std::max(s.end, m.end)};
+    }
+}
+
+ScreenModel::ScreenModel(int rows, int cols) : grid_(rows, cols), damage_(fullDamage(rows, cols)) {
+    vt_ = vterm_new(rows, cols);
+    vterm_set_utf8(vt_, 1);
+    vterm_output_set_callback(vt_, ModelCallbacks::output, this);
+    state_ = vterm_obtain_state(vt_);
+    vterm_state_set_callbacks(state_, &stateCallbacks, this);
+    vterm_state_reset(state_, 1);
+    // The mouse encoding is read from a report at a column past 94, where
+    // the X10 and UTF-8 forms differ; the model's pointer is never used
+    // otherwise.
+    probing_ = true;
+    vterm_mouse_move(vt_, 0, 200, VTERM_MOD_NONE);
+    probing_ = false;
+    probe_.clear();
+}
+
+ScreenModel::~ScreenModel() { vterm_free(vt_); }
+
+void ScreenModel::write(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+void ScreenModel::resize(int rows, int cols) {
+    if (rows == this->rows() && cols == this->cols()) return;
+    vterm_set_size(vt_, rows, cols);
+}
+
+TerminalModes ScreenModel::modes() const {
+    // libvterm keeps these modes to itself; what it sends for a key, a
+    // paste, a focus change and a mouse report shows them.
+    auto probe = [this](auto send) {
+        probing_ = true;
+        probe_.clear();
+        send();
+        probing_ = false;
+        return probe_;
+    };
+    TerminalModes m;
+    m.mouse = mouse_;
+    m.cursorKeys = probe([&] { vterm_keyboard_key(vt_, VTERM_KEY_UP, VTERM_MOD_NONE); }) == "\x1bOA";
+    m.keypad = probe([&] { vterm_keyboard_key(vt_, VTERM_KEY_KP_0, VTERM_MOD_NONE); }) == "\x1bOp";
+    m.bracketedPaste = !probe([&] { vterm_keyboard_start_paste(vt_); }).empty();
+    m.focusEvents = !probe([&] { vterm_state_focus_in(state_); }).empty();
+    std::string report = probe([&] { vterm_mouse_button(vt_, 4, true, VTERM_MOD_NONE); });
+    if (report.rfind("\x1b[<", 0) == 0) m.mouseEncoding = MouseEncoding::Sgr;
+    else if (report.rfind("\x1b[M", 0) == 0) m.mouseEncoding = report.size() > 6 ? MouseEncoding::Utf8 : MouseEncoding::X10;
+    else if (report.rfind("\x1b[", 0) == 0) m.mouseEncoding = MouseEncoding::Urxvt;
+    return m;
+}
+
+Damage ScreenModel::takeDamage() {
+    Damage taken = std::move(damage_);
+    damage_.rows.assign(static_cast<size_t>(rows()), Span{});
+    return taken;
+}
+
+std::string ScreenModel::takeReplies() { return std::exchange(replies_, {}); }
+
+int ScreenModel::takeBells() { return std::exchange(bells_, 0); }
+
+void ScreenModel::damageAll() { damage_ = fullDamage(rows(), cols()); }
+
+void ScreenModel::switchScreen(bool alternate) {
+    if (alternate == altScreen_) return;
+    altScreen_ = alternate;
+    if (alternate) {
+        savedMain_ = grid_;
+        // libvterm erases the alternate screen after switching to it.
+    } else {
+        grid_ = std::move(savedMain_);
+        savedMain_ = ScreenGrid{};
+    }
+    damageAll();
+}
+
+}  // namespace host

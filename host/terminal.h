@@ -1,0 +1,41 @@
+// The outer terminal the session runs in: raw mode, our own non-blocking
+// way to write to it, and putting back everything the session changed.
+#pragma once
+#include <termios.h>
+
+#include <string>
+#include <string_view>
+
+namespace host {
+
+struct OuterTerminal {
+    int in = -1;   // the session's standard input
+    int out = -1;  // a descriptor of its own on the terminal, non-blocking
+    termios saved{};
+    bool raw = false;
+    bool altScreen = false;
+    bool kittyPushed = false;
+    std::string pending;  // written when the terminal takes it
+};
+
+// Whether standard input and output are both a terminal.
+bool haveTerminal();
+// Opens the terminal of standard output anew (so that making it
+// non-blocking leaves the shell's descriptor alone) and puts standard
+// input in raw mode. Throws std::runtime_error when it cannot.
+void openTerminal(OuterTerminal& term);
+// The size of the terminal: rows and columns, 24x80 when it does not say.
+void terminalSize(const OuterTerminal& term, int& rows, int& cols);
+// Takes the screen: the alternate screen, the title kept on the terminal's
+// stack.
+void takeScreen(OuterTerminal& term);
+void pushKitty(OuterTerminal& term, int flags);
+// Writes what the terminal takes now without waiting; true when nothing
+// is left.
+bool flushSome(OuterTerminal& term);
+// Everything pending, then `leaveBytes` (the renderer's), the keyboard
+// protocol popped, the main screen, the title and the termios as they were
+// found; waits until the terminal has taken it all. Safe to call twice.
+void restoreTerminal(OuterTerminal& term, std::string_view leaveBytes);
+
+}  // namespace host

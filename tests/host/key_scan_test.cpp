@@ -1,0 +1,232 @@
+// Key events to the PC keyboard's scan codes, the hot key reaching the
+// resident program through them, and which hot keys a terminal can report.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/key_decode.h"
+#include "host/key_scan.h"
+#include "tests/resident/resident_pc.h"
+
+namespace {
+
+using namespace host;
+
+std::string hexList(const std::vector<uint8_t>& codes) {
+    std::string out;
+    for (uint8_t code : codes) {
+        char text[4];
+        std::snprintf(text, sizeof text, "%02X ", code);
+        out += text;
+    }
+    return out;
+}
+
+KeyEvent key(Key k, uint8_t mods, KeyAction action = KeyAction::Press) { return {k, mods, action, {}}; }
+
+struct ScanCase {
+    KeyEvent key;
+    std::string codes;
+};
+
+TEST(KeyScan, WithoutReleasesEachKeyIsLetGoAtOnce) {
+    const ScanCase cases[] = {
+        {key(Key::F1, MOD_SHIFT), "2A 3B BB AA "},
+        {key(Key::A, MOD_SHIFT), "2A 1E 9E AA "},
+        {key(Key::A, MOD_CTRL), "1D 1E 9E 9D "},
+        {key(Key::Delete, MOD_CTRL | MOD_ALT), "1D 38 53 D3 9D B8 "},
+        {key(Key::F4, MOD_ALT), "38 3E BE B8 "},
+        {key(Key::Enter, 0), "1C 9C "},
+        {key(Key::F11, 0), "57 D7 "},
+        {key(Key::Kp5, MOD_NUM_LOCK), "4C CC "},
+        {key(Key::KpMultiply, 0), "37 B7 "},
+        {key(Key::Up, MOD_SHIFT), "2A 48 C8 AA "},
+        {key(Key::LeftSuper, 0), ""},
+        {{Key::Text, 0, KeyAction::Press, "\xc3\xa9"}, ""},
+    };
+    for (const ScanCase& c : cases) {
+        PcKeyboard keyboard;
+        EXPECT_EQ(hexList(scanCodesFor(keyboard, c.key)), c.codes) << describe({InputKind::Key, c.key, {}, {}});
+        EXPECT_EQ(hexList(releaseAllKeys(keyboard)), "") << describe({InputKind::Key, c.key, {}, {}});
+    }
+}
+
+TEST(KeyScan, WithReleasesShiftKeysFollowEachEvent) {
+    struct Sequence {
+        const char* name;
+        std::vector<ScanCase> steps;
+    };
+    const Sequence sequences[] = {
+        {"left Shift with F1",
+         {{key(Key::LeftShift, MOD_SHIFT), "2A "},
+          {key(Key::F1, MOD_SHIFT), "3B "},
+          {key(Key::F1, MOD_SHIFT, KeyAction::Release), "BB "},
+          {key(Key::LeftShift, 0, KeyAction::Release), "AA "}}},
+        {"right Shift with F1",
+         {{key(Key::RightShift, MOD_SHIFT), "36 "},
+          {key(Key::F1, MOD_SHIFT), "3B "},
+          {key(Key::F1, MOD_SHIFT, KeyAction::Release), "BB "},
+          {key(Key::RightShift, 0, KeyAction::Release), "B6 "}}},
+        {"both Shift keys, the left let go first",
+         {{key(Key::LeftShift, MOD_SHIFT), "2A "},
+          {key(Key::RightShift, MOD_SHIFT), "36 "},
+          {key(Key::LeftShift, MOD_SHIFT, KeyAction::Release), "AA "},
+          {key(Key::RightShift, 0, KeyAction::Release), "B6 "}}},
+        {"a key repeating",
+         {{key(Key::A, 0), "1E "}, {key(Key::A, 0, KeyAction::Repeat), "1E "}, {key(Key::A, 0, KeyAction::Release), "9E "}}},
+        {"Ctrl held from before, let go unseen",
+         {{key(Key::C, MOD_CTRL), "1D 2E "},
+          {key(Key::C, MOD_CTRL, KeyAction::Release), "AE "},
+          {key(Key::X, 0), "9D 2D "}}},
+        {"Shift without its own event is the left one",
+         {{key(Key::A, MOD_SHIFT), "2A 1E "}, {key(Key::A, MOD_SHIFT, KeyAction::Release), "9E "}, {key(Key::B, 0), "AA 30 "}}},
+        {"Alt pressed on its own, then Alt+F4",
+         {{key(Key::RightAlt, MOD_ALT), "38 "}, {key(Key::F4, MOD_ALT), "3E "}}},
+    };
+    for (const Sequence& s : sequences) {
+        PcKeyboard keyboard;
+        keyboard.releasesReported = true;
+        for (const ScanCase& step : s.steps) {
+            EXPECT_EQ(hexList(scanCodesFor(keyboard, step.key)), step.codes)
+                << s.name << ": " << describe({InputKind::Key, step.key, {}, {}});
+        }
+    }
+}
+
+TEST(KeyScan, FocusLossLetsGoOfEverything) {
+    PcKeyboard keyboard;
+    keyboard.releasesReported = true;
+    scanCodesFor(keyboard, key(Key::LeftShift, MOD_SHIFT));
+    scanCodesFor(keyboard, key(Key::LeftCtrl, MOD_SHIFT | MOD_CTRL));
+    scanCodesFor(keyboard, key(Key::A, MOD_SHIFT | MOD_CTRL));
+    EXPECT_EQ(hexList(releaseAllKeys(keyboard)), "9E 9D AA ");
+    EXPECT_EQ(hexList(releaseAllKeys(keyboard)), "");
+}
+
+TEST(KeyScan, ScanCodesOfKeys) {
+    const std::pair<Key, uint8_t> cases[] = {
+        {Key::A, 0x1E},      {Key::M, 0x32},        {Key::Digit0, 0x0B}, {Key::Backquote, 0x29}, {Key::Space, 0x39},
+        {Key::F1, 0x3B},     {Key::F10, 0x44},      {Key::F11, 0x57},    {Key::F12, 0x58},       {Key::Up, 0x48},
+        {Key::KpUp, 0x48},   {Key::Kp8, 0x48},      {Key::Kp5, 0x4C},    {Key::KpBegin, 0x4C},   {Key::KpEnter, 0x1C},
+        {Key::KpSubtract, 0x4A}, {Key::KpAdd, 0x4E}, {Key::RightCtrl, 0x1D}, {Key::RightAlt, 0x38},
+        {Key::RightShift, 0x36}, {Key::CapsLock, 0x3A}, {Key::Text, 0},   {Key::Menu, 0},         {Key::Pause, 0},
+    };
+    for (const auto& [k, code] : cases) EXPECT_EQ(scanCodeOf(k), code) << keyName(k);
+}
+
+// The default hot key, either Shift with F1, reaching the resident program
+// from the bytes each kind of terminal sends.
+struct HotKeyPath {
+    const char* name;
+    bool kitty;
+    std::vector<std::string> reads;
+    uint16_t shiftMask;
+    uint16_t scanCode;
+    bool request;
+    std::vector<uint16_t> left;  // keystrokes left in the BIOS buffer
+};
+
+TEST(KeyScan, HotKeyFromTerminalBytes) {
+    const HotKeyPath paths[] = {
+        {"xterm Shift+F1", false, {"\x1b[1;2P"}, 0x0011, 0x3B, true, {}},
+        {"Linux console Shift+F1", false, {"\x1b[25~"}, 0x0011, 0x3B, true, {}},
+        {"xterm Ctrl+Shift+F1", false, {"\x1b[1;6P"}, 0x0011, 0x3B, false, {0x5E00}},
+        {"xterm F1 alone", false, {"\x1bOP"}, 0x0011, 0x3B, false, {0x3B00}},
+        {"kitty left Shift+F1",
+         true,
+         {"\x1b[57441;2u", "\x1b[1;2P", "\x1b[1;2:3P", "\x1b[57441;1:3u"},
+         0x0011,
+         0x3B,
+         true,
+         {}},
+        {"kitty right Shift+F1",
+         true,
+         {"\x1b[57447;2u", "\x1b[1;2P", "\x1b[1;2:3P", "\x1b[57447;1:3u"},
+         0x0011,
+         0x3B,
+         true,
+         {}},
+        {"kitty right Shift alone, hot key Right Shift",
+         true,
+         {"\x1b[57447;2u", "\x1b[57447;1:3u"},
+         0x0001,
+         0x00,
+         true,
+         {}},
+        {"kitty left Shift alone, hot key Right Shift", true, {"\x1b[57441;2u", "\x1b[57441;1:3u"}, 0x0001, 0x00, false, {}},
+        {"xterm Alt+Shift+letter", false, {"\x1b" "C"}, 0x0019, 0x2E, true, {}},
+    };
+    for (const HotKeyPath& p : paths) {
+        SCOPED_TRACE(p.name);
+        ResidentPc tsr;
+        tsr.patch.hotKey.shiftMask = p.shiftMask;
+        tsr.patch.hotKey.scanCode = p.scanCode;
+        ASSERT_TRUE(tsr.install().resident);
+        KeyDecoder decoder;
+        decoder.kitty = p.kitty;
+        PcKeyboard keyboard;
+        keyboard.releasesReported = p.kitty;
+        std::vector<uint8_t> codes;
+        for (const std::string& read : p.reads) {
+            std::vector<InputEvent> events;
+            decodeInput(decoder, read, Clock::time_point{}, events);
+            for (const InputEvent& e : events) {
+                std::vector<uint8_t> more = scanCodesFor(keyboard, e.key);
+                codes.insert(codes.end(), more.begin(), more.end());
+            }
+        }
+        tsr.step([codes] { deliverScanCodes(codes); });
+        tsr.play();
+        EXPECT_EQ(tsr.kernel().popupPending, p.request ? 1 : 0) << hexList(codes);
+        EXPECT_EQ(ResidentPc::bufferedKeys(), p.left) << hexList(codes);
+        EXPECT_EQ(peekByte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS) & 0x0F, 0) << "shift keys left held";
+    }
+}
+
+TEST(KeyScan, WhichHotKeysATerminalCanReport) {
+    struct ReachCase {
+        uint16_t shiftMask, scanCode;
+        bool kitty;
+        TerminalFamily family;
+        HotKeyReach reach;
+    };
+    const auto xterm = TerminalFamily::Xterm, rxvt = TerminalFamily::Rxvt;
+    const ReachCase cases[] = {
+        {0x0011, 0x3B, false, xterm, HotKeyReach::Reported},
+        {0x0011, 0x54, false, xterm, HotKeyReach::Reported},  // as installation converts it
+        {0x0002, 0x3B, false, xterm, HotKeyReach::Reported},
+        {0x000C, 0x41, false, xterm, HotKeyReach::Reported},
+        {0x0001, 0x3B, false, xterm, HotKeyReach::NeedsRightShift},
+        {0x0003, 0x3B, false, xterm, HotKeyReach::NeedsRightShift},
+        {0x0003, 0x00, false, xterm, HotKeyReach::NeedsBareShiftKeys},
+        {0x0001, 0x00, false, xterm, HotKeyReach::NeedsBareShiftKeys},
+        {0x0004, 0x1E, false, xterm, HotKeyReach::Reported},
+        {0x000C, 0x1E, false, xterm, HotKeyReach::Reported},
+        {0x0019, 0x1E, false, xterm, HotKeyReach::Reported},
+        {0x0015, 0x1E, false, xterm, HotKeyReach::SentAsAnotherKey},
+        {0x0004, 0x17, false, xterm, HotKeyReach::SentAsAnotherKey},  // Ctrl+I is Tab
+        {0x0004, 0x32, false, xterm, HotKeyReach::SentAsAnotherKey},  // Ctrl+M is Enter
+        {0x0011, 0x3B, false, rxvt, HotKeyReach::SentAsAnotherKey},
+        {0x0011, 0x3C, false, rxvt, HotKeyReach::SentAsAnotherKey},
+        {0x0011, 0x3D, false, rxvt, HotKeyReach::Reported},
+        {0x0015, 0x3B, false, rxvt, HotKeyReach::Reported},
+        {0x0003, 0x00, true, xterm, HotKeyReach::Reported},
+        {0x0001, 0x3B, true, xterm, HotKeyReach::Reported},
+        {0x0015, 0x1E, true, xterm, HotKeyReach::Reported},
+    };
+    for (const ReachCase& c : cases) {
+        EXPECT_EQ(int(hotKeyReach({c.shiftMask, c.scanCode}, c.kitty, c.family)), int(c.reach))
+            << std::hex << c.shiftMask << "/" << c.scanCode << (c.kitty ? " kitty" : "")
+            << (c.family == rxvt ? " rxvt" : "");
+    }
+    EXPECT_EQ(hotKeyNotice(HotKeyReach::Reported), "");
+    for (HotKeyReach reach : {HotKeyReach::NeedsBareShiftKeys, HotKeyReach::NeedsRightShift, HotKeyReach::SentAsAnotherKey}) {
+        std::string notice = hotKeyNotice(reach);
+        EXPECT_FALSE(notice.empty());
+        EXPECT_EQ(notice.find('\n'), std::string::npos);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,268 @@
+// The hosted program's output through the screen model and the renderer,
+// replayed into a second libvterm screen that stands for the outer terminal:
+// that terminal must show every cell, the cursor and the modes the model
+// holds, frame after frame.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/render.h"
+#include "host/screen_model.h"
+#include "tests/host/outer_terminal.h"
+
+namespace {
+
+using namespace host;
+using host::test::OuterTerminal;
+
+std::string describe(const Color& c) {
+    std::ostringstream s;
+    if (c.kind == Color::Kind::Default) s << "default";
+    else if (c.kind == Color::Kind::Indexed) s << "index " << int(c.index);
+    else s << "rgb " << int(c.red) << ',' << int(c.green) << ',' << int(c.blue);
+    return s.str();
+}
+
+Color colorOf(const VTermColor& c) {
+    if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return {};
+    if (VTERM_COLOR_IS_INDEXED(&c)) return Color::indexed(c.indexed.idx);
+    return Color::rgb(c.rgb.red, c.rgb.green, c.rgb.blue);
+}
+
+// The first difference between the model and the outer terminal, or "".
+std::string difference(const ScreenModel& model, OuterTerminal& outer) {
+    std::ostringstream why;
+    for (int r = 0; r < model.rows(); ++r) {
+        for (int c = 0; c < model.cols(); ++c) {
+            const Cell& want = model.cell(r, c);
+            if (want.width == 0) continue;
+            VTermScreenCell have = outer.cell(r, c);
+            Style hs;
+            hs.fg = colorOf(have.fg);
+            hs.bg = colorOf(have.bg);
+            hs.bold = have.attrs.bold;
+            hs.italic = have.attrs.italic;
+            hs.underline = static_cast<Underline>(have.attrs.underline);
+            hs.blink = have.attrs.blink;
+            hs.reverse = have.attrs.reverse;
+            hs.strike = have.attrs.strike;
+            bool same = have.width == want.width && hs == want.style;
+            for (int i = 0; i < MAX_CHARS_PER_CELL && same; ++i) {
+                char32_t h = have.chars[i];
+                if (i == 0 && h == 0) h = U' ';
+                same = h == want.chars[i];
+                if (want.chars[i] == 0 || have.chars[i] == 0) break;
+            }
+            if (!same) {
+                why << "cell " << r << ',' << c << ": model U+" << std::hex << uint32_t(want.chars[0]) << " width "
+                    << int(want.width) << " fg " << describe(want.style.fg) << " bg " << describe(want.style.bg)
+                    << " bold " << want.style.bold << "; outer U+" << uint32_t(have.chars[0]) << std::dec << " width "
+                    << int(have.width) << " fg " << describe(hs.fg) << " bg " << describe(hs.bg) << " bold "
+                    << hs.bold;
+                return why.str();
+            }
+        }
+    }
+    Cursor mc = model.cursor(), oc = outer.cursor();
+    if (!(mc == oc)) {
+        why << "cursor: model " << mc.row << ',' << mc.col << " visible " << mc.visible << " shape "
+            << int(mc.shape) << " blink " << mc.blink << "; outer " << oc.row << ',' << oc.col << " visible "
+            << oc.visible << " shape " << int(oc.shape) << " blink " << oc.blink;
+        return why.str();
+    }
+    TerminalModes m = model.modes();
+    OuterModes want{m.mouse, m.mouseEncoding, m.bracketedPaste, m.focusEvents};
+    OuterModes have = outer.modes();
+    if (!(want == have)) {
+        why << "modes: model mouse " << int(want.mouse) << " encoding " << int(want.mouseEncoding) << " paste "
+            << want.bracketedPaste << " focus " << want.focusEvents << "; outer mouse " << int(have.mouse)
+            << " encoding " << int(have.mouseEncoding) << " paste " << have.bracketedPaste << " focus "
+            << have.focusEvents;
+        return why.str();
+    }
+    if (model.title() != outer.title()) return "title: model '" + model.title() + "', outer '" + outer.title() + "'";
+    return "";
+}
+
+// One frame: output of the program, or a resize of both terminals.
+struct Step {
+    std::string bytes;
+    int rows = 0;
+    int cols = 0;
+};
+
+struct ReplayCase {
+    const char* name;
+    std::vector<Step> steps;
+    int rows = 24;
+    int cols = 80;
+    // libvterm's screen keeps the left half of a wide character whose right
+    // half is overwritten, where xterm and the model blank it.
+    bool libvtermScreenAgrees = true;
+};
+
+std::string lines(int count, const char* prefix) {
+    std::string s;
+    for (int i = 0; i < count; ++i) s += std::string(prefix) + std::to_string(i) + "\r\n";
+    return s;
+}
+
+const std::string FILLED = "\x1b[H" + lines(23, "line ") + "last";
+
+const ReplayCase REPLAY_CASES[] = {
+    {"plain text", {{"hello\r\nworld"}, {"\r\nagain"}}},
+    {"UTF-8 with combining marks", {{"caf\xc3\xa9 e\xcc\x81 a\xcc\x81\xcc\x82 \xc3\xbc"}}},
+    {"wide characters", {{"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e x\r\n\xe6\xbc\xa2"}, {"\x1b[1;3Hab"}}},
+    {"right half of a wide character overwritten", {{"\xe6\x97\xa5\xe6\x9c\xac"}, {"\x1b[1;2Hq"}}, 24, 80, false},
+    {"wide character at the right edge wraps",
+     {{std::string(79, '.') + "\xe6\x97\xa5" + "z"}}},
+    {"16 colours",
+     {{"\x1b[31mred\x1b[42mgreen\x1b[91mbright\x1b[104mbg\x1b[39mdef\x1b[49mdef\x1b[0m"}}},
+    {"256 colours", {{"\x1b[38;5;202mX\x1b[48;5;17mY\x1b[38;5;3mZ\x1b[38;5;255;48;5;232mW"}}},
+    {"true colour", {{"\x1b[38;2;1;2;3mA\x1b[48;2;250;100;0mB\x1b[38;2;0;0;0mC"}, {"\x1b[1;2H\x1b[0mb"}}},
+    {"attributes",
+     {{"\x1b[1mb\x1b[3mi\x1b[4mu\x1b[21md\x1b[4:3mc\x1b[5mk\x1b[7mr\x1b[9ms\x1b[22;23;24;25;27;29mplain"},
+      {"\x1b[H\x1b[7;31mR"}}},
+    {"cursor moves", {{"\x1b[5;10Hx\x1b[2Ay\x1b[3Cz"}, {"\x1b[10;1H"}, {"\x1b[24;80H"}, {"\x1b[1;80Hq"}}},
+    {"erases",
+     {{FILLED},
+      {"\x1b[2;3H\x1b[K"},
+      {"\x1b[4;5H\x1b[1K"},
+      {"\x1b[6;1H\x1b[2K"},
+      {"\x1b[8;4H\x1b[44m\x1b[K\x1b[0m"},
+      {"\x1b[10;2H\x1b[3X"},
+      {"\x1b[20;10H\x1b[J"},
+      {"\x1b[3;3H\x1b[1J"}}},
+    {"insert and delete characters", {{"abcdefgh"}, {"\x1b[1;2H\x1b[2@"}, {"\x1b[1;1H\x1b[3P"}}},
+    {"scroll region up", {{FILLED}, {"\x1b[3;8r\x1b[8;1H\n\nnew"}, {"\x1b[r"}}},
+    {"scroll region down", {{FILLED}, {"\x1b[3;8r\x1b[3;1H\x1bM\x1bMtop"}, {"\x1b[r"}}},
+    {"insert and delete lines", {{FILLED}, {"\x1b[3;1H\x1b[2L"}, {"\x1b[10;1H\x1b[3M"}}},
+    {"full-screen scroll", {{FILLED}, {"\r\n" + lines(5, "more ")}, {lines(40, "much more ")}}},
+    {"scroll with a coloured background", {{FILLED}, {"\x1b[45m\r\n\r\nx\x1b[0m"}}},
+    {"alternate screen in and out",
+     {{"main screen"}, {"\x1b[?1049h\x1b[31malternate"}, {"\x1b[5;5Hmore"}, {"\x1b[?1049l"}}},
+    {"alternate screen left on", {{"main"}, {"\x1b[?1049h\x1b[Halt"}}},
+    {"title", {{"\x1b]2;my title\x07"}, {"\x1b]0;another\x1b\\"}}},
+    {"cursor shape and visibility", {{"\x1b[?25l"}, {"\x1b[4 q"}, {"\x1b[6 q\x1b[?25h"}, {"\x1b[1 q"}}},
+    {"mouse, paste and focus modes",
+     {{"\x1b[?1000h\x1b[?1006h"},
+      {"\x1b[?1002h\x1b[?1005h"},
+      {"\x1b[?1003h\x1b[?1015h"},
+      {"\x1b[?2004h\x1b[?1004h"},
+      {"\x1b[?1003l\x1b[?1015l\x1b[?2004l\x1b[?1004l"}}},
+    {"resize", {{FILLED}, {"", 30, 100}, {"\x1b[30;100Hz"}, {"", 10, 40}, {"abc"}}},
+    {"small screen", {{lines(15, "row ") + "\xe6\x97\xa5"}}, 10, 40},
+    {"large screen", {{lines(70, "a rather longer line of text ") + "\x1b[33;150H\x1b[46mx"}}, 60, 200},
+};
+
+void PrintTo(const ReplayCase& c, std::ostream* os) { *os << c.name; }
+
+class Replay : public ::testing::TestWithParam<ReplayCase> {};
+
+TEST_P(Replay, OuterTerminalShowsTheModelAfterEveryFrame) {
+    const ReplayCase& tc = GetParam();
+    ScreenModel model(tc.rows, tc.cols);
+    OuterTerminal outer(tc.rows, tc.cols);
+    OuterTerminal reference(tc.rows, tc.cols);
+    OuterScreen shown;
+    for (size_t i = 0; i < tc.steps.size(); ++i) {
+        const Step& step = tc.steps[i];
+        if (step.rows != 0) {
+            model.resize(step.rows, step.cols);
+            outer.resize(step.rows, step.cols);
+            reference.resize(step.rows, step.cols);
+        }
+        model.write(step.bytes);
+        reference.write(step.bytes);
+        if (tc.libvtermScreenAgrees) {
+            EXPECT_EQ(difference(model, reference), "") << tc.name << ", frame " << i << " against libvterm's own screen";
+        }
+        Damage damage = model.takeDamage();
+        Frame frame = frameOf(model);
+        frame.damage = &damage;
+        std::string out;
+        render(frame, shown, out);
+        outer.write(out);
+        EXPECT_EQ(difference(model, outer), "") << tc.name << ", frame " << i;
+    }
+    // The whole screen drawn afresh on a terminal that showed nothing.
+    OuterTerminal fresh(model.rows(), model.cols());
+    OuterScreen blank;
+    std::string out;
+    render(frameOf(model), blank, out);
+    fresh.write(out);
+    EXPECT_EQ(difference(model, fresh), "") << tc.name << ", redrawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Replay, ::testing::ValuesIn(REPLAY_CASES));
+
+// A small change after a first frame: the exact bytes sent.
+struct ChangeCase {
+    const char* name;
+    std::string first;
+    std::string change;
+    std::string sent;
+};
+
+const ChangeCase CHANGE_CASES[] = {
+    {"nothing", "hello world", "", ""},
+    {"one character in place", "hello world", "\x1b[1;7HW", "\x1b[5DW"},
+    {"one character in a colour", "abc", "\x1b[1;2H\x1b[31mB", "\x1b[2D\x1b[31mB"},
+    {"cursor only", "abc", "\x1b[5;5H", "\x1b[5;5H"},
+    {"next line's start", "abc", "\r\nd", "\r\nd"},
+    {"two changes close together", "abcdefgh", "\x1b[1;2HB\x1b[1;4HD", "\x1b[7DBcD"},
+    {"end of a line cleared", "abcdefghijkl", "\x1b[1;3H\x1b[K", "\x1b[10D\x1b[K"},
+    {"cursor hidden", "abc", "\x1b[?25l", "\x1b[?25l"},
+    {"title", "", "\x1b]2;t\x07", "\x1b]2;t\x07"},
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class Change : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(Change, SendsOnlyWhatChanged) {
+    const ChangeCase& tc = GetParam();
+    ScreenModel model(24, 80);
+    OuterScreen shown;
+    model.write(tc.first);
+    std::string out;
+    render(frameOf(model), shown, out);
+    model.write(tc.change);
+    Damage damage = model.takeDamage();
+    Frame frame = frameOf(model);
+    frame.damage = &damage;
+    out.clear();
+    render(frame, shown, out);
+    EXPECT_EQ(out, tc.sent) << tc.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Change, ::testing::ValuesIn(CHANGE_CASES));
+
+TEST(Render, TitleControlCharactersAreNotSent) {
+    ScreenModel model(4, 10);
+    OuterScreen shown;
+    std::string out;
+    render(frameOf(model), shown, out);
+    Frame frame = frameOf(model);
+    std::string title = "a\x1b[2Jb\x07" "c";
+    frame.title = title;
+    out.clear();
+    render(frame, shown, out);
+    EXPECT_EQ(out, "\x1b]2;a[2Jbc\x07");
+}
+
+TEST(Render, LeaveTurnsOffTheModesItTurnedOn) {
+    ScreenModel model(4, 10);
+    model.write("\x1b[?1002h\x1b[?1006h\x1b[?2004h\x1b[31m");
+    OuterScreen shown;
+    std::string out;
+    render(frameOf(model), shown, out);
+    out.clear();
+    leave(shown, out);
+    EXPECT_EQ(out, "\x1b[0m\x1b[?1006l\x1b[?1002l\x1b[?2004l\x1b[0 q\x1b[?25h");
+    EXPECT_FALSE(shown.drawn);
+}
+
+}  // namespace

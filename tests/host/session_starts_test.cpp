@@ -1,0 +1,86 @@
+// dizerod typed in the shell a session hosts: each start runs on the
+// session's PC and prints there what a PC prints, the hot key following
+// what is resident; the session's socket is gone when it ends.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "tests/host/session_harness.h"
+
+using namespace session_test;
+
+namespace {
+
+constexpr std::string_view PROMPT = "dz$ ";
+constexpr std::string_view FRAME_TOP = "Corvane help system";
+
+// A private runtime folder for the session's socket, removed afterwards.
+struct RuntimeFolder {
+    std::filesystem::path path;
+    RuntimeFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "dizerod-runtime-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path = pattern;
+    }
+    ~RuntimeFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    bool empty() const { return std::filesystem::is_empty(path); }
+};
+
+// Shift+F1 over a word at the prompt: whether the window opened (it is
+// closed again); the line is emptied either way.
+bool hotKeyPopsUp(SessionHarness& h) {
+    h.type("puts");
+    h.settle(100ms);
+    h.type(xterm::SHIFT_F1);
+    bool shown = h.waitForText(FRAME_TOP, 500ms);
+    if (shown) {
+        h.type(xterm::ESC);
+        EXPECT_TRUE(h.waitFor([&] { return h.screenText().find(FRAME_TOP) == std::string::npos; }));
+    }
+    h.type("\x15");  // Ctrl+U
+    h.settle(100ms);
+    return shown;
+}
+
+TEST(SessionStarts, DizerodTypedInTheSessionIsASecondStartOnItsPc) {
+    RuntimeFolder runtime;
+    HarnessOptions options;
+    options.env = {"XDG_RUNTIME_DIR=" + runtime.path.string()};
+    SessionHarness h(options);
+    ASSERT_TRUE(h.waitFor([&] { return h.rowWith(PROMPT) > h.rowWith("* Installed *"); })) << h.screenText();
+    EXPECT_FALSE(runtime.empty());
+    ASSERT_TRUE(hotKeyPopsUp(h)) << h.screenText();
+    struct Step {
+        std::string args;
+        std::string says;
+        int exitCode;
+        bool popsUp;
+    } steps[] = {
+        {"", "Failed to install - already loaded", 0, true},
+        {"-R", "Program removed", 0, false},
+        {"-R", "Can not remove, Program not loaded!", 2, false},
+        {"", "* Installed *", 0, true},
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE("dizerod " + step.args + ": " + step.says);
+        std::string mark = "[" + std::to_string(++n) + " exit ";
+        h.type("clear; " + BUILT_DIZEROD.string() + " " + step.args + "; echo \"[$((" + std::to_string(n) +
+               ")) exit $?]\"\r");
+        ASSERT_TRUE(h.waitFor([&] { return h.rowWith(mark) >= 0; })) << h.screenText();
+        EXPECT_GE(h.rowWith(step.says), 0) << h.screenText();
+        EXPECT_GE(h.rowWith(mark + std::to_string(step.exitCode) + "]"), 0) << h.screenText();
+        EXPECT_EQ(h.rowWith("no session"), -1) << h.screenText();
+        EXPECT_EQ(hotKeyPopsUp(h), step.popsUp) << h.screenText();
+    }
+    h.type("exit\r");
+    EXPECT_EQ(h.waitExit(), 0);
+    EXPECT_TRUE(runtime.empty()) << "the session's socket is left behind";
+}
+
+}  // namespace

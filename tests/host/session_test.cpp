@@ -1,0 +1,361 @@
+// The session as a user meets it: dizerod in a pty whose other end is a
+// libvterm screen standing for the outer terminal, bash hosted inside.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "tests/host/session_harness.h"
+
+using namespace session_test;
+
+namespace {
+constexpr std::string_view PROMPT = "dz$ ";
+constexpr std::string_view FRAME_TOP = "Corvane help system";
+constexpr std::string_view PRINTF_TOPIC = "PRINTF  formatted output";
+constexpr std::string_view NOTICE = "This terminal ";
+constexpr std::string_view PRINTF_PAGE_2 = "printf(\"%s is %d years old";
+
+// A session at bash's prompt, with the state of the outer terminal before
+// dizerod took it.
+struct AtPrompt {
+    SessionHarness h;
+    OuterState before;
+    explicit AtPrompt(HarnessOptions options = {}) : h(capture(options)), before(h.state()) {}
+
+    static HarnessOptions capture(HarnessOptions options) { return options; }
+    void ready() { EXPECT_TRUE(h.waitFor([&] { return h.rowWith(PROMPT) > h.rowWith("* Installed *"); })) << h.screenText(); }
+};
+
+// Where two captures of the screen first differ, or "" when they do not.
+std::string firstDifference(const std::vector<OuterCell>& a, const std::vector<OuterCell>& b, int cols) {
+    if (a.size() != b.size()) return "sizes differ";
+    for (size_t i = 0; i < a.size(); i++) {
+        if (a[i] == b[i]) continue;
+        char text[160];
+        std::snprintf(text, sizeof text, "row %d col %d: U+%04X fg %d,%d,%d bg %d,%d,%d against U+%04X fg %d,%d,%d bg %d,%d,%d",
+                      int(i) / cols, int(i) % cols, a[i].ch, a[i].fg.rgb.red, a[i].fg.rgb.green, a[i].fg.rgb.blue,
+                      a[i].bg.rgb.red, a[i].bg.rgb.green, a[i].bg.rgb.blue, b[i].ch, b[i].fg.rgb.red,
+                      b[i].fg.rgb.green, b[i].fg.rgb.blue, b[i].bg.rgb.red, b[i].bg.rgb.green, b[i].bg.rgb.blue);
+        return text;
+    }
+    return "";
+}
+
+bool popupShown(const SessionHarness& h) { return h.screenText().find(FRAME_TOP) != std::string::npos; }
+}  // namespace
+
+TEST(Session, ShowsTheStartUpReportThenThePrompt) {
+    SessionHarness h({});
+    OuterState before = h.state();
+    ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
+    OuterState now = h.state();
+    EXPECT_TRUE(now.altScreen);
+    int installed = h.rowWith("* Installed *");
+    EXPECT_GE(installed, 0) << h.screenText();
+    EXPECT_EQ(h.rowWith("Hotkey combo: Either Shift+F1"), installed - 5) << h.screenText();
+    EXPECT_NE(h.row(0).find("Corvane Help System"), std::string::npos) << h.screenText();
+    EXPECT_GT(h.rowWith(PROMPT), installed);
+    EXPECT_EQ(before.text[0].substr(0, 20), "user@host:~$ dizerod");
+    h.type("exit\r");
+    EXPECT_EQ(h.waitExit(), 0);
+    OuterState after = h.state();
+    EXPECT_EQ(after, before);
+}
+
+TEST(Session, APopUpOverAnEchoedWordAndEscPutsTheScreenBackExactly) {
+    SessionHarness h({});
+    ASSERT_TRUE(h.waitForText(PROMPT));
+    // Colours and a wide character the PC has no glyph for, around the word.
+    h.type("printf '\\e[31mred\\e[0m \\xe4\\xb8\\xad \\e[38;2;1;2;3mtrue\\e[0m\\n'\r");
+    ASSERT_TRUE(h.waitFor([&] { return h.rowWith(" true") >= 0; })) << h.screenText();
+    h.type("printf");
+    ASSERT_TRUE(h.waitFor([&] { return h.row(h.state().cursorRow).find("dz$ printf") != std::string::npos; }));
+    h.settle(100ms);
+    auto cellsBefore = h.cells();
+    OuterState before = h.state();
+
+    h.type(xterm::SHIFT_F1);
+    ASSERT_TRUE(h.waitForText(PRINTF_TOPIC)) << h.screenText();
+    h.type(xterm::PAGE_DOWN);
+    ASSERT_TRUE(h.waitForText(PRINTF_PAGE_2)) << h.screenText();
+    h.type(xterm::ESC);
+    ASSERT_TRUE(h.waitFor([&] { return !popupShown(h); })) << h.screenText();
+    h.settle(100ms);
+    EXPECT_EQ(h.state(), before);
+    EXPECT_EQ(firstDifference(h.cells(), cellsBefore, 80), "") << h.screenText();
+}
+
+namespace {
+// A copy of the built dizerod laid out as installed, for starts with
+// options (each rewrites its executable); drive C: is the built one's.
+struct InstalledCopy {
+    std::filesystem::path root;
+    std::filesystem::path exe;
+    InstalledCopy() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "dizerod-session-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        root = pattern;
+        exe = root / "bin" / "dizerod";
+        std::filesystem::create_directories(exe.parent_path());
+        std::filesystem::create_directories(root / "share" / "dizerod");
+        std::filesystem::copy_file(BUILT_DIZEROD, exe);
+        std::filesystem::create_directory_symlink(
+            std::filesystem::path(DIZEROD_BINARY_DIR) / "share" / "dizerod" / "drive_c",
+            root / "share" / "dizerod" / "drive_c");
+    }
+    ~InstalledCopy() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+};
+
+// Bash at its prompt with "printf" typed after it.
+void typeWordAtPrompt(SessionHarness& h) {
+    ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
+    h.type("printf");
+    ASSERT_TRUE(h.waitForText("dz$ printf")) << h.screenText();
+}
+}  // namespace
+
+TEST(Session, F1LeavesTheHelpTextUntilTheProgramDrawsOverIt) {
+    SessionHarness h({});
+    typeWordAtPrompt(h);
+    h.type(xterm::SHIFT_F1);
+    ASSERT_TRUE(h.waitForText(PRINTF_TOPIC)) << h.screenText();
+    h.type(xterm::F1);
+    h.settle(300ms);
+    EXPECT_TRUE(popupShown(h)) << h.screenText();
+    // Bash redraws its line: the text under it goes, the rest stays.
+    h.type(" x");
+    ASSERT_TRUE(h.waitForText("dz$ printf x")) << h.screenText();
+    EXPECT_TRUE(popupShown(h)) << h.screenText();
+    h.type("\x0c");  // Ctrl+L: bash clears the screen
+    ASSERT_TRUE(h.waitFor([&] { return !popupShown(h); })) << h.screenText();
+    EXPECT_EQ(h.rowWith("dz$ printf x"), 0) << h.screenText();
+}
+
+TEST(Session, KittyShiftKeysAndAShiftOnlyHotKey) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string hotKey;
+    } cases[] = {
+        {"left Shift+F1", {}, kitty::shiftF1(kitty::LEFT_SHIFT)},
+        {"right Shift+F1", {}, kitty::shiftF1(kitty::RIGHT_SHIFT)},
+        {"left Shift alone as the hot key",
+         {"-hl"},
+         kitty::key(kitty::LEFT_SHIFT, 2, 1) + kitty::key(kitty::LEFT_SHIFT, 1, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstalledCopy copy;
+        HarnessOptions options;
+        options.kitty = true;
+        options.exe = copy.exe;
+        options.args = c.args;
+        SessionHarness h(options);
+        OuterState before = h.state();
+        typeWordAtPrompt(h);
+        EXPECT_EQ(h.state().kittyDepth, 1);
+        EXPECT_EQ(h.rowWith(NOTICE), -1) << "a notice where the terminal reports every key";
+        h.type(c.hotKey);
+        ASSERT_TRUE(h.waitForText(PRINTF_TOPIC)) << h.screenText();
+        h.type(kitty::escape());
+        ASSERT_TRUE(h.waitFor([&] { return !popupShown(h); })) << h.screenText();
+        h.type("\r");
+        ASSERT_TRUE(h.waitForText("printf: usage")) << h.screenText();
+        h.type("exit\r");
+        EXPECT_EQ(h.waitExit(), 2) << "bash's printf without arguments";
+        EXPECT_EQ(h.state(), before);
+    }
+}
+
+TEST(Session, UnderXtermAShiftOnlyHotKeyIsNoticedOnceAndShiftF1Works) {
+    InstalledCopy copy;
+    {
+        HarnessOptions options;
+        options.exe = copy.exe;
+        options.args = {"-hl"};
+        SessionHarness h(options);
+        ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
+        int notice = h.rowWith(NOTICE);
+        EXPECT_GE(notice, 0) << h.screenText();
+        EXPECT_EQ(h.state().kittyDepth, 0);
+        h.type("exit\r");
+        EXPECT_EQ(h.waitExit(), 0);
+    }
+    HarnessOptions options;
+    options.exe = copy.exe;
+    options.args = {"-he+f1"};
+    SessionHarness h(options);
+    typeWordAtPrompt(h);
+    EXPECT_EQ(h.rowWith(NOTICE), -1) << h.screenText();
+    h.type(xterm::SHIFT_F1);
+    EXPECT_TRUE(h.waitForText(PRINTF_TOPIC)) << h.screenText();
+}
+
+TEST(Session, KeysReachTheProgramInOrderAcrossAPopUp) {
+    SessionHarness h({});
+    ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
+    // Typed in one go: keys before the hot key go to bash, keys between it
+    // and the window's opening go to the window (an Esc closes it), the
+    // rest to bash again.
+    h.type("echo ab printf");
+    h.type(std::string(xterm::SHIFT_F1) + "\x1b[B");
+    ASSERT_TRUE(h.waitForText(PRINTF_TOPIC)) << h.screenText();
+    h.type(xterm::ESC);
+    ASSERT_TRUE(h.waitFor([&] { return !popupShown(h); })) << h.screenText();
+    h.type(" cd\r");
+    ASSERT_TRUE(h.waitForText("\nab printf cd ")) << h.screenText();
+    EXPECT_GE(h.rowWith("dz$ echo ab printf cd"), 0) << h.screenText();
+}
+
+TEST(Session, OutputWrittenDuringAPopUpIsShownAfterIt) {
+    SessionHarness h({});
+    ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
+    h.type("sleep 0.3; echo $((6*7))late\r");
+    h.settle(50ms);
+    h.type("printf");  // typed ahead; the cursor stays after the command line
+    h.type(xterm::SHIFT_F1);
+    ASSERT_TRUE(h.waitFor([&] { return popupShown(h); })) << h.screenText();
+    h.settle(600ms);
+    EXPECT_EQ(h.rowWith("42late"), -1) << "output reached the screen while the window was up\n" << h.screenText();
+    h.type(xterm::ESC);
+    ASSERT_TRUE(h.waitFor([&] { return h.rowWith("42late") >= 0; })) << h.screenText();
+    EXPECT_FALSE(popupShown(h)) << h.screenText();
+}
+
+TEST(Session, OnALargeTerminalTheWindowOpensNearTheCursor) {
+    HarnessOptions options;
+    options.rows = 60;
+    options.cols = 200;
+    SessionHarness h(options);
+    ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
+    h.type("seq 70; printf '%150s'\r");
+    ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("70") >= 0; })) << h.screenText();
+    h.type("printf");
+    ASSERT_TRUE(h.waitForText("dz$ printf")) << h.screenText();
+    OuterState before = h.state();
+    ASSERT_GT(before.cursorRow, 50);
+    ASSERT_GT(before.cursorCol, 150);
+    auto cellsBefore = h.cells();
+    h.type(xterm::SHIFT_F1);
+    ASSERT_TRUE(h.waitForText(PRINTF_TOPIC)) << h.screenText();
+    int top = h.rowWith(FRAME_TOP);
+    EXPECT_GE(top, before.cursorRow - 24);
+    size_t column = h.row(top).find("╒");
+    EXPECT_GE(column, size_t(before.cursorCol - 79));
+    EXPECT_EQ(h.row(h.rowWith(PRINTF_TOPIC) + 30).find(PRINTF_TOPIC), std::string::npos);
+    h.type(xterm::ESC);
+    ASSERT_TRUE(h.waitFor([&] { return !popupShown(h); })) << h.screenText();
+    h.settle(100ms);
+    EXPECT_EQ(h.state(), before);
+    EXPECT_EQ(firstDifference(h.cells(), cellsBefore, 200), "");
+}
+
+TEST(Session, AResizeDuringAPopUpReachesTheProgramWhenTheWindowCloses) {
+    SessionHarness h({});
+    ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
+    h.type("trap 'echo $((6*7))winch' WINCH\r");
+    h.type("printf");
+    ASSERT_TRUE(h.waitForText("dz$ printf")) << h.screenText();
+    h.type(xterm::SHIFT_F1);
+    ASSERT_TRUE(h.waitForText(PRINTF_TOPIC)) << h.screenText();
+    int frameRow = h.rowWith(FRAME_TOP);
+    h.resize(20, 70);
+    h.settle(300ms);
+    // The window stays as it was, cut where the terminal got smaller.
+    EXPECT_EQ(h.rowWith(FRAME_TOP), frameRow) << h.screenText();
+    EXPECT_EQ(h.rowWith("42winch"), -1) << h.screenText();
+    h.type(xterm::ESC);
+    ASSERT_TRUE(h.waitFor([&] { return !popupShown(h); })) << h.screenText();
+    h.type("\x15stty size\r");
+    ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("20 70") >= 0; })) << h.screenText();
+}
+
+namespace {
+bool termiosEqual(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// The hosted bash's process id, as it says.
+pid_t hostedPid(SessionHarness& h) {
+    h.type("echo pid=$$=\r");
+    pid_t pid = -1;
+    h.waitFor([&] {
+        std::string text = h.screenText();
+        size_t at = text.find("\npid=");
+        if (at == std::string::npos) return false;
+        pid = pid_t(std::atoi(text.c_str() + at + 5));
+        return true;
+    });
+    return pid;
+}
+
+bool processGone(pid_t pid) {
+    auto end = Clock::now() + 2s;
+    while (Clock::now() < end) {
+        if (kill(pid, 0) != 0) return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+}  // namespace
+
+TEST(Session, EveryWayOutLeavesTheTerminalAsItWas) {
+    struct Case {
+        const char* name;
+        bool inWindow;
+        std::function<void(SessionHarness&, pid_t bash)> leave;
+        int exitCode;
+    } cases[] = {
+        {"exit", false, [](SessionHarness& h, pid_t) { h.type("exit\r"); }, 0},
+        {"exit 3", false, [](SessionHarness& h, pid_t) { h.type("exit 3\r"); }, 3},
+        {"the program killed", false, [](SessionHarness&, pid_t bash) { kill(bash, SIGKILL); }, 128 + SIGKILL},
+        {"SIGTERM", false, [](SessionHarness& h, pid_t) { kill(h.pid(), SIGTERM); }, 128 + SIGTERM},
+        {"SIGHUP", false, [](SessionHarness& h, pid_t) { kill(h.pid(), SIGHUP); }, 128 + SIGHUP},
+        {"SIGINT", false, [](SessionHarness& h, pid_t) { kill(h.pid(), SIGINT); }, 128 + SIGINT},
+        {"SIGTERM in a window", true, [](SessionHarness& h, pid_t) { kill(h.pid(), SIGTERM); }, 128 + SIGTERM},
+        {"the program killed in a window, then Esc", true,
+         [](SessionHarness& h, pid_t bash) {
+             kill(bash, SIGKILL);
+             h.settle(200ms);
+             EXPECT_TRUE(popupShown(h)) << "the session ended under the window";
+             h.type(xterm::ESC);
+         },
+         128 + SIGKILL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionHarness h({});
+        OuterState before = h.state();
+        ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
+        pid_t bash = hostedPid(h);
+        ASSERT_GT(bash, 0);
+        if (c.inWindow) {
+            h.type("printf");
+            h.type(xterm::SHIFT_F1);
+            ASSERT_TRUE(h.waitForText(PRINTF_TOPIC)) << h.screenText();
+        }
+        c.leave(h, bash);
+        EXPECT_EQ(h.waitExit(), c.exitCode);
+        EXPECT_EQ(h.state(), before);
+        EXPECT_TRUE(termiosEqual(h.terminalSettings(), h.before_));
+        EXPECT_TRUE(processGone(bash)) << "the hosted program outlived the session";
+    }
+}
+
+TEST(Session, WithoutATerminalTheStartSaysNoSessionWasStarted) {
+    std::string command = BUILT_DIZEROD.string() + " </dev/null 2>&1 | cat";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_NE(output.find("* Installed *"), std::string::npos) << output;
+    EXPECT_NE(output.find("dizerod: no terminal, so no session was started\n"), std::string::npos) << output;
+}
