@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "bench/mixed_output.h"
+#include "tests/support/mixed_output.h"
 #include "host/render.h"
 #include "host/screen_model.h"
 
@@ -23,7 +23,7 @@ void BM_ModelAndRender(benchmark::State& state) {
     int rows = static_cast<int>(state.range(0));
     int cols = static_cast<int>(state.range(1));
     size_t frameBytes = static_cast<size_t>(state.range(2)) << 10;
-    std::string data = bench::MixedOutput(rows, cols).make(DATA_BYTES);
+    std::string data = host::test::MixedOutput(rows, cols).make(DATA_BYTES);
     size_t sent = 0;
     for (auto _ : state) {
         host::ScreenModel model(rows, cols);
@@ -60,7 +60,7 @@ BENCHMARK(BM_ModelAndRender)
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--dump") == 0) {
-        std::string data = bench::MixedOutput(std::atoi(argv[2]), std::atoi(argv[3])).make(DATA_BYTES);
+        std::string data = host::test::MixedOutput(std::atoi(argv[2]), std::atoi(argv[3])).make(DATA_BYTES);
         return std::fwrite(data.data(), 1, data.size(), stdout) == data.size() ? 0 : 1;
     }
     benchmark::Initialize(&argc, argv);

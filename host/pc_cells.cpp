@@ -19,26 +19,19 @@ constexpr Rgb PC_PALETTE[16] = {
     {255, 85, 85},   {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
 };
 
-// xterm's 16 colours, for 256-colour indexes past 15 only their own cube
-// and ramp are used.
-constexpr Rgb ANSI_PALETTE[16] = {
-    {0, 0, 0},       {205, 0, 0},    {0, 205, 0},    {205, 205, 0},   {0, 0, 238},     {205, 0, 205},
-    {0, 205, 205},   {229, 229, 229}, {127, 127, 127}, {255, 0, 0},   {0, 255, 0},     {255, 255, 0},
-    {92, 92, 255},   {255, 0, 255},  {0, 255, 255},  {255, 255, 255},
-};
+// xterm's 6x6x6 colour cube and grey ramp, indexes 16-231 and 232-255.
+constexpr int CUBE_LEVELS[6] = {0, 95, 135, 175, 215, 255};
 
-Rgb rgbOfIndex(uint8_t i) {
-    if (i < 16) return ANSI_PALETTE[i];
+constexpr Rgb rgbOfIndex(int i) {
     if (i < 232) {
-        static constexpr int level[6] = {0, 95, 135, 175, 215, 255};
         int n = i - 16;
-        return {level[n / 36], level[n / 6 % 6], level[n % 6]};
+        return {CUBE_LEVELS[n / 36], CUBE_LEVELS[n / 6 % 6], CUBE_LEVELS[n % 6]};
     }
     int grey = 8 + 10 * (i - 232);
     return {grey, grey, grey};
 }
 
-uint8_t nearestPc(Rgb c, int count) {
+constexpr uint8_t nearestPc(Rgb c, int count) {
     int best = 0;
     long bestDistance = -1;
     for (int i = 0; i < count; ++i) {
@@ -52,18 +45,46 @@ uint8_t nearestPc(Rgb c, int count) {
     return static_cast<uint8_t>(best);
 }
 
-// A colour as a PC colour number: the 16 indexed colours map one to one,
-// others to the nearest of the first `count` (16 or 8) PC colours.
-uint8_t pcColorOf(const Color& c, uint8_t defaultColor, int count) {
-    switch (c.kind) {
-    case Color::Kind::Default: return defaultColor;
-    case Color::Kind::Indexed:
-        // The swap is its own inverse; the background has no bright colours.
-        if (c.index < 16) return static_cast<uint8_t>(ansiColorOfPc(c.index) & (count - 1));
-        return nearestPc(rgbOfIndex(c.index), count);
-    case Color::Kind::Rgb: return nearestPc({c.red, c.green, c.blue}, count);
+// Each indexed colour as a PC foreground (of 16) and background (of 8): the
+// 16 map one to one (the swap is its own inverse; the background has no
+// bright colours), the rest to the nearest.
+struct IndexedColors {
+    uint8_t fg[256];
+    uint8_t bg[256];
+};
+
+constexpr IndexedColors makeIndexedColors() {
+    IndexedColors t{};
+    for (int i = 0; i < 256; ++i) {
+        if (i < 16) {
+            t.fg[i] = static_cast<uint8_t>((i & 8) | (i & 1) << 2 | (i & 2) | (i & 4) >> 2);
+            t.bg[i] = static_cast<uint8_t>(t.fg[i] & 7);
+        } else {
+            t.fg[i] = nearestPc(rgbOfIndex(i), 16);
+            t.bg[i] = nearestPc(rgbOfIndex(i), 8);
+        }
     }
-    return defaultColor;
+    return t;
+}
+
+constexpr IndexedColors INDEXED_COLORS = makeIndexedColors();
+
+uint8_t pcForeground(const Color& c) {
+    switch (c.kind) {
+    case Color::Kind::Default: return 7;
+    case Color::Kind::Indexed: return INDEXED_COLORS.fg[c.index];
+    case Color::Kind::Rgb: return nearestPc({c.red, c.green, c.blue}, 16);
+    }
+    return 7;
+}
+
+uint8_t pcBackground(const Color& c) {
+    switch (c.kind) {
+    case Color::Kind::Default: return 0;
+    case Color::Kind::Indexed: return INDEXED_COLORS.bg[c.index];
+    case Color::Kind::Rgb: return nearestPc({c.red, c.green, c.blue}, 8);
+    }
+    return 0;
 }
 
 // Latin letters with marks the code page lacks, as their base letters.
@@ -104,6 +125,7 @@ int standIn(char32_t c) {
 uint8_t cp437Of(const Cell& cell) {
     if (cell.width == 0 || cell.chars[0] == 0) return ' ';
     if (cell.width == 2) return '?';
+    if (cell.chars[0] >= 0x20 && cell.chars[0] < 0x7F) return static_cast<uint8_t>(cell.chars[0]);
     int byte = platform::unicodeToCp437(cell.chars[0]);
     if (byte < 0) byte = standIn(cell.chars[0]);
     return static_cast<uint8_t>(byte);
@@ -127,9 +149,9 @@ Cell displayCell(PcCell pc) {
 
 PcCell pcCell(const Cell& cell) {
     const Style& s = cell.style;
-    uint8_t fg = pcColorOf(s.fg, 7, 16);
+    uint8_t fg = pcForeground(s.fg);
     if (s.bold && fg < 8) fg = static_cast<uint8_t>(fg | 8);
-    uint8_t bg = pcColorOf(s.bg, 0, 8);
+    uint8_t bg = pcBackground(s.bg);
     if (s.reverse) {
         uint8_t was = fg;
         fg = bg;

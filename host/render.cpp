@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/cp437.h"
 
@@ -175,6 +177,9 @@ bool cheapToRewrite(const OuterScreen& s, const Cell* want, int from, int to) {
 
 void drawRow(OuterScreen& s, int r, const Cell* want, std::string& out) {
     Cell* have = &s.cells[at(r) * at(s.cols)];
+    // Rows the terminal shows were copied from frames, so a row unchanged
+    // is usually the same bytes; bytes that differ are compared cell by cell.
+    if (std::memcmp(have, want, at(s.cols) * sizeof(Cell)) == 0) return;
     int blankFrom = s.cols;
     while (blankFrom > 0 && erasable(want[blankFrom - 1]) && want[blankFrom - 1] == want[s.cols - 1]) --blankFrom;
     int c = 0;
@@ -205,6 +210,35 @@ void drawRow(OuterScreen& s, int r, const Cell* want, std::string& out) {
     }
 }
 
+// Rows of `shown` that equal the frame's when shifted up by `by` rows.
+int rowsMatching(const Frame& next, const OuterScreen& shown, int by) {
+    int matching = 0;
+    for (int r = 0; r < next.rows; ++r) {
+        int from = r + by;
+        if (from < 0 || from >= shown.rows) continue;
+        const Cell* have = &shown.cells[at(from) * at(shown.cols)];
+        matching += std::equal(have, have + shown.cols, next.lines[at(r)]) ? 1 : 0;
+    }
+    return matching;
+}
+
+// Scrolls the outer terminal as the screen scrolled, where that leaves more
+// rows in place than drawing them again; the rows it brings in are blank.
+void scroll(const Frame& next, OuterScreen& s, int up, std::string& out) {
+    if (up == 0 || std::abs(up) >= s.rows) return;
+    if (rowsMatching(next, s, up) <= rowsMatching(next, s, 0) + 1) return;
+    setPen(s, Style{}, out);
+    csi(out, std::abs(up), up > 0 ? 'S' : 'T');
+    auto rowAt = [&](int r) { return s.cells.begin() + static_cast<std::ptrdiff_t>(at(r) * at(s.cols)); };
+    if (up > 0) {
+        std::copy(rowAt(up), s.cells.end(), rowAt(0));
+        std::fill(rowAt(s.rows - up), s.cells.end(), Cell{});
+    } else {
+        std::copy_backward(rowAt(0), rowAt(s.rows + up), s.cells.end());
+        std::fill(rowAt(0), rowAt(-up), Cell{});
+    }
+}
+
 void mouseModes(const OuterModes& from, const OuterModes& to, bool known, std::string& out) {
     static constexpr int TRACKING[] = {0, 1000, 1002, 1003};
     static constexpr int ENCODING[] = {0, 1005, 1006, 1015};
@@ -226,13 +260,18 @@ void modes(const OuterModes& from, const OuterModes& to, bool known, std::string
     mouseModes(from, to, known, out);
     if (!known || from.bracketedPaste != to.bracketedPaste) decMode(out, 2004, to.bracketedPaste);
     if (!known || from.focusEvents != to.focusEvents) decMode(out, 1004, to.focusEvents);
+    if (!known || from.reverseVideo != to.reverseVideo) decMode(out, 5, to.reverseVideo);
 }
 
 void cursorStyle(const Cursor& from, const Cursor& to, bool known, std::string& out) {
     if (!known || from.shape != to.shape || from.blink != to.blink) {
+        // A blinking block is what libvterm starts with and what it makes
+        // of a request for the terminal's default: sent as that request, so
+        // the user's own cursor stays until the program asks for another.
         int shape = to.shape == CursorShape::Block ? 1 : to.shape == CursorShape::Underline ? 3 : 5;
+        if (!to.blink) ++shape;
         out += "\x1b[";
-        number(out, shape + (to.blink ? 0 : 1));
+        number(out, shape == 1 ? 0 : shape);
         out += " q";
     }
     if (!known || from.visible != to.visible) decMode(out, 25, to.visible);
@@ -259,7 +298,7 @@ Frame frameOf(const ScreenModel& model) {
     for (int r = 0; r < f.rows; ++r) f.lines.push_back(model.row(r));
     f.cursor = model.cursor();
     TerminalModes m = model.modes();
-    f.modes = {m.mouse, m.mouseEncoding, m.bracketedPaste, m.focusEvents};
+    f.modes = {m.mouse, m.mouseEncoding, m.bracketedPaste, m.focusEvents, model.reverseVideo()};
     f.title = model.title();
     return f;
 }
@@ -272,10 +311,12 @@ void render(const Frame& next, OuterScreen& shown, std::string& out) {
         shown.cols = next.cols;
         shown.cells.assign(at(next.rows) * at(next.cols), Cell{});
         shown.pen = Style{};
-        out += "\x1b[0m\x1b[H\x1b[2J";
+        // Scrolls and line feeds are sent for the whole screen: no margins.
+        out += "\x1b[0m\x1b[r\x1b[H\x1b[2J";
         shown.atRow = 0;
         shown.atCol = 0;
     }
+    if (contentKnown && next.damage) scroll(next, shown, next.damage->scrolled, out);
     for (int r = 0; r < next.rows; ++r) {
         if (contentKnown && next.damage && at(r) < next.damage->rows.size() && next.damage->rows[at(r)].empty()) continue;
         drawRow(shown, r, next.lines[at(r)], out);
@@ -287,7 +328,10 @@ void render(const Frame& next, OuterScreen& shown, std::string& out) {
         shown.title = next.title;
     }
     cursorStyle(shown.cursor, next.cursor, statusKnown, out);
-    moveTo(shown, next.cursor.row, next.cursor.col, out);
+    // A cursor past the edge would be stopped there by the terminal, and
+    // moves counted from where it was sent would go astray.
+    moveTo(shown, std::clamp(next.cursor.row, 0, std::max(0, next.rows - 1)),
+           std::clamp(next.cursor.col, 0, std::max(0, next.cols - 1)), out);
     shown.cursor = next.cursor;
     shown.drawn = true;
 }

@@ -11,12 +11,14 @@
 namespace host {
 
 // The outer terminal's modes: the mouse, paste and focus reporting it is
-// asked for (cursor-key and keypad modes are not sent to it).
+// asked for (cursor-key and keypad modes are not sent to it), and reverse
+// video of the whole screen.
 struct OuterModes {
     MouseTracking mouse = MouseTracking::Off;
     MouseEncoding mouseEncoding = MouseEncoding::X10;
     bool bracketedPaste = false;
     bool focusEvents = false;
+    bool reverseVideo = false;
     bool operator==(const OuterModes&) const = default;
 };
 
@@ -33,8 +35,8 @@ struct Frame {
     const Damage* damage = nullptr;
 };
 
-// The model's screen as a frame, with the mouse, paste and focus modes the
-// program asked for.
+// The model's screen as a frame, with the mouse, paste, focus and reverse
+// video modes the program asked for.
 Frame frameOf(const ScreenModel& model);
 
 // What the outer terminal shows, as far as the renderer has drawn it.

@@ -72,6 +72,9 @@ void ScreenGrid::scroll(const Rect& area, int up, int left, const Cell& blank) {
             Cell* line = row(r);
             if (left > 0) std::copy(line + area.left + left, line + area.right, line + area.left);
             else std::copy_backward(line + area.left, line + area.right + left, line + area.right);
+            // A wide character moved across the area's edge loses a half.
+            if (line[area.left].width == 0) line[area.left] = blankCell(line[area.left].style);
+            if (line[area.right - 1].width == 2) line[area.right - 1] = blankCell(line[area.right - 1].style);
         }
         if (left > 0) fill({area.top, area.bottom, area.right - left, area.right}, blank);
         else fill({area.top, area.bottom, area.left, area.left - left}, blank);

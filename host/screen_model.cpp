@@ -66,6 +66,9 @@ struct ModelCallbacks {
     static int scrollrect(VTermRect rect, int downward, int rightward, void* user) {
         ScreenModel& m = of(user);
         m.grid_.scroll(rectOf(rect), downward, rightward, blank(m));
+        if (rightward == 0 && rect.start_row == 0 && rect.end_row == m.rows() && rect.start_col == 0 &&
+            rect.end_col == m.cols())
+            m.damage_.scrolled += downward;
         for (int r = rect.start_row; r < rect.end_row; ++r) m.damage(r, rect.start_col - 1, rect.end_col + 1);
         return 1;
     }
@@ -77,8 +80,12 @@ struct ModelCallbacks {
         return 1;
     }
 
+    // libvterm starts a new pen only when the terminal is reset, which
+    // turns off mouse reports as xterm's reset does (libvterm 0.1.4 keeps
+    // them, unseen by its callbacks).
     static int initpen(void* user) {
         of(user).pen_ = Style{};
+        of(user).mouse_ = MouseTracking::Off;
         return 1;
     }
 
@@ -116,6 +123,7 @@ struct ModelCallbacks {
                                                               : MouseTracking::Off;
             break;
         case VTERM_PROP_ALTSCREEN: m.switchScreen(val->boolean != 0); break;
+        case VTERM_PROP_REVERSE: m.reverseVideo_ = val->boolean != 0; break;
         default: break;
         }
         return 1;
@@ -158,13 +166,18 @@ bool Damage::any() const {
     return std::any_of(rows.begin(), rows.end(), [](const Span& s) { return !s.empty(); });
 }
 
-Damage fullDamage(int rows, int cols) { return {std::vector<Span>(static_cast<size_t>(rows), Span{0, cols})}; }
+Damage fullDamage(int rows, int cols) {
+    Damage d;
+    d.rows.assign(static_cast<size_t>(rows), Span{0, cols});
+    return d;
+}
 
 void mergeDamage(Damage& into, const Damage& more, int cols) {
     if (into.rows.size() != more.rows.size()) {
         into = fullDamage(static_cast<int>(more.rows.size()), cols);
         return;
     }
+    into.scrolled += more.scrolled;
     for (size_t r = 0; r < more.rows.size(); ++r) {
         const Span& m = more.rows[r];
         if (m.empty()) continue;
@@ -191,7 +204,46 @@ ScreenModel::ScreenModel(int rows, int cols) : grid_(rows, cols), damage_(fullDa
 
 ScreenModel::~ScreenModel() { vterm_free(vt_); }
 
-void ScreenModel::write(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+namespace {
+
+bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The length of a UTF-8 sequence its first byte announces; 1 for others.
+size_t sequenceLength(char first) {
+    auto b = static_cast<unsigned char>(first);
+    return b >= 0xF0 && b < 0xF8 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+}
+
+// How many bytes at the end begin a UTF-8 character that is not complete.
+size_t incompleteTail(std::string_view bytes) {
+    for (size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        char c = bytes[bytes.size() - back];
+        if (isContinuation(c)) continue;
+        return sequenceLength(c) > back ? back : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void ScreenModel::write(std::string_view bytes) {
+    // libvterm 0.1.4 takes a character split between two writes for two
+    // broken ones, and reads from a pty split anywhere: a character's start
+    // waits here for its end.
+    if (!heldUtf8_.empty()) {
+        size_t missing = sequenceLength(heldUtf8_[0]) - heldUtf8_.size();
+        size_t taken = 0;
+        while (taken < missing && taken < bytes.size() && isContinuation(bytes[taken])) ++taken;
+        heldUtf8_.append(bytes.substr(0, taken));
+        bytes.remove_prefix(taken);
+        if (taken < missing && bytes.empty()) return;
+        vterm_input_write(vt_, heldUtf8_.data(), heldUtf8_.size());
+        heldUtf8_.clear();
+    }
+    size_t held = incompleteTail(bytes);
+    vterm_input_write(vt_, bytes.data(), bytes.size() - held);
+    heldUtf8_.assign(bytes.substr(bytes.size() - held));
+}
 
 void ScreenModel::resize(int rows, int cols) {
     if (rows == this->rows() && cols == this->cols()) return;
@@ -224,6 +276,7 @@ TerminalModes ScreenModel::modes() const {
 Damage ScreenModel::takeDamage() {
     Damage taken = std::move(damage_);
     damage_.rows.assign(static_cast<size_t>(rows()), Span{});
+    damage_.scrolled = 0;
     return taken;
 }
 

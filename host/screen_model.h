@@ -38,14 +38,18 @@ struct Span {
     int end = 0;
     bool empty() const { return begin >= end; }
 };
+// `scrolled`: rows the whole screen scrolled up (negative: down) in that
+// time, a hint that lets the renderer scroll the outer terminal instead of
+// redrawing.
 struct Damage {
     std::vector<Span> rows;
+    int scrolled = 0;
     bool any() const;
 };
 // A damage of `rows` rows with every cell of `cols` columns changed.
 Damage fullDamage(int rows, int cols);
 // Adds `more` to `into`; a row count that differs makes `into` full damage
-// of `more`'s size.
+// of `more`'s size, without a scroll hint.
 void mergeDamage(Damage& into, const Damage& more, int cols);
 
 class ScreenModel {
@@ -70,6 +74,8 @@ public:
     TerminalModes modes() const;
     const std::string& title() const { return title_; }
     bool altScreen() const { return altScreen_; }
+    // The whole screen shown in reverse video (DECSCNM), as a visual bell.
+    bool reverseVideo() const { return reverseVideo_; }
 
     // Cells changed since the last call; the damage starts afresh.
     Damage takeDamage();
@@ -100,11 +106,13 @@ private:
     ScreenGrid grid_;
     ScreenGrid savedMain_;  // the main screen while the alternate one shows
     bool altScreen_ = false;
+    bool reverseVideo_ = false;
     Cursor cursor_;
     Style pen_;
     std::string title_;
     Damage damage_;
     std::string replies_;
+    std::string heldUtf8_;  // the start of a character split between writes
     int bells_ = 0;
     MouseTracking mouse_ = MouseTracking::Off;
     // Key and paste probes write to the output callback; their bytes are

@@ -48,10 +48,14 @@ public:
         return c;
     }
     const std::string& title() const { return title_; }
+    // libvterm's screen gives cells with reverse flipped while the whole
+    // screen is in reverse video.
+    bool reverseVideo() const { return reverse_; }
 
     OuterModes modes() {
         OuterModes m;
         m.mouse = mouse_;
+        m.reverseVideo = reverse_;
         m.bracketedPaste = !probe([&] { vterm_keyboard_start_paste(vt_); }).empty();
         m.focusEvents = !probe([&] { vterm_state_focus_in(vterm_obtain_state(vt_)); }).empty();
         std::string report = probe([&] { vterm_mouse_button(vt_, 4, true, VTERM_MOD_NONE); });
@@ -84,6 +88,7 @@ private:
                                                                                : CursorShape::Block;
             break;
         case VTERM_PROP_TITLE: t.title_ = val->string; break;
+        case VTERM_PROP_REVERSE: t.reverse_ = val->boolean != 0; break;
         case VTERM_PROP_MOUSE:
             t.mouse_ = static_cast<MouseTracking>(val->number);
             break;
@@ -98,6 +103,7 @@ private:
     Cursor cursor_;
     std::string title_;
     MouseTracking mouse_ = MouseTracking::Off;
+    bool reverse_ = false;
 };
 
 }  // namespace host::test

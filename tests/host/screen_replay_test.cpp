@@ -11,6 +11,7 @@
 #include "host/render.h"
 #include "host/screen_model.h"
 #include "tests/host/outer_terminal.h"
+#include "tests/support/mixed_output.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ std::string difference(const ScreenModel& model, OuterTerminal& outer) {
             hs.italic = have.attrs.italic;
             hs.underline = static_cast<Underline>(have.attrs.underline);
             hs.blink = have.attrs.blink;
-            hs.reverse = have.attrs.reverse;
+            hs.reverse = have.attrs.reverse != outer.reverseVideo();
             hs.strike = have.attrs.strike;
             bool same = have.width == want.width && hs == want.style;
             for (int i = 0; i < MAX_CHARS_PER_CELL && same; ++i) {
@@ -73,13 +74,13 @@ std::string difference(const ScreenModel& model, OuterTerminal& outer) {
         return why.str();
     }
     TerminalModes m = model.modes();
-    OuterModes want{m.mouse, m.mouseEncoding, m.bracketedPaste, m.focusEvents};
+    OuterModes want{m.mouse, m.mouseEncoding, m.bracketedPaste, m.focusEvents, model.reverseVideo()};
     OuterModes have = outer.modes();
     if (!(want == have)) {
         why << "modes: model mouse " << int(want.mouse) << " encoding " << int(want.mouseEncoding) << " paste "
             << want.bracketedPaste << " focus " << want.focusEvents << "; outer mouse " << int(have.mouse)
             << " encoding " << int(have.mouseEncoding) << " paste " << have.bracketedPaste << " focus "
-            << have.focusEvents;
+            << have.focusEvents << " reverse video " << want.reverseVideo << "/" << have.reverseVideo;
         return why.str();
     }
     if (model.title() != outer.title()) return "title: model '" + model.title() + "', outer '" + outer.title() + "'";
@@ -136,6 +137,9 @@ const ReplayCase REPLAY_CASES[] = {
       {"\x1b[20;10H\x1b[J"},
       {"\x1b[3;3H\x1b[1J"}}},
     {"insert and delete characters", {{"abcdefgh"}, {"\x1b[1;2H\x1b[2@"}, {"\x1b[1;1H\x1b[3P"}}},
+    {"wide characters moved by inserts and deletes",
+     {{"ab\xe6\x97\xa5" "cd\x1b[1;77H\xe6\x97\xa5"}, {"\x1b[1;1H\x1b[3@"}, {"\x1b[1;1H\x1b[6P"}},
+     24, 80, false},
     {"scroll region up", {{FILLED}, {"\x1b[3;8r\x1b[8;1H\n\nnew"}, {"\x1b[r"}}},
     {"scroll region down", {{FILLED}, {"\x1b[3;8r\x1b[3;1H\x1bM\x1bMtop"}, {"\x1b[r"}}},
     {"insert and delete lines", {{FILLED}, {"\x1b[3;1H\x1b[2L"}, {"\x1b[10;1H\x1b[3M"}}},
@@ -152,6 +156,7 @@ const ReplayCase REPLAY_CASES[] = {
       {"\x1b[?1003h\x1b[?1015h"},
       {"\x1b[?2004h\x1b[?1004h"},
       {"\x1b[?1003l\x1b[?1015l\x1b[?2004l\x1b[?1004l"}}},
+    {"reverse video", {{"text"}, {"\x1b[?5h"}, {"\x1b[?5l"}}},
     {"resize", {{FILLED}, {"", 30, 100}, {"\x1b[30;100Hz"}, {"", 10, 40}, {"abc"}}},
     {"small screen", {{lines(15, "row ") + "\xe6\x97\xa5"}}, 10, 40},
     {"large screen", {{lines(70, "a rather longer line of text ") + "\x1b[33;150H\x1b[46mx"}}, 60, 200},
@@ -165,6 +170,7 @@ TEST_P(Replay, OuterTerminalShowsTheModelAfterEveryFrame) {
     const ReplayCase& tc = GetParam();
     ScreenModel model(tc.rows, tc.cols);
     OuterTerminal outer(tc.rows, tc.cols);
+    outer.write("\x1b[3;6r\x1b[?6h");  // margins and origin mode left by an earlier program
     OuterTerminal reference(tc.rows, tc.cols);
     OuterScreen shown;
     for (size_t i = 0; i < tc.steps.size(); ++i) {
@@ -198,6 +204,32 @@ TEST_P(Replay, OuterTerminalShowsTheModelAfterEveryFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Replay, ::testing::ValuesIn(REPLAY_CASES));
 
+// The benchmark's mixed output in pieces of varying size, a frame after
+// each: the outer terminal keeps up with the model however the output falls
+// into frames.
+TEST(Replay, MixedOutputInFramesOfEverySize) {
+    const int SIZES[][2] = {{24, 80}, {10, 40}, {60, 200}};
+    for (const auto& size : SIZES) {
+        int rows = size[0], cols = size[1];
+        std::string data = host::test::MixedOutput(rows, cols, 7).make(300 << 10);
+        ScreenModel model(rows, cols);
+        OuterTerminal outer(rows, cols);
+        OuterScreen shown;
+        size_t piece = 1;
+        for (size_t at = 0; at < data.size(); at += piece, piece = piece * 7 % 4093 + 1) {
+            model.write(std::string_view(data).substr(at, piece));
+            Damage damage = model.takeDamage();
+            Frame frame = frameOf(model);
+            frame.damage = &damage;
+            std::string out;
+            render(frame, shown, out);
+            outer.write(out);
+            std::string why = difference(model, outer);
+            ASSERT_EQ(why, "") << cols << "x" << rows << ", after byte " << at + piece;
+        }
+    }
+}
+
 // A small change after a first frame: the exact bytes sent.
 struct ChangeCase {
     const char* name;
@@ -215,6 +247,11 @@ const ChangeCase CHANGE_CASES[] = {
     {"two changes close together", "abcdefgh", "\x1b[1;2HB\x1b[1;4HD", "\x1b[7DBcD"},
     {"end of a line cleared", "abcdefghijkl", "\x1b[1;3H\x1b[K", "\x1b[10D\x1b[K"},
     {"cursor hidden", "abc", "\x1b[?25l", "\x1b[?25l"},
+    {"cursor a steady bar", "abc", "\x1b[6 q", "\x1b[6 q"},
+    {"cursor back to the terminal's own", "\x1b[4 q", "\x1b[0 q", "\x1b[0 q"},
+    {"a line scrolled in", FILLED, "\r\nnew", "\x1b[S\rnew"},
+    {"three lines scrolled in", FILLED, "\r\na\r\nb\r\nc", "\x1b[3S\x1b[22Ha\r\nb\r\nc"},
+    {"a line scrolled back", FILLED, "\x1b[H\x1bMtop", "\x1b[T\x1b[Htop"},
     {"title", "", "\x1b]2;t\x07", "\x1b]2;t\x07"},
 };
 
@@ -251,6 +288,30 @@ TEST(Render, TitleControlCharactersAreNotSent) {
     out.clear();
     render(frame, shown, out);
     EXPECT_EQ(out, "\x1b]2;a[2Jbc\x07");
+}
+
+TEST(Render, ACursorPastTheEdgeIsSentAtTheEdge) {
+    ScreenModel model(4, 10);
+    OuterTerminal outer(4, 10);
+    OuterScreen shown;
+    Frame frame = frameOf(model);
+    frame.cursor.row = 6;
+    frame.cursor.col = 15;
+    std::string out;
+    render(frame, shown, out);
+    outer.write(out);
+    EXPECT_EQ(outer.cursor().row, 3);
+    EXPECT_EQ(outer.cursor().col, 9);
+    EXPECT_EQ(shown.atRow, 3) << "moves that follow count from where the cursor is";
+    EXPECT_EQ(shown.atCol, 9);
+    model.write("\x1b[3;8Hxy");
+    Damage damage = model.takeDamage();
+    frame = frameOf(model);
+    frame.damage = &damage;
+    out.clear();
+    render(frame, shown, out);
+    outer.write(out);
+    EXPECT_EQ(difference(model, outer), "");
 }
 
 TEST(Render, LeaveTurnsOffTheModesItTurnedOn) {

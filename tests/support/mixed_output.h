@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace bench {
+namespace host::test {
 
 class MixedOutput {
 public:
@@ -127,4 +127,4 @@ private:
     uint32_t state_;
 };
 
-}  // namespace bench
+}  // namespace host::test

@@ -1,0 +1,136 @@
+// What the screen model keeps beyond the cells the replay tests compare:
+// the modes the key encoder honours, replies and bells for the program,
+// damage, the main screen behind the alternate one, and resizing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/screen_model.h"
+
+namespace {
+
+using namespace host;
+
+struct ModesCase {
+    const char* name;
+    std::string bytes;
+    TerminalModes modes;
+};
+
+TEST(ScreenModel, ModesTheProgramSets) {
+    const ModesCase CASES[] = {
+        {"none", "", {}},
+        {"cursor keys", "\x1b[?1h", {MouseTracking::Off, MouseEncoding::X10, false, false, true, false}},
+        {"cursor keys off again", "\x1b[?1h\x1b[?1l", {}},
+        {"keypad", "\x1b=", {MouseTracking::Off, MouseEncoding::X10, false, false, false, true}},
+        {"keypad off again", "\x1b=\x1b>", {}},
+        {"paste and focus", "\x1b[?2004h\x1b[?1004h", {MouseTracking::Off, MouseEncoding::X10, true, true, false, false}},
+        {"click, SGR", "\x1b[?1000h\x1b[?1006h", {MouseTracking::Click, MouseEncoding::Sgr, false, false, false, false}},
+        {"drag, UTF-8", "\x1b[?1002h\x1b[?1005h", {MouseTracking::Drag, MouseEncoding::Utf8, false, false, false, false}},
+        {"move, urxvt", "\x1b[?1003h\x1b[?1015h", {MouseTracking::Move, MouseEncoding::Urxvt, false, false, false, false}},
+        {"click, X10", "\x1b[?1000h", {MouseTracking::Click, MouseEncoding::X10, false, false, false, false}},
+        {"reset by RIS", "\x1b[?1h\x1b=\x1b[?2004h\x1b[?1000h\x1b" "c", {}},
+    };
+    for (const ModesCase& tc : CASES) {
+        ScreenModel model(24, 80);
+        model.write(tc.bytes);
+        TerminalModes m = model.modes();
+        EXPECT_EQ(int(m.mouse), int(tc.modes.mouse)) << tc.name;
+        EXPECT_EQ(int(m.mouseEncoding), int(tc.modes.mouseEncoding)) << tc.name;
+        EXPECT_EQ(m.bracketedPaste, tc.modes.bracketedPaste) << tc.name;
+        EXPECT_EQ(m.focusEvents, tc.modes.focusEvents) << tc.name;
+        EXPECT_EQ(m.cursorKeys, tc.modes.cursorKeys) << tc.name;
+        EXPECT_EQ(m.keypad, tc.modes.keypad) << tc.name;
+        EXPECT_EQ(model.takeReplies(), "") << tc.name << ": reading the modes sends the program nothing";
+    }
+}
+
+TEST(ScreenModel, RepliesAndBellsAreCollectedForTheCaller) {
+    ScreenModel model(24, 80);
+    model.write("\x1b[5;7H\x1b[6n\a");
+    model.write("\x1b[c\a");
+    std::string replies = model.takeReplies();
+    EXPECT_EQ(replies.substr(0, 6), "\x1b[5;7R");
+    EXPECT_EQ(replies.substr(6, 3), "\x1b[?");
+    EXPECT_EQ(replies.back(), 'c');
+    EXPECT_EQ(model.takeBells(), 2);
+    EXPECT_EQ(model.takeReplies(), "");
+    EXPECT_EQ(model.takeBells(), 0);
+}
+
+TEST(ScreenModel, DamageCoversWhatChangedSinceLastTaken) {
+    ScreenModel model(24, 80);
+    model.takeDamage();
+    model.write("\x1b[3;10Hab");
+    Damage d = model.takeDamage();
+    ASSERT_EQ(d.rows.size(), 24u);
+    for (int r = 0; r < 24; ++r) {
+        const Span& s = d.rows[size_t(r)];
+        if (r == 2) {
+            EXPECT_LE(s.begin, 9);
+            EXPECT_GE(s.end, 11);
+            EXPECT_LE(s.end - s.begin, 4) << "no more than the cells written and their neighbours";
+        } else {
+            EXPECT_TRUE(s.empty()) << "row " << r;
+        }
+    }
+    EXPECT_EQ(d.scrolled, 0);
+    EXPECT_FALSE(model.takeDamage().any());
+
+    model.write("\x1b[24;1H\n\n");
+    EXPECT_EQ(model.takeDamage().scrolled, 2);
+    model.write("\x1b[5;10r\x1b[10;1H\n");
+    EXPECT_EQ(model.takeDamage().scrolled, 0) << "a region's scroll is no scroll of the screen";
+}
+
+TEST(ScreenModel, LeavingTheAlternateScreenBringsBackTheMainOne) {
+    ScreenModel model(5, 10);
+    model.write("main");
+    model.write("\x1b[?1049h");
+    EXPECT_TRUE(model.altScreen());
+    EXPECT_EQ(model.cell(0, 0).chars[0], U' ') << "the alternate screen starts blank";
+    model.write("\x1b[Halt\x1b[3;3H");
+    model.write("\x1b[?1049l");
+    EXPECT_FALSE(model.altScreen());
+    EXPECT_EQ(model.cell(0, 0).chars[0], U'm');
+    EXPECT_EQ(model.cell(0, 3).chars[0], U'n');
+    EXPECT_EQ(model.cursor().col, 4) << "the cursor saved on the way in";
+}
+
+TEST(ScreenModel, ShrinkingKeepsTheCursorsRowAndGrowingAddsBlanks) {
+    ScreenModel model(10, 20);
+    for (int i = 0; i < 10; ++i) model.write(std::string(1, char('a' + i)) + (i < 9 ? "\r\n" : ""));
+    model.resize(4, 8);
+    EXPECT_EQ(model.rows(), 4);
+    EXPECT_EQ(model.cols(), 8);
+    EXPECT_EQ(model.cursor().row, 3);
+    EXPECT_EQ(model.cell(3, 0).chars[0], U'j');
+    EXPECT_EQ(model.cell(0, 0).chars[0], U'g');
+    model.resize(6, 30);
+    EXPECT_EQ(model.cell(3, 0).chars[0], U'j');
+    EXPECT_EQ(model.cell(5, 29).chars[0], U' ');
+    EXPECT_TRUE(model.takeDamage().any());
+}
+
+TEST(ScreenModel, ASequenceSplitBetweenWritesIsCarriedOver) {
+    ScreenModel model(5, 10);
+    model.write("\x1b[3");
+    model.write("1mr\xe2\x82");
+    model.write("\xac");
+    EXPECT_EQ(model.cell(0, 0).style.fg, Color::indexed(1));
+    EXPECT_EQ(model.cell(0, 1).chars[0], U'\u20ac');
+    model.write("\xf0");
+    model.write("\x9f");
+    model.write("\x98");
+    EXPECT_EQ(model.cursor().col, 2) << "nothing drawn while the character is incomplete";
+    model.write("\x80x\xc3");
+    model.write("\xa9");
+    EXPECT_EQ(model.cell(0, 2).chars[0], U'\U0001F600');
+    EXPECT_EQ(model.cell(0, 4).chars[0], U'x');
+    EXPECT_EQ(model.cell(0, 5).chars[0], U'\u00e9');
+    model.write("\xe2z");
+    EXPECT_EQ(model.cell(0, 6).chars[0], U'\ufffd') << "a broken character stays broken";
+    EXPECT_EQ(model.cell(0, 7).chars[0], U'z');
+}
+
+}  // namespace
