@@ -1,6 +1,7 @@
 // ASCII stand-ins for characters a help source may hold when the Help file,
 // whose text is 7-bit, cannot: accented Latin letters lose their accents,
-// typographic punctuation becomes its plain form.
+// typographic punctuation becomes its plain form, lines and corners of box
+// drawing become -, | and +.
 #pragma once
 
 namespace helpdata {

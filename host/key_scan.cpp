@@ -2,7 +2,7 @@
 
 #include "platform/controls.h"
 #include "platform/scan_codes.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 
 namespace host {
 namespace {
@@ -162,18 +162,18 @@ HotKeyReach hotKeyReach(HotKey hotKey, bool kitty, TerminalFamily family) {
     if (kitty) return HotKeyReach::Reported;
     uint16_t mask = hotKey.shiftMask;
     auto code = uint8_t(hotKey.scanCode);
-    bool either = mask >= startup::HOT_EITHER_SHIFT;
-    bool shift = either || (mask & (startup::HOT_LEFT_SHIFT | startup::HOT_RIGHT_SHIFT));
+    bool either = mask >= program::HOT_EITHER_SHIFT;
+    bool shift = either || (mask & (program::HOT_LEFT_SHIFT | program::HOT_RIGHT_SHIFT));
     if (code == 0) return mask ? HotKeyReach::NeedsBareShiftKeys : HotKeyReach::Reported;
-    if (!either && (mask & startup::HOT_RIGHT_SHIFT)) return HotKeyReach::NeedsRightShift;
+    if (!either && (mask & program::HOT_RIGHT_SHIFT)) return HotKeyReach::NeedsRightShift;
     int function = functionKeyIndex(code);
     if (function >= 0) {
-        bool clash = family == TerminalFamily::Rxvt && function < 2 && shift && !(mask & startup::HOT_CTRL);
+        bool clash = family == TerminalFamily::Rxvt && function < 2 && shift && !(mask & program::HOT_CTRL);
         return clash ? HotKeyReach::SentAsAnotherKey : HotKeyReach::Reported;
     }
     // xterm sends Ctrl with a letter as a control character, the same with
     // Shift or without, and Ctrl+I and Ctrl+M as Tab and Enter.
-    bool ctrl = mask & startup::HOT_CTRL;
+    bool ctrl = mask & program::HOT_CTRL;
     bool tabOrEnter = code == scanCodeOf(Key::I) || code == scanCodeOf(Key::M);
     if (ctrl && (shift || tabOrEnter)) return HotKeyReach::SentAsAnotherKey;
     return HotKeyReach::Reported;

@@ -16,7 +16,7 @@
 #include "platform/controls.h"
 #include "platform/dos_state.h"
 #include "platform/queued_events.h"
-#include "startup/patch_block.h"
+#include "program/patch_block.h"
 #include "startup/program_image.h"
 
 namespace host {
@@ -29,7 +29,7 @@ constexpr std::chrono::milliseconds QUERY_WAIT{1000};
 HotKey residentHotKey() {
     for (const platform::ProcessRecord& record : platform::machine().dos->processes) {
         if (!record.resident) continue;
-        const startup::PatchBlock& block = platform::recordAt<startup::PatchBlock>(record.dataSegment, 0);
+        const program::PatchBlock& block = platform::recordAt<program::PatchBlock>(record.dataSegment, 0);
         return {block.hotKey.shiftMask, block.hotKey.scanCode};
     }
     return {};

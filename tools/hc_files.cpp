@@ -3,10 +3,13 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <cstring>
 #include <sstream>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "tools/hc_report.h"
 
 namespace hc {
 
@@ -91,6 +94,16 @@ std::optional<std::filesystem::path> findHdxFor(const std::filesystem::path& hel
         }
     }
     return named;
+}
+
+bool writePair(const helpdata::HelpFiles& files, const std::filesystem::path& help, const std::filesystem::path& hdx) {
+    for (const auto& [path, bytes] : {std::pair{help, &files.help}, std::pair{hdx, &files.hdx}}) {
+        if (!writeFileInPlace(path, *bytes)) {
+            reportFile(path, std::string("cannot write: ") + std::strerror(errno));
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace hc

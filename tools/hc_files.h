@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "helpdata/help_writer.h"
+
 namespace hc {
 
 // The whole file, or none when it cannot be read.
@@ -22,5 +24,9 @@ std::optional<std::filesystem::path> hdxNameFor(const std::filesystem::path& hel
 // The index beside an existing Help file: hdxNameFor, or when that does not
 // exist, the file of the same folder whose name differs from it only in case.
 std::optional<std::filesystem::path> findHdxFor(const std::filesystem::path& helpPath);
+
+// Writes both files of a pair with writeFileInPlace; false after reporting
+// the one that could not be written.
+bool writePair(const helpdata::HelpFiles& files, const std::filesystem::path& help, const std::filesystem::path& hdx);
 
 }  // namespace hc

@@ -13,35 +13,55 @@
 #include "helpdata/help_source.h"
 #include "helpdata/help_writer.h"
 #include "tools/hc_files.h"
+#include "tools/hc_man.h"
+#include "tools/hc_report.h"
 #include "tools/hc_topic.h"
 
 namespace {
+
+using hc::report;
+using hc::reportFile;
 
 constexpr int EXIT_FINE = 0;
 constexpr int EXIT_FAULTS = 1;
 constexpr int EXIT_USAGE = 2;
 
-constexpr char USAGE[] = R"(usage: dizerod-hc SOURCE -o NAME.HLP [--hdx PATH] [--transliterate]
-       dizerod-hc --check NAME.HLP [--hdx PATH]
-       dizerod-hc --dump NAME.HLP [--hdx PATH]
-       dizerod-hc --topic KEY NAME.HLP [--hdx PATH]
-       dizerod-hc --record N NAME.HLP [--hdx PATH]
+constexpr char VERSION[] = "dizerod-hc (dizerod) " DIZEROD_VERSION "\n";
+
+constexpr char USAGE[] = R"(Usage: dizerod-hc SOURCE -o NAME.HLP [--hdx PATH] [--transliterate]
+  or:  dizerod-hc --man SECTIONS -o NAME.HLP [--man-path DIR]...
+                  [--man-pages LIST] [--jobs N] [--verbose] [--hdx PATH]
+  or:  dizerod-hc --check NAME.HLP [--hdx PATH]
+  or:  dizerod-hc --dump NAME.HLP [--hdx PATH]
+  or:  dizerod-hc --topic KEY NAME.HLP [--hdx PATH]
+  or:  dizerod-hc --record N NAME.HLP [--hdx PATH]
 )";
 
 constexpr char HELP[] = R"(
-Compiles a help source into a Help file and its index (NAME.HDX beside
-NAME.HLP, each letter of the extension in the case given, or --hdx PATH).
+Compiles a help source, or manual pages, into a Help file and its index
+(NAME.HDX beside NAME.HLP, each letter of the extension in the case given,
+or --hdx PATH), and checks and shows compiled pairs.
 
-  -o NAME.HLP      write the Help file and its index from SOURCE
-  --transliterate  read SOURCE as UTF-8 and store accented letters and
-                   typographic punctuation as their nearest ASCII
-  --check          verify a pair: whole records, keys of 1 to 19 word
-                   characters in order, offsets at line starts, line limits
-  --dump           list the records: number, key, offset, end rule
-  --topic KEY      print the topic of the first record for KEY, as the
-                   viewer shows it (seven lines at least, then its end rule)
-  --record N       the same for record N
-  --hdx PATH       the index, when it is not beside the Help file
+  -o NAME.HLP          write the Help file and its index
+      --transliterate  read SOURCE as UTF-8 and store accented letters,
+                       typographic punctuation and box drawing as ASCII
+      --man SECTIONS   make the pair from the manual pages of SECTIONS
+                       (3, or 2,3): one topic a page, formatted by man at
+                       the window's width, every name of its NAME line a key
+      --man-path DIR   a folder holding man1/, man2/...; may be repeated
+                       (default: the folders that manpath prints)
+      --man-pages LIST only the pages of these names (printf,open)
+  -j, --jobs N         pages formatted at once (default: one a processor)
+      --verbose        name every page that failed and every name left out
+      --check          verify a pair: whole records, keys of 1 to 19 word
+                       characters in order, offsets at line starts, line limits
+      --dump           list the records: number, key, offset, end rule
+      --topic KEY      print the topic of the first record for KEY, as the
+                       viewer shows it (seven lines at least, then to its end)
+      --record N       the same for record N
+      --hdx PATH       the index, when it is not beside the Help file
+  -h, --help           show this help and exit
+      --version        show the version and exit
 
 The source is plain text:
   %%KEY text          a heading line: starts a topic and gives an index
@@ -57,26 +77,31 @@ Tabs expand to stops of eight; trailing blanks are dropped; a line holds at
 most 75 characters, 7-bit ASCII without control characters. Lines before
 the first heading belong to no topic.
 
-Faults are reported as FILE:LINE:COL: message; in an index LINE is the
-record and COL the byte of the record. Exit status: 0 fine, 1 faults found
-or source refused, 2 usage.
+Faults are reported as dizerod-hc: FILE:LINE:COL: message; in an index LINE
+is the record and COL the byte of the record.
+
+Exit status: 0 fine, 1 faults found, source refused or no pages made,
+2 usage.
 )";
 
 int usage(const std::string& problem) {
-    if (!problem.empty()) std::fprintf(stderr, "dizerod-hc: %s\n", problem.c_str());
-    std::fputs(USAGE, stderr);
+    std::fprintf(stderr, "dizerod-hc: %s\nTry 'dizerod-hc --help' for more information.\n", problem.c_str());
     return EXIT_USAGE;
 }
 
-void report(const std::filesystem::path& file, int line, int column, const std::string& message) {
-    std::fprintf(stderr, "%s:%d:%d: %s\n", file.string().c_str(), line, column, message.c_str());
+// The items of a comma-separated list, empty ones dropped.
+std::vector<std::string> splitList(const std::string& list) {
+    std::vector<std::string> items;
+    for (size_t from = 0; from <= list.size();) {
+        size_t comma = list.find(',', from);
+        if (comma == std::string::npos) comma = list.size();
+        if (comma > from) items.push_back(list.substr(from, comma - from));
+        from = comma + 1;
+    }
+    return items;
 }
 
-void reportFile(const std::filesystem::path& file, const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n", file.string().c_str(), message.c_str());
-}
-
-enum class Command { Compile, Check, Dump, Topic, Record };
+enum class Command { Compile, Man, Check, Dump, Topic, Record };
 
 struct Arguments {
     Command command = Command::Compile;
@@ -84,7 +109,9 @@ struct Arguments {
     std::string output;  // -o
     std::string hdx;     // --hdx
     std::string key;     // --topic KEY or --record N
+    std::string manOption;  // the last option given that only --man takes
     bool transliterate = false;
+    hc::ManArguments man;  // --man and its options
 };
 
 // The arguments, or the usage problem.
@@ -92,25 +119,72 @@ std::optional<Arguments> parseArguments(int argc, char** argv, std::string& prob
     Arguments args;
     bool commandGiven = false;
     auto setCommand = [&](Command command) {
-        if (commandGiven) problem = "give one of --check, --dump, --topic and --record";
+        if (commandGiven) problem = "give one of --man, --check, --dump, --topic and --record";
         commandGiven = true;
         args.command = command;
     };
+    bool optionsEnded = false;
     for (int i = 1; i < argc && problem.empty(); i++) {
-        const std::string arg = argv[i];
+        std::string arg = argv[i];
+        // --name=value stands for --name value.
+        std::optional<std::string> attached;
+        if (!optionsEnded && arg.compare(0, 2, "--") == 0 && arg.find('=') != std::string::npos) {
+            attached = arg.substr(arg.find('=') + 1);
+            arg.resize(arg.find('='));
+        }
         auto value = [&](std::string& into) {
-            if (i + 1 >= argc) {
-                problem = arg + " needs a value";
-                return;
+            if (attached) {
+                into = *attached;
+                attached.reset();
+            } else if (i + 1 >= argc) {
+                problem = "option " + arg + " needs a value";
+            } else {
+                into = argv[++i];
             }
-            into = argv[++i];
         };
-        if (arg == "-o") {
+        if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+            if (args.input.empty()) {
+                args.input = arg;
+            } else {
+                problem = "one file only, not also " + arg;
+            }
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "-o") {
             value(args.output);
         } else if (arg == "--hdx") {
             value(args.hdx);
         } else if (arg == "--transliterate") {
             args.transliterate = true;
+        } else if (arg == "--man") {
+            setCommand(Command::Man);
+            std::string sections;
+            value(sections);
+            args.man.sections = splitList(sections);
+            if (problem.empty() && args.man.sections.empty()) problem = "--man needs sections, such as 3 or 2,3";
+        } else if (arg == "--man-path") {
+            std::string folder;
+            value(folder);
+            args.man.paths.emplace_back(folder);
+            args.manOption = arg;
+        } else if (arg == "--man-pages") {
+            std::string pages;
+            value(pages);
+            args.man.pages = splitList(pages);
+            args.manOption = arg;
+        } else if (arg == "-j" || arg == "--jobs") {
+            std::string jobs;
+            value(jobs);
+            char* end = nullptr;
+            const long n = std::strtol(jobs.c_str(), &end, 10);
+            if (problem.empty() && (jobs.empty() || *end != '\0' || n < 1 || n > 1024)) {
+                problem = "--jobs needs a number from 1 to 1024, not " + jobs;
+            }
+            args.man.jobs = int(n);
+            args.manOption = arg;
+        } else if (arg == "--verbose") {
+            args.man.verbose = true;
+            args.manOption = arg;
         } else if (arg == "--check") {
             setCommand(Command::Check);
         } else if (arg == "--dump") {
@@ -121,16 +195,26 @@ std::optional<Arguments> parseArguments(int argc, char** argv, std::string& prob
         } else if (arg == "--record") {
             setCommand(Command::Record);
             value(args.key);
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            problem = "unknown option " + arg;
-        } else if (args.input.empty()) {
-            args.input = arg;
         } else {
-            problem = "one file only, not also " + arg;
+            problem = "unknown option " + arg;
         }
+        if (problem.empty() && attached) problem = "option " + arg + " takes no value";
     }
     if (!problem.empty()) return std::nullopt;
-    if (args.input.empty()) {
+    if (args.command == Command::Man) {
+        if (!args.input.empty()) {
+            problem = "--man makes the pair from manual pages, not from " + args.input;
+        } else if (args.output.empty()) {
+            problem = "-o NAME.HLP is needed with --man";
+        } else if (args.transliterate) {
+            problem = "--man transliterates always; --transliterate belongs to a source";
+        }
+        if (!problem.empty()) return std::nullopt;
+        return args;
+    }
+    if (!args.manOption.empty()) {
+        problem = args.manOption + " belongs to --man";
+    } else if (args.input.empty()) {
         problem = args.command == Command::Compile ? "no source given" : "no Help file given";
     } else if (args.command == Command::Compile && args.output.empty()) {
         problem = "-o NAME.HLP is needed to compile";
@@ -141,15 +225,20 @@ std::optional<Arguments> parseArguments(int argc, char** argv, std::string& prob
     return args;
 }
 
+// The index to write beside the Help file of -o, or none after reporting.
+std::optional<std::filesystem::path> outputIndex(const Arguments& args) {
+    if (!args.hdx.empty()) return std::filesystem::path(args.hdx);
+    const auto named = hc::hdxNameFor(args.output);
+    if (!named) usage("cannot name the index beside " + args.output + ": give --hdx PATH");
+    return named;
+}
+
 int compile(const Arguments& args) {
     const std::filesystem::path source = args.input;
     const std::filesystem::path help = args.output;
-    std::filesystem::path hdx = args.hdx;
-    if (hdx.empty()) {
-        const auto named = hc::hdxNameFor(help);
-        if (!named) return usage("cannot name the index beside " + args.output + ": give --hdx PATH");
-        hdx = *named;
-    }
+    const auto index = outputIndex(args);
+    if (!index) return EXIT_USAGE;
+    const std::filesystem::path hdx = *index;
     const auto text = hc::readWholeFile(source);
     if (!text) {
         reportFile(source, std::string("cannot read: ") + std::strerror(errno));
@@ -159,13 +248,7 @@ int compile(const Arguments& args) {
     for (const helpdata::SourceError& error : parsed.errors) report(source, error.line, error.column, error.message);
     if (!parsed.errors.empty()) return EXIT_FAULTS;
     const helpdata::HelpFiles files = helpdata::buildHelpFiles(parsed.topics);
-    for (const auto& [path, bytes] : {std::pair{help, &files.help}, std::pair{hdx, &files.hdx}}) {
-        if (!hc::writeFileInPlace(path, *bytes)) {
-            reportFile(path, std::string("cannot write: ") + std::strerror(errno));
-            return EXIT_FAULTS;
-        }
-    }
-    return EXIT_FINE;
+    return hc::writePair(files, help, hdx) ? EXIT_FINE : EXIT_FAULTS;
 }
 
 struct LoadedPair {
@@ -237,10 +320,14 @@ int showTopic(const Arguments& args, const LoadedPair& pair) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; i++) {
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; i++) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(USAGE, stdout);
             std::fputs(HELP, stdout);
+            return EXIT_FINE;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs(VERSION, stdout);
             return EXIT_FINE;
         }
     }
@@ -248,6 +335,11 @@ int main(int argc, char** argv) {
     const auto args = parseArguments(argc, argv, problem);
     if (!args) return usage(problem);
     if (args->command == Command::Compile) return compile(*args);
+    if (args->command == Command::Man) {
+        const auto hdx = outputIndex(*args);
+        if (!hdx) return EXIT_USAGE;
+        return hc::buildFromManPages(args->man, args->output, *hdx);
+    }
     int exitCode = EXIT_FINE;
     const auto pair = loadPair(*args, exitCode);
     if (!pair) return exitCode;

@@ -10,8 +10,9 @@
 #include "platform/dos_state.h"
 #include "platform/dos_kernel.h"
 #include "session_pc.h"
+#include "platform/process.h"
+#include "program/patch_block.h"
 #include "startup/initial_data.h"
-#include "startup/patch_block.h"
 
 namespace {
 
@@ -60,9 +61,9 @@ TEST(SecondStart, OptionsOfARefusedStartAreStoredInTheExecutableNotInTheResident
     EXPECT_NE(answer.output.find("Screen type : COLOUR"), std::string::npos) << answer.output;
     EXPECT_NE(answer.output.find("patched OK"), std::string::npos) << answer.output;
     EXPECT_NE(answer.output.find("already loaded"), std::string::npos) << answer.output;
-    std::vector<uint8_t> stored = startup::loadPatchBlock(session.exe.string());
-    ASSERT_GE(stored.size(), sizeof(startup::PatchBlock));
-    EXPECT_EQ(uint16_t(reinterpret_cast<const startup::PatchBlock*>(stored.data())->screenSegment), startup::SCREEN_COLOUR);
+    std::vector<uint8_t> stored = startup::loadPatchBlock(platform::executableReader(session.exe.string()));
+    ASSERT_GE(stored.size(), sizeof(program::PatchBlock));
+    EXPECT_EQ(uint16_t(reinterpret_cast<const program::PatchBlock*>(stored.data())->screenSegment), program::SCREEN_COLOUR);
     // A start after a removal installs with what was stored.
     EXPECT_EQ(session.start({"-R"}).exitCode, 0);
     EXPECT_NE(session.start({}).output.find("Screen type : COLOUR"), std::string::npos);

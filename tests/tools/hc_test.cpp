@@ -112,7 +112,7 @@ TEST_F(HcTest, CompilesChecksDumpsAndShowsTopics) {
     }
     HcRun missing = hc("--topic PUTS Help.Hlp");
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "Help.Hdx: no record has the key PUTS\n");
+    EXPECT_EQ(missing.err, "dizerod-hc: Help.Hdx: no record has the key PUTS\n");
 }
 
 TEST_F(HcTest, NamesTheIndexInTheCaseOfTheExtension) {
@@ -138,19 +138,19 @@ TEST_F(HcTest, RefusesASourceWithFileLineAndColumnAndWritesNothing) {
     HcRun refused = hc("bad.txt -o old.hlp");
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err,
-              "bad.txt:3:6: key \"BAD,KEY\" holds ',', which is not a word character (letters, digits and _-.#+)\n"
-              "bad.txt:4:76: line is 76 characters long; a line holds at most 75\n");
+              "dizerod-hc: bad.txt:3:6: key \"BAD,KEY\" holds ',', which is not a word character (letters, digits and _-.#+)\n"
+              "dizerod-hc: bad.txt:4:76: line is 76 characters long; a line holds at most 75\n");
     EXPECT_EQ(readFile(dir / "old.hlp"), "kept");
     EXPECT_FALSE(fs::exists(dir / "old.hdx"));
 
     writeFile(dir / "utf8.txt", "%%A\nna\xC3\xAFve\n");
-    EXPECT_EQ(hc("utf8.txt -o u.hlp").err, "utf8.txt:2:3: byte 0xC3 is outside 7-bit ASCII\n");
+    EXPECT_EQ(hc("utf8.txt -o u.hlp").err, "dizerod-hc: utf8.txt:2:3: byte 0xC3 is outside 7-bit ASCII\n");
     EXPECT_EQ(hc("utf8.txt -o u.hlp --transliterate").status, 0);
     EXPECT_EQ(hc("--topic A u.hlp").out, "%%A\nnaive\n");
 
     HcRun unreadable = hc("absent.txt -o x.hlp");
     EXPECT_EQ(unreadable.status, 1);
-    EXPECT_EQ(unreadable.err, "absent.txt: cannot read: No such file or directory\n");
+    EXPECT_EQ(unreadable.err, "dizerod-hc: absent.txt: cannot read: No such file or directory\n");
 }
 
 TEST_F(HcTest, CheckFailsADamagedCopyWithAClearMessage) {
@@ -164,13 +164,13 @@ TEST_F(HcTest, CheckFailsADamagedCopyWithAClearMessage) {
         std::string err;
     } cases[] = {
         {"truncated index", [](std::string&, std::string& x) { x.resize(x.size() - 1); },
-         "bad.hdx:3:1: record 3: the last 27 bytes of the index are not a whole record\n"},
+         "dizerod-hc: bad.hdx:3:1: record 3: the last 27 bytes of the index are not a whole record\n"},
         {"unsorted keys", [](std::string&, std::string& x) { std::swap(x[6], x[HDX_RECORD_SIZE + 6]); },
-         "bad.hdx:2:7: record 2: key \"ARINTF\" is out of order: it sorts before \"PBS\" of record 1\n"},
+         "dizerod-hc: bad.hdx:2:7: record 2: key \"ARINTF\" is out of order: it sorts before \"PBS\" of record 1\n"},
         {"offset not at a line start", [](std::string&, std::string& x) { x[HDX_RECORD_SIZE * 2 + 2]++; },
-         "bad.hdx:3:3: record 3: topic offset 38 is not at a line start, inside line 5\n"},
+         "dizerod-hc: bad.hdx:3:3: record 3: topic offset 38 is not at a line start, inside line 5\n"},
         {"line too long", [](std::string& h, std::string&) { h.insert(h.size() - 2, std::string(80, 'x')); },
-         "bad.hlp:6:81: line is 86 bytes long with its line end; a line holds at most 80\n"},
+         "dizerod-hc: bad.hlp:6:81: line is 86 bytes long with its line end; a line holds at most 80\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,19 +184,51 @@ TEST_F(HcTest, CheckFailsADamagedCopyWithAClearMessage) {
     }
 }
 
-TEST_F(HcTest, UsageErrorsExitWith2) {
+TEST_F(HcTest, UsageErrorsExitWith2AndPointAtHelp) {
     writeFile(dir / "s.txt", "%%A\n");
-    const char* cases[] = {"", "s.txt", "s.txt -o", "s.txt -o x.hlp --bogus", "--check", "s.txt -o x.txt",
-                           "--check --dump x.hlp", "--check x.hlp -o y.hlp", "--topic"};
-    for (const char* arguments : cases) {
-        SCOPED_TRACE(arguments);
-        HcRun run = hc(arguments);
+    const struct {
+        const char* arguments;
+        const char* problem;
+    } cases[] = {
+        {"", "no source given"},
+        {"s.txt", "-o NAME.HLP is needed to compile"},
+        {"s.txt -o", "option -o needs a value"},
+        {"s.txt -o x.hlp --bogus", "unknown option --bogus"},
+        {"--check", "no Help file given"},
+        {"s.txt -o x.txt", "cannot name the index beside x.txt: give --hdx PATH"},
+        {"--check --dump x.hlp", "give one of --man, --check, --dump, --topic and --record"},
+        {"--check x.hlp -o y.hlp", "-o and --transliterate belong to compiling"},
+        {"--topic", "option --topic needs a value"},
+        {"--check=x.hlp", "option --check takes no value"},
+        {"--man 3", "-o NAME.HLP is needed with --man"},
+        {"--man= -o x.hlp", "--man needs sections, such as 3 or 2,3"},
+        {"--man 3 s.txt -o x.hlp", "--man makes the pair from manual pages, not from s.txt"},
+        {"s.txt -o x.hlp --man-path /usr/share/man", "--man-path belongs to --man"},
+        {"--man 3 -o x.hlp --jobs 0", "--jobs needs a number from 1 to 1024, not 0"},
+        {"--man 3 -o x.hlp --transliterate", "--man transliterates always; --transliterate belongs to a source"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        HcRun run = hc(c.arguments);
         EXPECT_EQ(run.status, 2);
-        EXPECT_NE(run.err.find("usage: dizerod-hc"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err, std::string("dizerod-hc: ") + c.problem +
+                               "\nTry 'dizerod-hc --help' for more information.\n");
     }
-    HcRun help = hc("--help");
-    EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("{rule=1}"), std::string::npos);
+    for (const char* option : {"--help", "-h"}) {
+        HcRun help = hc(option);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out.rfind("Usage: dizerod-hc SOURCE -o NAME.HLP", 0), 0u) << help.out;
+        EXPECT_NE(help.out.find("{rule=1}"), std::string::npos);
+        EXPECT_NE(help.out.find("--man SECTIONS"), std::string::npos);
+    }
+    HcRun version = hc("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("dizerod-hc (dizerod) ", 0), 0u) << version.out;
+    // After --, a name that looks like an option is a file.
+    writeFile(dir / "--help", "%%B\n");
+    EXPECT_EQ(hc("-o y.hlp -- --help").status, 0);
+    EXPECT_EQ(hc("--hdx=other.idx -o z.hlp s.txt").status, 0);
+    EXPECT_TRUE(fs::exists(dir / "other.idx"));
 }
 
 TEST_F(HcTest, BundledHelpFilePassesTheCheck) {

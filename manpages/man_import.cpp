@@ -1,0 +1,201 @@
+#include "manpages/man_import.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include <sched.h>
+
+#include "helpdata/help_records.h"
+#include "manpages/formatter_output.h"
+#include "manpages/formatter_run.h"
+#include "manpages/page_files.h"
+#include "manpages/page_topic.h"
+
+namespace manpages {
+
+namespace {
+
+constexpr auto PROGRESS_INTERVAL = std::chrono::milliseconds(100);
+
+struct Rendered {
+    bool ok = false;
+    PlainText text;
+    std::string problem;
+};
+
+int processorCount() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// Every page rendered and cleaned, each into its own slot, by a pool of
+// threads that each run one formatter at a time.
+std::vector<Rendered> renderAll(const std::vector<ManPage>& pages, int width, int jobs,
+                                const ImportProgress& progress) {
+    std::vector<Rendered> rendered(pages.size());
+    std::atomic<size_t> next{0};
+    std::atomic<int> done{0};
+    std::mutex lock;
+    std::condition_variable finished;
+    auto work = [&] {
+        for (size_t i; (i = next++) < pages.size();) {
+            const Rendering r = renderPage(pages[i].file.path, pages[i].file.root, width);
+            Rendered& slot = rendered[i];
+            if (r.ok) {
+                slot.text = plainFormatterText(r.text, width);
+                slot.ok = !slot.text.lines.empty();
+                if (!slot.ok) slot.problem = "the formatter wrote no text";
+            } else {
+                slot.problem = r.problem;
+            }
+            done++;
+            std::lock_guard<std::mutex> held(lock);
+            finished.notify_one();
+        }
+    };
+    const int threads = std::min<int>(jobs > 0 ? jobs : processorCount(), std::max<int>(1, int(pages.size())));
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; t++) pool.emplace_back(work);
+    {
+        std::unique_lock<std::mutex> held(lock);
+        while (done < int(pages.size())) {
+            finished.wait_for(held, PROGRESS_INTERVAL);
+            if (progress) {
+                held.unlock();
+                progress(done, int(pages.size()));
+                held.lock();
+            }
+        }
+    }
+    for (std::thread& t : pool) t.join();
+    if (progress) progress(int(pages.size()), int(pages.size()));
+    return rendered;
+}
+
+std::string pageName(const ManPage& page) { return page.file.name + "(" + page.file.section + ")"; }
+
+bool sameLetters(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); i++) {
+        if (std::toupper(uint8_t(a[i])) != std::toupper(uint8_t(b[i]))) return false;
+    }
+    return true;
+}
+
+// Pages whose text is another's (a .so request, or a copy) join that page
+// as aliases; the page the header names keeps the topic.
+void foldCopies(std::vector<ManPage>& pages, std::vector<Rendered>& rendered, int& aliases) {
+    std::map<std::vector<std::string>, size_t> byText;
+    for (size_t i = 0; i < pages.size(); i++) {
+        if (!rendered[i].ok) continue;
+        const auto [at, added] = byText.emplace(rendered[i].text.lines, i);
+        if (added) continue;
+        size_t keep = at->second, drop = i;
+        const std::string title = headerTitle(rendered[keep].text);
+        if (!sameLetters(pages[keep].file.name, title) && sameLetters(pages[drop].file.name, title)) {
+            std::swap(keep, drop);
+            at->second = keep;
+        }
+        ManPage& kept = pages[keep];
+        kept.aliases.push_back(pages[drop].file.name);
+        kept.aliases.insert(kept.aliases.end(), pages[drop].aliases.begin(), pages[drop].aliases.end());
+        aliases += 1 + int(pages[drop].aliases.size());
+        pages[drop].aliases.clear();
+        rendered[drop].ok = false;
+        rendered[drop].problem.clear();  // folded, not failed
+    }
+}
+
+std::string plural(int n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+ImportResult importManPages(const ImportRequest& request, const ImportProgress& progress) {
+    ImportResult result;
+    PageList list = findPages(request.roots, request.sections, request.only);
+    result.missing = list.missing;
+    result.counts.files = list.files;
+    result.counts.pages = int(list.pages.size());
+    for (const ManPage& page : list.pages) result.counts.aliases += int(page.aliases.size());
+    if (list.pages.empty()) {
+        result.error = "no manual pages found";
+        return result;
+    }
+    std::vector<Rendered> rendered = renderAll(list.pages, request.width, request.jobs, progress);
+    foldCopies(list.pages, rendered, result.counts.aliases);
+
+    std::vector<helpdata::TopicSource> topics;
+    for (size_t i = 0; i < list.pages.size(); i++) {
+        const ManPage& page = list.pages[i];
+        if (!rendered[i].ok) {
+            if (rendered[i].problem.empty()) continue;
+            result.counts.failed++;
+            result.failures.push_back(pageName(page) + ": " + rendered[i].problem);
+            continue;
+        }
+        const PageTopic topic = pageTopic(page.file.name, page.file.section, page.aliases, rendered[i].text,
+                                          request.width);
+        result.counts.tooLong += int(topic.keys.tooLong.size());
+        result.counts.notWords += int(topic.keys.notWords.size());
+        for (const std::string& name : topic.keys.tooLong)
+            result.leftOut.push_back(pageName(page) + ": \"" + name + "\" is longer than a key");
+        for (const std::string& name : topic.keys.notWords)
+            result.leftOut.push_back(pageName(page) + ": \"" + name + "\" holds characters a key cannot");
+        if (topic.keys.keys.empty()) {
+            result.counts.nameless++;
+            result.leftOut.push_back(pageName(page) + ": no name that can be a key, page left out");
+            continue;
+        }
+        result.counts.unmapped += rendered[i].text.unmapped;
+        helpdata::TopicSource source;
+        for (const std::string& key : topic.keys.keys) source.keys.push_back({key, 0});
+        source.lines = topic.lines;
+        result.counts.keys += int(source.keys.size());
+        topics.push_back(std::move(source));
+    }
+    result.counts.topics = int(topics.size());
+    if (topics.empty()) {
+        result.error = "no page gave a topic";
+        return result;
+    }
+    if (result.counts.keys > helpdata::HDX_MAX_RECORDS) {
+        result.error = "the pages give " + std::to_string(result.counts.keys) + " keys; an index holds at most " +
+                       std::to_string(helpdata::HDX_MAX_RECORDS);
+        return result;
+    }
+    try {
+        result.files = helpdata::buildHelpFiles(topics);
+    } catch (const std::invalid_argument& error) {
+        result.error = error.what();
+    }
+    return result;
+}
+
+std::string importSummary(const ImportResult& result) {
+    const ImportCounts& c = result.counts;
+    std::string line = plural(c.files, "page file", "page files") + " (" + plural(c.aliases, "alias", "aliases") +
+                       "), " + plural(c.topics, "topic", "topics") + ", " + plural(c.keys, "key", "keys");
+    std::vector<std::string> skipped;
+    if (c.failed) skipped.push_back(plural(c.failed, "page failed to render", "pages failed to render"));
+    if (c.nameless) skipped.push_back(plural(c.nameless, "page without a usable name", "pages without a usable name"));
+    if (c.tooLong) skipped.push_back(plural(c.tooLong, "name longer than a key", "names longer than a key"));
+    if (c.notWords) skipped.push_back(plural(c.notWords, "name with other characters", "names with other characters"));
+    if (!result.missing.empty())
+        skipped.push_back(plural(int(result.missing.size()), "page not found", "pages not found"));
+    line += "; skipped: " + (skipped.empty() ? std::string("none") : std::string());
+    for (size_t i = 0; i < skipped.size(); i++) line += (i ? ", " : "") + skipped[i];
+    if (c.unmapped) line += "; " + plural(c.unmapped, "character", "characters") + " without ASCII shown as ?";
+    return line;
+}
+
+}  // namespace manpages

@@ -1,0 +1,129 @@
+#include "manpages/page_files.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "manpages/formatter_run.h"
+
+namespace manpages {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* COMPRESSION[] = {".gz", ".bz2", ".xz", ".lzma", ".Z", ".zst", ".lz"};
+
+// The folder of a section: man3 for 3, 3p and 3type; mann for n.
+std::string folderOf(const std::string& section) {
+    size_t digits = 0;
+    while (digits < section.size() && section[digits] >= '0' && section[digits] <= '9') digits++;
+    return "man" + (digits > 0 ? section.substr(0, digits) : section);
+}
+
+// Name and section of a page file name, none when it is no page's name.
+std::optional<std::pair<std::string, std::string>> splitFileName(std::string file) {
+    for (const char* suffix : COMPRESSION) {
+        const std::string s = suffix;
+        if (file.size() > s.size() && file.compare(file.size() - s.size(), s.size(), s) == 0) {
+            file.resize(file.size() - s.size());
+            break;
+        }
+    }
+    const size_t dot = file.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == file.size()) return std::nullopt;
+    return std::pair{file.substr(0, dot), file.substr(dot + 1)};
+}
+
+bool pageOrder(const PageFile& a, const PageFile& b) {
+    if (a.section != b.section) return a.section < b.section;
+    return a.name < b.name;
+}
+
+}  // namespace
+
+PageList findPages(const std::vector<fs::path>& roots, const std::vector<std::string>& sections,
+                   const std::vector<std::string>& only) {
+    PageList list;
+    std::vector<PageFile> files;
+    std::set<std::pair<std::string, std::string>> seen;  // name and section
+    std::set<fs::path> paths;
+    const std::set<std::string> wanted(only.begin(), only.end());
+    std::set<std::string> found;
+    for (const fs::path& root : roots) {
+        for (const std::string& section : sections) {
+            std::error_code error;
+            const fs::path folder = root / folderOf(section);
+            std::vector<fs::path> entries;
+            for (const auto& entry : fs::directory_iterator(folder, error)) entries.push_back(entry.path());
+            std::sort(entries.begin(), entries.end());
+            for (const fs::path& path : entries) {
+                const auto split = splitFileName(path.filename().string());
+                if (!split || split->second.compare(0, section.size(), section) != 0) continue;
+                if (!wanted.empty() && !wanted.count(split->first)) continue;
+                if (fs::is_directory(path, error) || !paths.insert(path).second) continue;
+                if (!seen.insert(*split).second) continue;
+                found.insert(split->first);
+                files.push_back({split->first, split->second, fs::absolute(path, error), fs::absolute(root, error)});
+            }
+        }
+    }
+    for (const std::string& name : only) {
+        if (!found.count(name)) list.missing.push_back(name);
+    }
+    list.files = int(files.size());
+    std::sort(files.begin(), files.end(), pageOrder);
+    // Links: files whose real path is the same file make one page, named
+    // after the real file when it was found too.
+    std::map<fs::path, size_t> byTarget;
+    std::vector<std::vector<const PageFile*>> groups;
+    for (const PageFile& file : files) {
+        std::error_code error;
+        fs::path target = fs::canonical(file.path, error);
+        if (error) target = file.path;  // a dangling link: its own page, which will fail
+        const auto [at, added] = byTarget.emplace(target, groups.size());
+        if (added) groups.emplace_back();
+        groups[at->second].push_back(&file);
+    }
+    for (auto& group : groups) {
+        auto real = std::find_if(group.begin(), group.end(), [](const PageFile* f) {
+            std::error_code error;
+            return !fs::is_symlink(f->path, error);
+        });
+        if (real != group.end()) std::rotate(group.begin(), real, real + 1);
+        ManPage page{*group.front(), {}};
+        if (real == group.end()) {
+            // Only links were found: the page is named after the file they lead to.
+            std::error_code error;
+            const auto target = splitFileName(fs::canonical(page.file.path, error).filename().string());
+            if (!error && target) {
+                page.aliases.push_back(page.file.name);
+                std::tie(page.file.name, page.file.section) = *target;
+            }
+        }
+        for (size_t i = 1; i < group.size(); i++) page.aliases.push_back(group[i]->name);
+        list.pages.push_back(std::move(page));
+    }
+    std::sort(list.pages.begin(), list.pages.end(),
+              [](const ManPage& a, const ManPage& b) { return pageOrder(a.file, b.file); });
+    return list;
+}
+
+std::optional<std::vector<fs::path>> systemManPath() {
+    const ProcessOutput run = runCommand({"manpath"}, {}, {});
+    if (!run.started || run.exitStatus != 0) return std::nullopt;
+    std::vector<fs::path> roots;
+    std::string text = run.out;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    for (size_t from = 0; from <= text.size();) {
+        size_t colon = text.find(':', from);
+        if (colon == std::string::npos) colon = text.size();
+        if (colon > from) roots.emplace_back(text.substr(from, colon - from));
+        from = colon + 1;
+    }
+    if (roots.empty()) return std::nullopt;
+    return roots;
+}
+
+}  // namespace manpages

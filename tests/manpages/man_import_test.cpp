@@ -1,0 +1,108 @@
+// Manual pages of a test folder into a pair: names, links, sections, pages
+// that fail, and the same bytes whatever the number of formatters.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "helpdata/help_check.h"
+#include "manpages/man_import.h"
+#include "tests/manpages/man_folder.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+struct ManImportTest : ::testing::Test {
+    ManFolder first, second;
+
+    void SetUp() override {
+        first.page("printf.3", "printf, snprintf, a_name_that_is_much_too_long, op::x \\- formatted output conversion",
+                   "Writes \\fBoutput\\fP.");
+        first.page("printf.1", "printf \\- format and print data", "Prints ARGUMENTS.");
+        fs::create_symlink("printf.3", first.root / "man3/sprintf.3");
+        first.page("fprintf.3", ".so man3/printf.3\n");
+        first.page("broken.3", ".so man3/missing.3\n");
+        first.page("sched_get_priority_max.3", "sched_get_priority_max \\- too long a name", "x");
+        first.page("notes.txt", "not a page\n");
+        // Hidden by the first folder's page of the same name and section.
+        second.page("printf.3", "printf \\- the second folder's", "Never shown.");
+        second.page("extra.3type", "extra \\- a type", "A type.");
+    }
+
+    manpages::ImportResult import(int jobs, const Lines& only = {}) {
+        manpages::ImportRequest request;
+        request.roots = {first.root, second.root};
+        request.sections = {"1", "3"};
+        request.only = only;
+        request.jobs = jobs;
+        return manpages::importManPages(request);
+    }
+};
+
+TEST_F(ManImportTest, EveryNameIsAKeyAndAKeyOfTwoSectionsStepsInSectionOrder) {
+    const manpages::ImportResult result = import(2);
+    ASSERT_EQ(result.error, "");
+    EXPECT_EQ(recordHeadings(result.files.help, result.files.hdx),
+              (Lines{"extra: %%extra(3type) - a type",
+                     "fprintf: %%printf(3) - formatted output conversion",
+                     "printf: %%printf(1) - format and print data",
+                     "printf: %%printf(3) - formatted output conversion",
+                     "snprintf: %%printf(3) - formatted output conversion",
+                     "sprintf: %%printf(3) - formatted output conversion"}));
+    EXPECT_EQ(result.failures.size(), 1u);
+    EXPECT_EQ(result.failures.at(0).rfind("broken(3): the formatter wrote no text", 0), 0u) << result.failures.at(0);
+    EXPECT_EQ(result.leftOut,
+              (Lines{"printf(3): \"a_name_that_is_much_too_long\" is longer than a key",
+                     "printf(3): \"op::x\" holds characters a key cannot",
+                     "sched_get_priority_max(3): \"sched_get_priority_max\" is longer than a key",
+                     "sched_get_priority_max(3): no name that can be a key, page left out"}));
+    EXPECT_EQ(manpages::importSummary(result),
+              "7 page files (2 aliases), 3 topics, 6 keys; skipped: 1 page failed to render, "
+              "1 page without a usable name, 2 names longer than a key, 1 name with other characters");
+    EXPECT_TRUE(helpdata::checkHelpFiles(result.files.help, result.files.hdx).empty());
+    EXPECT_NE(result.files.help.find("Writes output."), std::string::npos);
+    EXPECT_EQ(result.files.help.find("Never shown"), std::string::npos);
+}
+
+TEST_F(ManImportTest, SamePagesGiveTheSameBytesWhateverTheJobs) {
+    const manpages::ImportResult one = import(1);
+    ASSERT_FALSE(one.files.help.empty());
+    for (int jobs : {3, 16}) {
+        SCOPED_TRACE(jobs);
+        const manpages::ImportResult many = import(jobs);
+        EXPECT_EQ(many.files.help, one.files.help);
+        EXPECT_EQ(many.files.hdx, one.files.hdx);
+        EXPECT_EQ(manpages::importSummary(many), manpages::importSummary(one));
+    }
+}
+
+TEST_F(ManImportTest, NamedPagesOnly) {
+    const manpages::ImportResult result = import(0, {"sprintf", "absent"});
+    ASSERT_EQ(result.error, "");
+    EXPECT_EQ(recordHeadings(result.files.help, result.files.hdx),
+              (Lines{"printf: %%printf(3) - formatted output conversion",
+                     "snprintf: %%printf(3) - formatted output conversion",
+                     "sprintf: %%printf(3) - formatted output conversion"}));
+    EXPECT_EQ(result.missing, Lines{"absent"});
+
+    const manpages::ImportResult none = import(0, {"absent"});
+    EXPECT_EQ(none.error, "no manual pages found");
+    EXPECT_TRUE(none.files.help.empty());
+}
+
+TEST(ManImport, NoTopicMeansNoFiles) {
+    ManFolder folder;
+    folder.page("broken.3", ".so man3/missing.3\n");
+    manpages::ImportRequest request;
+    request.roots = {folder.root};
+    request.sections = {"3"};
+    const manpages::ImportResult result = manpages::importManPages(request);
+    EXPECT_EQ(result.error, "no page gave a topic");
+    EXPECT_EQ(result.counts.failed, 1);
+    EXPECT_TRUE(result.files.help.empty());
+}
+
+}  // namespace
