@@ -5,6 +5,10 @@ const std::vector<FuzzTarget>& fuzzTargets() {
         {"popup_files", fuzzPopupFiles},
         {"help_compiler", fuzzHelpCompiler},
         {"start_up", fuzzStartUp},
+        {"key_input", fuzzKeyInput},
+        {"screen_output", fuzzScreenOutput},
+        {"start_request", fuzzStartRequest},
+        {"man_text", fuzzManText},
     };
     return targets;
 }

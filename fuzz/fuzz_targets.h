@@ -15,6 +15,15 @@ int fuzzHelpCompiler(const uint8_t* data, size_t size);
 // A command line through the start-up, from an executable whose stored
 // block holds any bytes, then a pop-up of the copy that went resident.
 int fuzzStartUp(const uint8_t* data, size_t size);
+// The session's terminal input decoder, and keys sent on and read back.
+int fuzzKeyInput(const uint8_t* data, size_t size);
+// A hosted program's output through the screen model, the mirror and the
+// renderer.
+int fuzzScreenOutput(const uint8_t* data, size_t size);
+// The second-start socket's request and answer frames.
+int fuzzStartRequest(const uint8_t* data, size_t size);
+// The manual-page import's text cleanup and the topic made of it.
+int fuzzManText(const uint8_t* data, size_t size);
 
 struct FuzzTarget {
     std::string name;  // also the folder of its corpus, fuzz/corpus/<name>
