@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -391,6 +392,75 @@ TEST(BadInputs, AFailedPatchIsReportedAndLeavesTheOldExecutable) {
             << "the executable holds neither the old file nor the new";
         EXPECT_EQ(fs::status(pc.exe).permissions(), c.mode);
     }
+}
+
+struct HcResult {
+    int exitCode = -1;
+    std::string errors;  // its standard error
+};
+
+// dizerod-hc run on `source` in `folder`, compiling to HELP.HLP there.
+HcResult compileSource(const fs::path& folder, const std::string& source, bool transliterate) {
+    writeBytes(folder / "source.txt", source);
+    std::string command = "cd '" + folder.string() + "' && '" DIZEROD_BINARY_DIR "/bin/dizerod-hc' source.txt -o HELP.HLP" +
+                          (transliterate ? " --transliterate" : "") + " 2>errors.txt";
+    int status = std::system(command.c_str());
+    HcResult result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.errors = readBytes(folder / "errors.txt");
+    fs::remove(folder / "errors.txt");
+    return result;
+}
+
+struct SourceCase {
+    const char* name;
+    std::string source;
+    bool transliterate;
+    int exitCode;
+    std::string error;  // in its message, "" for none
+    std::string sameAs;  // a source it compiles to the same pair as, "" when refused
+};
+
+const std::string PLAIN_SOURCE = "%%PRINTF formatted output\nprintf writes\n  indented\n%%PUTS {rule=1}\nputs writes\n";
+
+TEST(BadInputs, HelpSourcesAreRefusedWithTheirPlaceOrCompiledAsTheirText) {
+    const SourceCase cases[] = {
+        {"a NUL byte", std::string("%%PRINTF x\nprint\0f\n", 20), false, 1,
+         "source.txt:2:6: control character 0x00 cannot be stored", ""},
+        {"CR LF line ends", "%%PRINTF formatted output\r\nprintf writes\r\n  indented\r\n%%PUTS {rule=1}\r\nputs writes\r\n",
+         false, 0, "", PLAIN_SOURCE},
+        {"a byte-order mark", "\xEF\xBB\xBF" + PLAIN_SOURCE, false, 0, "", PLAIN_SOURCE},
+        {"a byte-order mark under transliteration", "\xEF\xBB\xBF" + PLAIN_SOURCE, true, 0, "", PLAIN_SOURCE},
+        {"invalid UTF-8 under transliteration", "%%CAFE\ncaf\xC3(\n", true, 1,
+         "source.txt:2:4: byte 0xC3 is not valid UTF-8", ""},
+        {"a truncated UTF-8 character at the end", "%%CAFE\ncaf\xE2\x80", true, 1,
+         "source.txt:2:4: byte 0xE2 is not valid UTF-8", ""},
+        {"an overlong UTF-8 form", "%%CAFE\n\xC0\xAF\n", true, 1, "source.txt:2:1: byte 0xC0 is not valid UTF-8", ""},
+        {"UTF-8 without transliteration", "%%CAFE\ncaf\xC3\xA9\n", false, 1,
+         "source.txt:2:4: byte 0xC3 is outside 7-bit ASCII", ""},
+    };
+    fs::path folder = BootedPc::makeTempFolder();
+    std::string stale = "the Help file of an earlier compile";
+    for (const SourceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(folder / "HELP.HLP", stale);
+        writeBytes(folder / "HELP.HDX", stale);
+        HcResult result = compileSource(folder, c.source, c.transliterate);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.errors;
+        EXPECT_EQ(readBytes(folder / "source.txt"), c.source);
+        if (c.sameAs.empty()) {
+            EXPECT_NE(result.errors.find(c.error), std::string::npos) << result.errors;
+            EXPECT_EQ(readBytes(folder / "HELP.HLP"), stale) << "a refused source changed the Help file";
+            EXPECT_EQ(readBytes(folder / "HELP.HDX"), stale);
+        } else {
+            EXPECT_EQ(result.errors, "");
+            std::string help = readBytes(folder / "HELP.HLP"), hdx = readBytes(folder / "HELP.HDX");
+            EXPECT_EQ(compileSource(folder, c.sameAs, false).exitCode, 0);
+            EXPECT_EQ(help, readBytes(folder / "HELP.HLP"));
+            EXPECT_EQ(hdx, readBytes(folder / "HELP.HDX"));
+        }
+    }
+    fs::remove_all(folder);
 }
 
 }  // namespace
