@@ -2,15 +2,17 @@
 // model, the mirror into the PC's video buffer and the renderer, with the
 // PC drawing over the mirror now and then.
 //
-// Input: the screen's rows and columns, then steps: a length byte and that
-// many bytes of output, or (length 0) a cell the PC draws: row, column,
-// character, attribute; or (length 255) a resize to the next two bytes.
+// Input: the screen's rows and columns, then at most 32 steps: a 16-bit
+// length and that many bytes of output, or (length 0) a cell the PC draws:
+// row, column, character, attribute; or (length FFFFh) a resize to the next
+// two bytes.
 //
 // Checked after every step: the cursor is on the screen; the video buffer
 // holds the model's cells around the cursor, with the BIOS cursor on the
 // model's; the renderer's output, replayed into a second screen model,
 // shows what the frame holds, cursor included.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,8 +32,17 @@ namespace {
 
 constexpr int ROWS_MAX = 60;
 constexpr int COLS_MAX = 200;
-constexpr uint8_t PC_DRAWS = 0;
-constexpr uint8_t RESIZE = 255;
+constexpr uint16_t PC_DRAWS = 0;
+constexpr uint16_t RESIZE = 0xFFFF;
+// Each step is checked against the whole screen; a few dozen keep a run
+// quick.
+constexpr int STEPS_MAX = 32;
+
+std::string hex(char32_t c) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04X", unsigned(c));
+    return text;
+}
 
 std::string where(int row, int col) { return std::to_string(row) + "," + std::to_string(col); }
 
@@ -61,8 +72,11 @@ void checkReplay(const Frame& frame, const ScreenModel& replay) {
     for (int r = 0; r < frame.rows; r++)
         for (int c = 0; c < frame.cols; c++) {
             const Cell& want = frame.lines[size_t(r)][c];
-            fuzzCheck(want.width == 0 || replay.cell(r, c) == want,
-                      "the replayed screen differs at " + where(r, c));
+            const Cell& have = replay.cell(r, c);
+            fuzzCheck(want.width == 0 || have == want,
+                      "the replayed screen differs at " + where(r, c) + ": U+" + hex(want.chars[0]) + " width " +
+                          std::to_string(want.width) + " against U+" + hex(have.chars[0]) + " width " +
+                          std::to_string(have.width) + (have.style == want.style ? "" : ", styles differ"));
         }
     const Cursor& want = frame.cursor;
     const Cursor& have = replay.cursor();
@@ -83,8 +97,8 @@ int fuzzScreenOutput(const uint8_t* data, size_t size) {
     Mirror mirror;
     OuterScreen shown;
     std::vector<bool> pcDrawn(PC_ROWS * PC_COLS, false);
-    while (in.size > 0) {
-        uint8_t length = in.byte();
+    for (int step = 0; step < STEPS_MAX && in.size > 0; step++) {
+        uint16_t length = in.word();
         if (length == PC_DRAWS) {
             int row = in.byte() % PC_ROWS, col = in.byte() % PC_COLS;
             uint8_t character = in.byte(), attribute = in.byte();

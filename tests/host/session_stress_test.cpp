@@ -2,6 +2,7 @@
 // random input bytes, the terminal hung up under an open window.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -75,6 +76,39 @@ TEST(SessionStress, AMegabyteOfRandomInputLeavesNoKeyHeld) {
     kill(h.pid(), SIGTERM);
     EXPECT_EQ(h.waitExit(), 128 + SIGTERM);
     std::filesystem::remove_all(received);
+}
+
+// Peak resident memory of a process, in KiB.
+long peakKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+// DIZEROD_STRESS_MIB sets the size (bench/session_output_stress.sh runs a
+// GiB); the default keeps the test brief.
+TEST(SessionStress, RandomOutputKeepsTheSessionUpAndItsMemoryBounded) {
+    const char* asked = std::getenv("DIZEROD_STRESS_MIB");
+    long mib = asked ? std::atol(asked) : 8;
+    HarnessOptions options;
+    options.command = {"sh", "-c",
+                       "head -c " + std::to_string(mib) + "M /dev/urandom; printf '\\030\\033\\\\\\033c'; exec bash --norc --noprofile"};
+    Clock::time_point start = Clock::now();
+    SessionHarness h(options);
+    ASSERT_TRUE(h.waitForText(PROMPT, std::chrono::milliseconds(20000 + mib * 2000))) << h.screenText();
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    long peak = peakKiB(h.pid());
+    std::printf("%ld MiB of random output in %lld ms; dizerod's peak resident memory %ld KiB\n", mib,
+                static_cast<long long>(took.count()), peak);
+    EXPECT_LT(peak, 256 * 1024) << "KiB";
+    h.type("printf");
+    h.type(xterm::SHIFT_F1);
+    EXPECT_TRUE(h.waitForText(FRAME_TOP)) << h.screenText();
+    h.type(xterm::ESC);
+    h.settle(300ms);
+    h.type("\x15" "exit\r");
+    EXPECT_EQ(h.waitExit(), 0);
 }
 
 TEST(SessionStress, HangingUpUnderAnOpenWindowEndsTheProgramAndTheSession) {
