@@ -7,7 +7,7 @@
 // the rest is the terminal's bytes.
 //
 // Checked: pieces give the events the whole gives, and the bytes a decoded
-// key is sent on as decode to a key that is sent on as the same bytes.
+// key is sent on as decode to keys that are sent on as the same bytes.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,8 +64,10 @@ int fuzzKeyInput(const uint8_t* data, size_t size) {
         std::vector<InputEvent> back;
         decodeInput(xterm, sent, Clock::time_point{}, back);
         flushDecoder(xterm, back);
-        fuzzCheck(back.size() == 1 && back[0].kind == InputKind::Key && encodeKey(back[0].key, modes) == sent,
-                  describe(event) + " is sent on as bytes that read back as " + described(back));
+        // Text of several characters reads back as a key for each.
+        std::string again;
+        for (const InputEvent& key : back) again += key.kind == InputKind::Key ? encodeKey(key.key, modes) : "(not a key)";
+        fuzzCheck(again == sent, describe(event) + " is sent on as bytes that read back as " + described(back));
     }
     return 0;
 }

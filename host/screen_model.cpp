@@ -17,10 +17,12 @@ Color colorOf(const VTermColor& c) {
 
 Rect rectOf(const VTermRect& r) { return {r.start_row, r.end_row, r.start_col, r.end_col}; }
 
-// libvterm decodes the old five- and six-byte forms too; what lies beyond
-// Unicode, or is a surrogate, no terminal can be sent.
+// libvterm decodes the old five- and six-byte forms too, and hands on C1
+// controls written in UTF-8 as glyphs; what lies beyond Unicode, a surrogate
+// or a control cannot be drawn on a terminal (a C1 control is acted on).
 char32_t unicodeOrReplacement(uint32_t c) {
-    return c > 0x10FFFF || (c >= 0xD800 && c < 0xE000) ? U'\uFFFD' : char32_t(c);
+    bool control = (c > 0 && c < 0x20) || (c >= 0x7F && c < 0xA0);
+    return c > 0x10FFFF || (c >= 0xD800 && c < 0xE000) || control ? U'\uFFFD' : char32_t(c);
 }
 
 }  // namespace

@@ -135,7 +135,8 @@ TEST(ScreenModel, ASequenceSplitBetweenWritesIsCarriedOver) {
 }
 
 // libvterm places a replacement character left of column 0 somewhere in
-// this megabyte, and decodes characters beyond Unicode from it.
+// this megabyte, and decodes characters beyond Unicode and C1 controls from
+// it as glyphs.
 TEST(ScreenModel, RandomBytesStayOnTheGridAsUnicode) {
     std::mt19937 random(1);
     std::string bytes(1 << 20, '\0');
@@ -146,7 +147,9 @@ TEST(ScreenModel, RandomBytesStayOnTheGridAsUnicode) {
     for (int r = 0; r < model.rows(); ++r)
         for (int c = 0; c < model.cols(); ++c)
             for (char32_t ch : model.cell(r, c).chars)
-                EXPECT_TRUE(ch <= 0x10FFFF && !(ch >= 0xD800 && ch < 0xE000)) << "cell " << r << "," << c;
+                EXPECT_TRUE(ch <= 0x10FFFF && !(ch >= 0xD800 && ch < 0xE000) && !(ch >= 0x7F && ch < 0xA0) &&
+                            !(ch > 0 && ch < 0x20))
+                    << "cell " << r << "," << c;
 }
 
 }  // namespace

@@ -89,7 +89,11 @@ TEST(PopupSoak, TenThousandPopupsRestoreTheScreenAndHoldNothingMore) {
     EXPECT_EQ(windows, POPUPS);
     EXPECT_EQ(restored, POPUPS);
     EXPECT_EQ(holdings(tsr.pc.m), settled) << describe(holdings(tsr.pc.m)) << " against " << describe(settled);
+#if !defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer holds freed memory back in its quarantine, which
+    // looks like growth.
     EXPECT_LT(endKiB - settledKiB, 4096) << "resident memory grew";
+#endif
 }
 
 }  // namespace
