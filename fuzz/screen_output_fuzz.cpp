@@ -31,6 +31,9 @@ using namespace host;
 namespace {
 
 constexpr int ROWS_MAX = 60;
+// Two columns at least: on a screen of one, libvterm (the replay's parser)
+// keeps a pending wrap through a carriage return, which no terminal does.
+constexpr int COLS_MIN = 2;
 constexpr int COLS_MAX = 200;
 constexpr uint16_t PC_DRAWS = 0;
 constexpr uint16_t RESIZE = 0xFFFF;
@@ -89,7 +92,7 @@ void checkReplay(const Frame& frame, const ScreenModel& replay) {
 int fuzzScreenOutput(const uint8_t* data, size_t size) {
     FuzzInput in{data, size};
     int rows = in.byte() % ROWS_MAX + 1;
-    int cols = in.byte() % COLS_MAX + 1;
+    int cols = COLS_MIN + in.byte() % (COLS_MAX - COLS_MIN + 1);
 
     FuzzPc pc;
     ScreenModel model(rows, cols);
@@ -106,7 +109,7 @@ int fuzzScreenOutput(const uint8_t* data, size_t size) {
             pcDrawn[size_t(row * PC_COLS + col)] = true;
         } else if (length == RESIZE) {
             rows = in.byte() % ROWS_MAX + 1;
-            cols = in.byte() % COLS_MAX + 1;
+            cols = COLS_MIN + in.byte() % (COLS_MAX - COLS_MIN + 1);
             model.resize(rows, cols);
             replay.resize(rows, cols);
             redrawAll(shown);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,13 @@ std::vector<fs::path> corpusFiles(const std::string& target) {
 }
 
 class CorpusReplay : public testing::TestWithParam<FuzzTarget> {};
+
+}  // namespace
+
+// Test names and messages show a target by its name.
+void PrintTo(const FuzzTarget& target, std::ostream* os) { *os << target.name; }
+
+namespace {
 
 TEST_P(CorpusReplay, EveryInputRunsWithItsPropertiesHolding) {
     const FuzzTarget& target = GetParam();
