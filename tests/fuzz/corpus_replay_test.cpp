@@ -51,6 +51,6 @@ TEST_P(CorpusReplay, EveryInputRunsWithItsPropertiesHolding) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fuzz, CorpusReplay, testing::ValuesIn(fuzzTargets()),
-                         [](const testing::TestParamInfo<FuzzTarget>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<FuzzTarget>& target) { return target.param.name; });
 
 }  // namespace
