@@ -19,6 +19,20 @@ namespace {
 constexpr uint8_t LAST_UPPER_CURSOR_ROW = 12;
 constexpr uint8_t READ_ONLY = 0;
 
+// The display adapters' memory, A000h to BFFFh.
+constexpr uint32_t DISPLAY_MEMORY_START = 0xA0000;
+constexpr uint32_t DISPLAY_MEMORY_END = 0xC0000;
+
+// Whether a whole text screen at `segment` lies in the display adapters'
+// memory. A stored screenSegment that no option sets is used as it stands
+// only then: anywhere else the status line and the highlights would be
+// written over DOS's memory or the program's own records.
+bool holdsScreenInDisplayMemory(uint16_t segment) {
+    uint32_t start = uint32_t(segment) << 4;
+    return start >= DISPLAY_MEMORY_START &&
+           start + platform::SCREEN_ROWS * platform::SCREEN_COLUMNS * 2 <= DISPLAY_MEMORY_END;
+}
+
 // A file name of the PatchBlock where it stands in the data segment.
 platform::FarPtr patchName(size_t fieldOffset) { return {uint16_t(program::PATCH_BLOCK_OFFSET + fieldOffset), platform::programDataSegment()}; }
 
@@ -80,7 +94,8 @@ viewer::ScreenPos readCursorPosition() {
 void prepareVideo() {
     program::PatchBlock& patch = program::patchBlock();
     uint8_t mode = platform::biosVideoMode();
-    if (patch.screenSegment == program::SCREEN_AUTO) patch.screenSegment = mode == platform::VIDEO_MODE_MONO ? program::SCREEN_MONO : program::SCREEN_COLOUR;
+    if (patch.screenSegment == program::SCREEN_AUTO || !holdsScreenInDisplayMemory(patch.screenSegment))
+        patch.screenSegment = mode == platform::VIDEO_MODE_MONO ? program::SCREEN_MONO : program::SCREEN_COLOUR;
     popupState().savedCursorShape = platform::biosReadCursor().shape;
     setCursorShape(POPUP_CURSOR_SHAPE);
 }

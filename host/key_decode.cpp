@@ -361,8 +361,13 @@ void kittyInput(const Sequence& seq, std::vector<InputEvent>& out, std::string_v
     if (base >= 0x20 && base < 0x7F && characterKeyFor(char(base), shifted)) key = characterKeyFor(char(base), shifted)->key;
     std::string text;
     if (seq.params.size() > 2) {
+        // Characters only: a control character or a number that is no code
+        // point, which the protocol never reports as text, would reach the
+        // hosted program as keys of their own or as bytes that are no UTF-8.
         for (int cp : seq.params[2]) {
-            if (cp > 0) appendUtf8(text, cp);
+            bool character = cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0) && cp < 0x110000 &&
+                             !(cp >= 0xD800 && cp < 0xE000);
+            if (character) appendUtf8(text, cp);
         }
     }
     if (text.empty() && (key == Key::Text || charactersOf(key))) {

@@ -166,6 +166,13 @@ bool erasable(const Cell& c) {
 
 void drawCell(OuterScreen& s, Cell* have, const Cell* want, int c, std::string& out) {
     setPen(s, want[c].style, out);
+    if (want[c].width == 0) {
+        // A right half without its left: the terminal can show a blank.
+        out += ' ';
+        have[c] = want[c];
+        s.atCol = std::min(c + 1, s.cols);
+        return;
+    }
     for (char32_t ch : want[c].chars) {
         if (ch == 0) break;
         if (ch < 0x80)
@@ -205,7 +212,7 @@ void drawRow(OuterScreen& s, int r, const Cell* want, std::string& out) {
             ++c;
             continue;
         }
-        if (want[c].width == 0 && c > 0) --c;  // a right half is drawn with its left
+        if (want[c].width == 0 && c > 0 && want[c - 1].width == 2) --c;  // a right half is drawn with its left
         if (c >= blankFrom) {
             int changed = 0;
             for (int i = c; i < s.cols; ++i) changed += want[i] == have[i] ? 0 : 1;

@@ -17,6 +17,14 @@ Color colorOf(const VTermColor& c) {
 
 Rect rectOf(const VTermRect& r) { return {r.start_row, r.end_row, r.start_col, r.end_col}; }
 
+// libvterm decodes the old five- and six-byte forms too, and hands on C1
+// controls written in UTF-8 as glyphs; what lies beyond Unicode, a surrogate
+// or a control cannot be drawn on a terminal (a C1 control is acted on).
+char32_t unicodeOrReplacement(uint32_t c) {
+    bool control = (c > 0 && c < 0x20) || (c >= 0x7F && c < 0xA0);
+    return c > 0x10FFFF || (c >= 0xD800 && c < 0xE000) || control ? U'\uFFFD' : char32_t(c);
+}
+
 }  // namespace
 
 // libvterm's state layer calls these with the model as its user pointer.
@@ -33,11 +41,15 @@ struct ModelCallbacks {
 
     static int putglyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
         ScreenModel& m = of(user);
+        // libvterm can place a glyph left of column 0 (a replacement
+        // character for a malformed byte, combined with a cell before the
+        // first); the grid has no cell there.
+        if (pos.row < 0 || pos.row >= m.rows() || pos.col < 0 || pos.col >= m.cols()) return 1;
         Cell& at = m.grid_.row(pos.row)[pos.col];
         if (info->width == 1 && at.width == 1 && info->chars[1] == 0) {
             // One narrow character over a narrow one, by far the most common
             // case, cuts no wide character.
-            at.chars[0] = info->chars[0];
+            at.chars[0] = unicodeOrReplacement(info->chars[0]);
             std::fill(at.chars + 1, at.chars + MAX_CHARS_PER_CELL, 0);
             at.style = m.pen_;
             m.damage(pos.row, pos.col, pos.col + 1);
@@ -45,7 +57,7 @@ struct ModelCallbacks {
         }
         Cell cell;
         for (int i = 0; i < MAX_CHARS_PER_CELL; ++i) {
-            cell.chars[i] = info->chars[i];
+            cell.chars[i] = unicodeOrReplacement(info->chars[i]);
             if (info->chars[i] == 0) break;
         }
         cell.width = static_cast<uint8_t>(info->width);

@@ -146,6 +146,8 @@ PlainText plainFormatterText(std::string_view output, int width) {
         for (size_t from = 0; from < line.size(); from += size_t(width)) {
             std::string piece = line.substr(from, size_t(width));
             while (!piece.empty() && piece.back() == ' ') piece.pop_back();
+            // A piece of blanks alone, cut from an indented line, is no text yet.
+            if (piece.empty() && text.lines.empty()) continue;
             text.lines.push_back(std::move(piece));
         }
     }

@@ -146,7 +146,9 @@ void openFile(Regs& regs, bool create) {
     if (handle < 0) return dosFail(regs, DOS_TOO_MANY_OPEN_FILES);
 
     static constexpr int ACCESS_FLAGS[] = {O_RDONLY, O_WRONLY, O_RDWR};
-    int flags = ACCESS_FLAGS[access] | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0);
+    // A create does not follow a link standing under the name: it would empty
+    // and rewrite the file the link points at. It is refused instead.
+    int flags = ACCESS_FLAGS[access] | O_CLOEXEC | (create ? O_CREAT | O_TRUNC | O_NOFOLLOW : 0);
     mode_t mode = (regs.cx & 0x01) ? 0444 : 0666;
     PrivateCopy copy;
     int fd = !create && access != 0 ? openHostFileForWriting(path.hostPath, flags, copy)

@@ -60,6 +60,8 @@ int openPrivateCopy(const std::string& real, const struct stat& status, PrivateC
     }
     copy.path = name;
     copy.target = real;
+    copy.targetDevice = status.st_dev;
+    copy.targetInode = status.st_ino;
     return fd;
 }
 
@@ -92,6 +94,9 @@ bool closeHostFile(int fd, const PrivateCopy& copy) {
     bool keep = copy.written && !copy.failed;
     bool stored = keep && ::fsync(fd) == 0;
     ::close(fd);
+    struct stat now {};
+    stored = stored && ::stat(copy.target.c_str(), &now) == 0 && now.st_dev == copy.targetDevice &&
+             now.st_ino == copy.targetInode;
     stored = stored && ::rename(copy.path.c_str(), copy.target.c_str()) == 0;
     if (!stored) ::unlink(copy.path.c_str());
     return stored || !keep;

@@ -7,11 +7,15 @@
 #pragma once
 #include <string>
 
+#include <sys/types.h>
+
 namespace platform {
 
 struct PrivateCopy {
     std::string path;    // the copy; empty when the file is written in place
     std::string target;  // the real file it replaces
+    dev_t targetDevice = 0;  // which file that was when the copy was made
+    ino_t targetInode = 0;
     bool written = false;
     bool failed = false;  // a write failed or fell short: the copy is dropped
 };
@@ -20,8 +24,9 @@ struct PrivateCopy {
 // O_RDWR): a descriptor, or -1 with errno set.
 int openHostFileForWriting(const std::string& hostPath, int accessFlags, PrivateCopy& copy);
 // The last close of a descriptor. A private copy that was written and had
-// no failed write replaces its target; any other is removed. False when the
-// copy could not replace its target.
+// no failed write replaces its target, unless another file has taken the
+// target's place meanwhile (a new version installed over it); any other is
+// removed. False when the copy could not replace its target.
 bool closeHostFile(int fd, const PrivateCopy& copy);
 // A write of `asked` bytes that stored `stored` (-1: none, an error).
 void noteHostWrite(PrivateCopy& copy, long asked, long stored);

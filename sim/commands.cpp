@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
+#include <string_view>
 
 #include "platform/addresses.h"
 #include "platform/bios.h"
@@ -116,7 +117,8 @@ void runCommand(ScriptSource& source, const Line& line) {
     const std::string& name = line.words[1];
     if (!isRegisteredProgram(name)) scriptError(line, "unknown program '" + name + "'");
     std::vector<std::string> args(line.words.begin() + 2, line.words.end());
-    bool isDizerod = std::equal(name.begin(), name.end(), "dizerod", "dizerod" + 7,
+    constexpr std::string_view dizerod = "dizerod";
+    bool isDizerod = std::equal(name.begin(), name.end(), dizerod.begin(), dizerod.end(),
                                 [](char a, char b) { return std::tolower(uint8_t(a)) == b; });
     // The program's console output reaches the script's output as it is
     // written, before and between what the lines read meanwhile print.

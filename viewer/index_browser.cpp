@@ -17,10 +17,14 @@ namespace viewer {
 namespace {
 constexpr int PAGE_BACK_RECORDS = 2 * INDEX_PAGE_ENTRIES;
 
-// An entry: the key's characters up to the first zero, space or line feed.
+// An entry: the key's characters up to the first zero, space or line feed,
+// or carriage return: putText would go on with the rest at column 0 of the
+// next row, outside the window, where no save area puts the screen back.
 int entryLength(const helpformat::HelpIndexRecord& record) {
     int n = 0;
-    while (n < helpformat::HDX_KEY_SIZE && record.key[n] != '\0' && record.key[n] != ' ' && record.key[n] != '\n') n++;
+    while (n < helpformat::HDX_KEY_SIZE && record.key[n] != '\0' && record.key[n] != ' ' && record.key[n] != '\n' &&
+           record.key[n] != '\r')
+        n++;
     return n;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace {
@@ -153,6 +154,24 @@ TEST(ScreenModel, ASequenceSplitBetweenWritesIsCarriedOver) {
     model.write("\xe2z");
     EXPECT_EQ(model.cell(0, 6).chars[0], U'\ufffd') << "a broken character stays broken";
     EXPECT_EQ(model.cell(0, 7).chars[0], U'z');
+}
+
+// libvterm places a replacement character left of column 0 somewhere in
+// this megabyte, and decodes characters beyond Unicode and C1 controls from
+// it as glyphs.
+TEST(ScreenModel, RandomBytesStayOnTheGridAsUnicode) {
+    std::mt19937 random(1);
+    std::string bytes(1 << 20, '\0');
+    for (char& b : bytes) b = char(random());
+    ScreenModel model(24, 80);
+    model.write(bytes);
+    EXPECT_TRUE(model.cursor().row >= 0 && model.cursor().row < 24 && model.cursor().col >= 0 && model.cursor().col < 80);
+    for (int r = 0; r < model.rows(); ++r)
+        for (int c = 0; c < model.cols(); ++c)
+            for (char32_t ch : model.cell(r, c).chars)
+                EXPECT_TRUE(ch <= 0x10FFFF && !(ch >= 0xD800 && ch < 0xE000) && !(ch >= 0x7F && ch < 0xA0) &&
+                            !(ch > 0 && ch < 0x20))
+                    << "cell " << r << "," << c;
 }
 
 }  // namespace

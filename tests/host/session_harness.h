@@ -37,6 +37,7 @@ struct HarnessOptions {
     int rows = 24;
     int cols = 80;
     bool kitty = false;                     // answer the kitty keyboard query
+    bool silent = false;                    // answer no query at all
     std::filesystem::path exe = BUILT_DIZEROD;
     std::vector<std::string> args;          // dizerod's own, then "--" and the command
     std::vector<std::string> command = {"bash", "--norc", "--noprofile"};
@@ -319,7 +320,7 @@ private:
                 continue;
             }
             vterm_input_write(vt_, pending_.data(), at);
-            if (kind == '?' && options_.kitty) reply("\x1b[?" + std::to_string(kittyFlags_) + "u");
+            if (kind == '?' && options_.kitty && !options_.silent) reply("\x1b[?" + std::to_string(kittyFlags_) + "u");
             if (kind == '>') {
                 kittyDepth_++;
                 kittyFlags_ = std::atoi(std::string(seq.substr(3)).c_str());
@@ -360,6 +361,7 @@ private:
             h.probe_.append(s, len);
             return;
         }
+        if (h.options_.silent) return;
         h.reply(std::string_view(s, len));
     }
     static int settermprop(VTermProp prop, VTermValue* val, void* user) {

@@ -1,0 +1,136 @@
+// The session under stress: a terminal that answers nothing, a megabyte of
+// random input bytes, the terminal hung up under an open window.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include "tests/host/session_harness.h"
+
+using namespace session_test;
+
+namespace {
+
+constexpr std::string_view FRAME_TOP = "Corvane help system";
+constexpr std::string_view PROMPT = "dz$ ";
+
+std::filesystem::path scratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "dizerod-stress-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(SessionStress, ATerminalThatAnswersNoQueryStillGetsTheSessionWithinASecond) {
+    HarnessOptions options;
+    options.silent = true;
+    Clock::time_point start = Clock::now();
+    SessionHarness h(options);
+    ASSERT_TRUE(h.waitForText("* Installed *", 5000ms)) << h.screenText();
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    std::printf("the start-up report shown after %lld ms\n", static_cast<long long>(took.count()));
+    // A second with room to spare for a loaded machine.
+    EXPECT_LT(took, 3000ms);
+    ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
+    h.type("printf");
+    h.type(xterm::SHIFT_F1);
+    EXPECT_TRUE(h.waitForText(FRAME_TOP)) << h.screenText();
+    h.type(xterm::ESC);
+    h.settle(300ms);
+    h.type("\x15" "exit\r");  // the word cleared from the command line first
+    EXPECT_EQ(h.waitExit(), 0);
+}
+
+TEST(SessionStress, AMegabyteOfRandomInputLeavesNoKeyHeld) {
+    std::filesystem::path received = scratchFolder();
+    HarnessOptions options;
+    options.command = {"sh", "-c", "stty raw -echo; exec cat > '" + (received / "in").string() + "'"};
+    SessionHarness h(options);
+    ASSERT_TRUE(h.waitForText("* Installed *")) << h.screenText();
+    h.settle(300ms);
+    std::mt19937 random(13);
+    std::string bytes(1 << 20, '\0');
+    for (char& b : bytes) b = char(random());
+    h.type(bytes);
+    // Whatever windows the bytes opened, closed; then plain keys.
+    for (int i = 0; i < 8; i++) h.type(xterm::ESC);
+    h.settle(500ms);
+    h.type("zq,m");
+    h.waitFor([&] {
+        std::string got = fileText(received / "in");
+        return got.size() >= 4 && got.compare(got.size() - 4, 4, "zq,m") == 0;
+    });
+    std::string got = fileText(received / "in");
+    std::printf("%zu random bytes typed, %zu bytes reached the program\n", bytes.size(), got.size());
+    ASSERT_GE(got.size(), 4u);
+    EXPECT_EQ(got.substr(got.size() - 4), "zq,m") << "keys after the random ones came otherwise, as with a modifier held";
+    kill(h.pid(), SIGTERM);
+    EXPECT_EQ(h.waitExit(), 128 + SIGTERM);
+    std::filesystem::remove_all(received);
+}
+
+// Peak resident memory of a process, in KiB.
+long peakKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+// DIZEROD_STRESS_MIB sets the size; the default keeps the test brief, and
+// bench/session_output_stress.sh runs a GiB under tmux (libvterm's screen,
+// which stands for the terminal here, itself fails after some megabytes of
+// such output).
+TEST(SessionStress, RandomOutputKeepsTheSessionUpAndItsMemoryBounded) {
+    const char* asked = std::getenv("DIZEROD_STRESS_MIB");
+    long mib = asked ? std::atol(asked) : 8;
+    HarnessOptions options;
+    options.command = {"sh", "-c",
+                       "head -c " + std::to_string(mib) + "M /dev/urandom; printf '\\030\\033\\\\\\033c'; exec bash --norc --noprofile"};
+    Clock::time_point start = Clock::now();
+    SessionHarness h(options);
+    ASSERT_TRUE(h.waitForText(PROMPT, std::chrono::milliseconds(20000 + mib * 2000))) << h.screenText();
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    long peak = peakKiB(h.pid());
+    std::printf("%ld MiB of random output in %lld ms; dizerod's peak resident memory %ld KiB\n", mib,
+                static_cast<long long>(took.count()), peak);
+    EXPECT_LT(peak, 256 * 1024) << "KiB";
+    h.type("printf");
+    h.type(xterm::SHIFT_F1);
+    EXPECT_TRUE(h.waitForText(FRAME_TOP)) << h.screenText();
+    h.type(xterm::ESC);
+    h.settle(300ms);
+    h.type("\x15" "exit\r");
+    EXPECT_EQ(h.waitExit(), 0);
+}
+
+TEST(SessionStress, HangingUpUnderAnOpenWindowEndsTheProgramAndTheSession) {
+    std::filesystem::path folder = scratchFolder();
+    HarnessOptions options;
+    options.command = {"sh", "-c", "echo $$ > '" + (folder / "pid").string() + "'; exec bash --norc --noprofile"};
+    SessionHarness h(options);
+    OuterState before = h.state();
+    ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
+    pid_t hosted = pid_t(std::stol(fileText(folder / "pid")));
+    h.type("printf");
+    h.type(xterm::SHIFT_F1);
+    ASSERT_TRUE(h.waitForText(FRAME_TOP)) << h.screenText();
+    kill(h.pid(), SIGHUP);
+    EXPECT_EQ(h.waitExit(), 128 + SIGHUP);
+    EXPECT_EQ(h.state(), before);
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; i++, usleep(10000)) gone = kill(hosted, 0) != 0;
+    EXPECT_TRUE(gone) << "the hosted program outlived the session";
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
