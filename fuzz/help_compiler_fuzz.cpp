@@ -16,12 +16,13 @@
 #include "fuzz/fuzz_failure.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/fuzz_targets.h"
-#include "helpdata/help_check.h"
-#include "helpdata/help_source.h"
-#include "helpdata/help_writer.h"
+#include "helpsource/help_check.h"
+#include "helpsource/help_source.h"
+#include "helpsource/help_writer.h"
 #include "tools/hc_topic.h"
 
-using namespace helpdata;
+using namespace helpformat;
+using namespace helpsource;
 using namespace hc;
 
 namespace {

@@ -13,9 +13,9 @@
 #include "fuzz/fuzz_failure.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/fuzz_targets.h"
-#include "helpdata/help_check.h"
-#include "helpdata/help_writer.h"
-#include "helpdata/line_decoding.h"
+#include "helpsource/help_check.h"
+#include "helpsource/help_writer.h"
+#include "helpformat/line_decoding.h"
 #include "manpages/formatter_output.h"
 #include "manpages/page_topic.h"
 
@@ -53,14 +53,14 @@ int fuzzManText(const uint8_t* data, size_t size) {
         fuzzCheck(int(line.size()) <= width, "topic line " + std::to_string(i + 1) + " is wider than the window");
         if (i > 0)
             for (int rule : {0, 1})
-                fuzzCheck(helpdata::classifyLine(line.c_str(), rule) == helpdata::LINE_PLAIN,
+                fuzzCheck(helpformat::classifyLine(line.c_str(), rule) == helpformat::LINE_PLAIN,
                           "topic line " + std::to_string(i + 1) + " would end the topic: " + line);
     }
-    helpdata::TopicSource source;
+    helpsource::TopicSource source;
     for (const std::string& key : topic.keys.keys) source.keys.push_back({key, 0});
     source.lines = topic.lines;
-    helpdata::HelpFiles files = helpdata::buildHelpFiles({source});
-    std::vector<helpdata::HelpFault> faults = helpdata::checkHelpFiles(files.help, files.hdx);
+    helpsource::HelpFiles files = helpsource::buildHelpFiles({source});
+    std::vector<helpsource::HelpFault> faults = helpsource::checkHelpFiles(files.help, files.hdx);
     fuzzCheck(faults.empty(), "the topic compiles with faults, the first: " +
                                   (faults.empty() ? std::string() : faults[0].message));
     return 0;

@@ -23,7 +23,7 @@
 #include "fuzz/fuzz_input.h"
 #include "fuzz/fuzz_pc.h"
 #include "fuzz/fuzz_targets.h"
-#include "helpdata/help_writer.h"
+#include "helpsource/help_writer.h"
 #include "platform/controls.h"
 #include "platform/process.h"
 #include "program/data_layout.h"
@@ -34,7 +34,7 @@
 using namespace platform;
 using namespace program;
 using namespace startup;
-using namespace helpdata;
+using namespace helpsource;
 
 namespace {
 

@@ -23,11 +23,14 @@
 #include "program/patch_block.h"
 #include "startup/program_image.h"
 #include "startup/self_patch.h"
+#include "platform/controls.h"
 #include "tests/support/popup_rig.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/viewer_geometry.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
+using namespace helpformat;
 
 namespace {
 
@@ -439,7 +442,8 @@ TEST(BadInputs, HelpSourcesAreRefusedWithTheirPlaceOrCompiledAsTheirText) {
         {"UTF-8 without transliteration", "%%CAFE\ncaf\xC3\xA9\n", false, 1,
          "source.txt:2:4: byte 0xC3 is outside 7-bit ASCII", ""},
     };
-    fs::path folder = BootedPc::makeTempFolder();
+    TempFolder tempFolder;
+    fs::path folder = tempFolder.path();
     std::string stale = "the Help file of an earlier compile";
     for (const SourceCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -460,7 +464,6 @@ TEST(BadInputs, HelpSourcesAreRefusedWithTheirPlaceOrCompiledAsTheirText) {
             EXPECT_EQ(hdx, readBytes(folder / "HELP.HDX"));
         }
     }
-    fs::remove_all(folder);
 }
 
 }  // namespace

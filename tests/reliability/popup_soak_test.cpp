@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include "platform/bios.h"
+#include "platform/controls.h"
 #include "platform/dos_state.h"
-#include "tests/resident/resident_pc.h"
+#include "tests/support/keys.h"
+#include "tests/support/resident_pc.h"
 
 namespace {
 
@@ -64,18 +66,18 @@ TEST(PopupSoak, TenThousandPopupsRestoreTheScreenAndHoldNothingMore) {
         std::vector<uint8_t> before = ResidentPc::screenCells();
         CursorState cursor = biosReadCursor();
 
-        tsr.keys({"lshift", "F1"});
+        tsr.key("lshift+F1");
         tsr.tick();
         tsr.step([&windows] {
             if (peekByte(currentVideoSegment(), 2 * 160 + 2 * 2) == 0xD5) windows++;  // the frame's corner
         });
-        for (const std::string& key : keySets[size_t(i) % keySets.size()]) tsr.keys({key});
-        tsr.keys({"Esc"});
+        for (const std::string& key : keySets[size_t(i) % keySets.size()]) tsr.key(key);
+        tsr.key("Esc");
         tsr.play();
         takeSpeakerEvents();  // as the session does, turning them into bells
 
         ASSERT_EQ(tsr.kernel().popupActive, 0) << "pop-up " << i << " did not end";
-        ASSERT_TRUE(ResidentPc::bufferedKeys().empty()) << "pop-up " << i << " left keys unread";
+        ASSERT_TRUE(bufferedKeys().empty()) << "pop-up " << i << " left keys unread";
         CursorState after = biosReadCursor();
         if (ResidentPc::screenCells() == before && after.row == cursor.row && after.column == cursor.column) restored++;
         if (i == WARM_UP) {
