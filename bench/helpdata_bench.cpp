@@ -93,14 +93,16 @@ void searchBench(benchmark::State& state, const std::function<std::string(int)>&
 }
 
 void BM_SearchFound(benchmark::State& state) {
-    searchBench(state, [](int i) { return keyOf(int(int64_t(i) * 7919 % HDX_MAX_RECORDS)); }, 1);
+    searchBench(
+        state, [](int i) { return keyOf(int(int64_t(i) * 7919 % HDX_MAX_RECORDS)); }, 1);
 }
 BENCHMARK(BM_SearchFound);
 
 // A word of six characters that is in no key: the exact pass and the
 // prefix passes of lengths 6 to 2 (at most six passes), the last one hits.
 void BM_SearchPrefix(benchmark::State& state) {
-    searchBench(state, [](int i) { return keyOf(int(int64_t(i) * 7919 % HDX_MAX_RECORDS)).substr(0, 5) + "X"; }, 6);
+    searchBench(
+        state, [](int i) { return keyOf(int(int64_t(i) * 7919 % HDX_MAX_RECORDS)).substr(0, 5) + "X"; }, 6);
 }
 BENCHMARK(BM_SearchPrefix);
 
@@ -144,13 +146,16 @@ void BM_TopicForwardAndBack(benchmark::State& state) {
                 lines++;
             }
             const int tmp = fileHandle(popup.tmpHandle);
-            for (int32_t stack = dosSeek(tmp, 0, SeekOrigin::Current); stack >= TOPIC_LINE_SIZE; stack -= TOPIC_LINE_SIZE) {
+            for (int32_t stack = dosSeek(tmp, 0, SeekOrigin::Current); stack >= TOPIC_LINE_SIZE;
+                 stack -= TOPIC_LINE_SIZE) {
                 dosSeek(tmp, stack - TOPIC_LINE_SIZE, SeekOrigin::Start);
                 ringBack();
-                dosSeek(help, dosSeek(help, 0, SeekOrigin::Current) - ringSlot(popup.ringTop).rawLength, SeekOrigin::Start);
-                dosRead(tmp, popupStateAddress(offsetof(PopupState, lineRing) +
-                                               size_t(popup.ringTop - 1) * sizeof(TopicLine)),
-                        TOPIC_LINE_SIZE);
+                dosSeek(help, dosSeek(help, 0, SeekOrigin::Current) - ringSlot(popup.ringTop).rawLength,
+                        SeekOrigin::Start);
+                dosRead(
+                    tmp,
+                    popupStateAddress(offsetof(PopupState, lineRing) + size_t(popup.ringTop - 1) * sizeof(TopicLine)),
+                    TOPIC_LINE_SIZE);
                 dosSeek(tmp, stack - TOPIC_LINE_SIZE, SeekOrigin::Start);
                 popup.topicEnded = 0;
                 lines++;

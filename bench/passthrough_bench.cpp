@@ -46,8 +46,7 @@ void BM_ModelAndRender(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
-    state.counters["sent_per_iteration"] =
-        static_cast<double>(sent) / static_cast<double>(state.iterations());
+    state.counters["sent_per_iteration"] = static_cast<double>(sent) / static_cast<double>(state.iterations());
 }
 // Rows, columns, KiB between frames.
 BENCHMARK(BM_ModelAndRender)

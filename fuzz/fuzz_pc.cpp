@@ -94,6 +94,6 @@ void typeKey(ScriptedKey key) {
     uint16_t tail = peekWord(BDA_SEGMENT, BDA_KEYBOARD_TAIL);
     uint16_t next = uint16_t(tail + 2 == BDA_KEYBOARD_BUFFER_END ? BDA_KEYBOARD_BUFFER : tail + 2);
     if (next == peekWord(BDA_SEGMENT, BDA_KEYBOARD_HEAD)) return;  // the buffer is full
-    pokeWord(BDA_SEGMENT, tail, 0x0030);  // '0' typed on the keypad with Alt
+    pokeWord(BDA_SEGMENT, tail, 0x0030);                           // '0' typed on the keypad with Alt
     pokeWord(BDA_SEGMENT, BDA_KEYBOARD_TAIL, next);
 }

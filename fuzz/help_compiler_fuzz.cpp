@@ -39,7 +39,8 @@ void compileSource(std::string_view source, bool transliterate) {
     if (!parsed.errors.empty()) return;
     HelpFiles files = buildHelpFiles(parsed.topics);
     std::vector<HelpFault> faults = checkHelpFiles(files.help, files.hdx);
-    fuzzCheck(faults.empty(), "the compiled pair has faults, the first " + (faults.empty() ? "" : faultText(faults[0])));
+    fuzzCheck(faults.empty(),
+              "the compiled pair has faults, the first " + (faults.empty() ? "" : faultText(faults[0])));
     std::vector<HelpIndexRecord> records = readIndexRecords(files.hdx);
     for (const HelpIndexRecord& record : records) {
         std::string key = sortKey(std::string_view(record.key, HDX_KEY_SIZE));

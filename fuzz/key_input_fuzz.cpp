@@ -66,7 +66,8 @@ int fuzzKeyInput(const uint8_t* data, size_t size) {
         flushDecoder(xterm, back);
         // Text of several characters reads back as a key for each.
         std::string again;
-        for (const InputEvent& key : back) again += key.kind == InputKind::Key ? encodeKey(key.key, modes) : "(not a key)";
+        for (const InputEvent& key : back)
+            again += key.kind == InputKind::Key ? encodeKey(key.key, modes) : "(not a key)";
         fuzzCheck(again == sent, describe(event) + " is sent on as bytes that read back as " + described(back));
     }
     return 0;

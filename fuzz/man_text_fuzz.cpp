@@ -13,9 +13,9 @@
 #include "fuzz/fuzz_failure.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/fuzz_targets.h"
+#include "helpformat/line_decoding.h"
 #include "helpsource/help_check.h"
 #include "helpsource/help_writer.h"
-#include "helpformat/line_decoding.h"
 #include "manpages/formatter_output.h"
 #include "manpages/page_topic.h"
 
@@ -61,7 +61,7 @@ int fuzzManText(const uint8_t* data, size_t size) {
     source.lines = topic.lines;
     helpsource::HelpFiles files = helpsource::buildHelpFiles({source});
     std::vector<helpsource::HelpFault> faults = helpsource::checkHelpFiles(files.help, files.hdx);
-    fuzzCheck(faults.empty(), "the topic compiles with faults, the first: " +
-                                  (faults.empty() ? std::string() : faults[0].message));
+    fuzzCheck(faults.empty(),
+              "the topic compiles with faults, the first: " + (faults.empty() ? std::string() : faults[0].message));
     return 0;
 }

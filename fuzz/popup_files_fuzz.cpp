@@ -122,8 +122,7 @@ int fuzzPopupFiles(const uint8_t* data, size_t size) {
             runPopup();
             Screen after = readScreen();
             fuzzCheck(after.cursor.shape == before.cursor.shape, "the cursor shape was not put back");
-            fuzzCheck(pc.files() == std::vector<std::string>{"HELP.HDX", "HELP.HLP"},
-                      "a pop-up left a file behind");
+            fuzzCheck(pc.files() == std::vector<std::string>{"HELP.HDX", "HELP.HLP"}, "a pop-up left a file behind");
             if (lastKey.scanCode == 0x01) {
                 fuzzCheck(after.cells == before.cells, "Esc did not restore the screen");
                 fuzzCheck(after.cursor.row == before.cursor.row && after.cursor.column == before.cursor.column,

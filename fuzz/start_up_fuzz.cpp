@@ -59,7 +59,8 @@ std::vector<uint8_t> storedBlock(FuzzInput& in, bool fromInput) {
     std::fill(block.begin() + PATCH_SIGNATURE_LENGTH, block.end(), 0);
     std::memcpy(block.data() + PATCH_SIGNATURE_LENGTH, bytes.data(), bytes.size());
     for (size_t field : {offsetof(PatchBlock, helpFile), offsetof(PatchBlock, hdxFile), offsetof(PatchBlock, tmpFile)})
-        std::replace(block.begin() + ptrdiff_t(field), block.begin() + ptrdiff_t(field + 64), uint8_t('/'), uint8_t('_'));
+        std::replace(block.begin() + ptrdiff_t(field), block.begin() + ptrdiff_t(field + 64), uint8_t('/'),
+                     uint8_t('_'));
     return block;
 }
 

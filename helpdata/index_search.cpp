@@ -24,7 +24,8 @@ void readIndexRecord() {
         viewer::errorBox(viewer::ERROR_INDEX_SEEK_FAILED);
         return;
     }
-    if (platform::dosRead(handle, popupStateAddress(offsetof(PopupState, record)), helpformat::HDX_RECORD_SIZE) != helpformat::HDX_RECORD_SIZE) {
+    if (platform::dosRead(handle, popupStateAddress(offsetof(PopupState, record)), helpformat::HDX_RECORD_SIZE) !=
+        helpformat::HDX_RECORD_SIZE) {
         viewer::errorBox(viewer::ERROR_INDEX_READ_FAILED);
         return;
     }
@@ -72,7 +73,8 @@ int searchIndex() {
             state.recordNumber = uint32_t(mid);
             readIndexRecord();
             const int keyLength = helpformat::normaliseWord(state.record.key, helpformat::HDX_KEY_SIZE);
-            if (firstPass) n = std::max(helpformat::normaliseWord(state.searchWord, helpformat::HDX_KEY_SIZE), keyLength);
+            if (firstPass)
+                n = std::max(helpformat::normaliseWord(state.searchWord, helpformat::HDX_KEY_SIZE), keyLength);
             if (mid == low) lowCompared = true;
             const int order = compareKey(state.record.key, state.searchWord, n);
             if (order > 0) {

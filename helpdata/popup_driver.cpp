@@ -34,7 +34,9 @@ bool holdsScreenInDisplayMemory(uint16_t segment) {
 }
 
 // A file name of the PatchBlock where it stands in the data segment.
-platform::FarPtr patchName(size_t fieldOffset) { return {uint16_t(program::PATCH_BLOCK_OFFSET + fieldOffset), platform::programDataSegment()}; }
+platform::FarPtr patchName(size_t fieldOffset) {
+    return {uint16_t(program::PATCH_BLOCK_OFFSET + fieldOffset), platform::programDataSegment()};
+}
 
 void setColours() {
     program::PatchBlock& patch = program::patchBlock();
@@ -62,7 +64,8 @@ void showHelpForCursorWord() {
         return;
     }
     if (searchIndex()) {
-        platform::dosSeek(fileHandle(state.helpHandle), int32_t(uint32_t(state.record.topicOffset)), platform::SeekOrigin::Start);
+        platform::dosSeek(fileHandle(state.helpHandle), int32_t(uint32_t(state.record.topicOffset)),
+                          platform::SeekOrigin::Start);
         viewer::runViewer(fileHandle(state.helpHandle));
     } else {
         viewer::runViewerAtIndex(int16_t(int32_t(state.recordNumber)));

@@ -20,20 +20,20 @@ constexpr int SEARCH_WORD_SIZE = 20;  // 19 characters and a NUL
 struct PopupState {
     platform::Le16 helpHandle;
     platform::Le16 hdxHandle;
-    platform::Le16 tmpHandle;           // 0: not created in this pop-up
-    platform::Le16 savedCursor;         // ScreenPos
-    platform::Le16 savedCursorShape;    // start line high, end line low
-    platform::Le16 windowTopLeft;       // ScreenPos
-    platform::Le16 windowBottomRight;   // ScreenPos
-    platform::Le16 frameTopLeft;        // ScreenPos
+    platform::Le16 tmpHandle;          // 0: not created in this pop-up
+    platform::Le16 savedCursor;        // ScreenPos
+    platform::Le16 savedCursorShape;   // start line high, end line low
+    platform::Le16 windowTopLeft;      // ScreenPos
+    platform::Le16 windowBottomRight;  // ScreenPos
+    platform::Le16 frameTopLeft;       // ScreenPos
     platform::Le32 recordCount;
-    helpformat::HelpIndexRecord record;   // the record read last
-    platform::Le32 recordNumber;        // from 1: the record probed or listed last
+    helpformat::HelpIndexRecord record;  // the record read last
+    platform::Le32 recordNumber;         // from 1: the record probed or listed last
     char searchWord[SEARCH_WORD_SIZE];
-    uint8_t topicEndRule;     // 0 or 1
-    platform::Le16 indexStart;          // record at which the help index opens at once; 0: none
+    uint8_t topicEndRule;                             // 0 or 1
+    platform::Le16 indexStart;                        // record at which the help index opens at once; 0: none
     helpformat::TopicLine lineRing[LINE_RING_SLOTS];  // slots 1 to 7
-    uint8_t ringTop;          // slot on the window's top text row
+    uint8_t ringTop;                                  // slot on the window's top text row
     uint8_t topicEnded;
     uint8_t scrolling;
     platform::Le32 topicStart;
@@ -54,7 +54,9 @@ static_assert(program::POPUP_STATE_OFFSET + sizeof(PopupState) <= TOPIC_READER_B
 static_assert(TOPIC_READER_BUFFERS_OFFSET + sizeof(TopicReaderBuffers) <= program::SAVE_AREAS_OFFSET);
 
 // The running copy's own records.
-inline PopupState& popupState() { return platform::recordAt<PopupState>(platform::programDataSegment(), program::POPUP_STATE_OFFSET); }
+inline PopupState& popupState() {
+    return platform::recordAt<PopupState>(platform::programDataSegment(), program::POPUP_STATE_OFFSET);
+}
 inline TopicReaderBuffers& topicReaderBuffers() {
     return platform::recordAt<TopicReaderBuffers>(platform::programDataSegment(), TOPIC_READER_BUFFERS_OFFSET);
 }

@@ -25,7 +25,8 @@ platform::FarPtr bufferAddress(size_t member) {
 // The name is deleted first, so that a link standing under it is removed
 // rather than followed by the create.
 int createTmpFile() {
-    const platform::FarPtr name{uint16_t(program::PATCH_BLOCK_OFFSET + offsetof(program::PatchBlock, tmpFile)), platform::programDataSegment()};
+    const platform::FarPtr name{uint16_t(program::PATCH_BLOCK_OFFSET + offsetof(program::PatchBlock, tmpFile)),
+                                platform::programDataSegment()};
     platform::dosDelete(name);
     return platform::dosCreate(name, 0);
 }
@@ -44,7 +45,8 @@ int saveLineToTmp(int slot) {
             return 0;
         }
     }
-    if (platform::dosWrite(fileHandle(state.tmpHandle), slotAddress(slot), helpformat::TOPIC_LINE_SIZE) != helpformat::TOPIC_LINE_SIZE) {
+    if (platform::dosWrite(fileHandle(state.tmpHandle), slotAddress(slot), helpformat::TOPIC_LINE_SIZE) !=
+        helpformat::TOPIC_LINE_SIZE) {
         viewer::errorBox(viewer::ERROR_WRITE_TMP);
         return 0;
     }
@@ -57,7 +59,8 @@ int readTopicLine(int handle, int slot) {
     TopicReaderBuffers& buffers = topicReaderBuffers();
     const int32_t start = platform::dosSeek(handle, 0, platform::SeekOrigin::Current);
     if (start < 0) return 0;
-    const int32_t got = platform::dosRead(handle, bufferAddress(offsetof(TopicReaderBuffers, raw)), helpformat::TOPIC_LINE_MAX_RAW);
+    const int32_t got =
+        platform::dosRead(handle, bufferAddress(offsetof(TopicReaderBuffers, raw)), helpformat::TOPIC_LINE_MAX_RAW);
     auto notStored = [&] {
         platform::dosSeek(handle, start, platform::SeekOrigin::Start);
         return 0;

@@ -11,9 +11,13 @@ namespace {
 
 constexpr uint16_t SCREEN_END = platform::SCREEN_ROWS * viewer::SCREEN_ROW_BYTES;
 
-bool onScreen(int row, int column) { return row >= 0 && row < platform::SCREEN_ROWS && column >= 0 && column < platform::SCREEN_COLUMNS; }
+bool onScreen(int row, int column) {
+    return row >= 0 && row < platform::SCREEN_ROWS && column >= 0 && column < platform::SCREEN_COLUMNS;
+}
 
-char cellChar(int row, int column) { return char(viewer::screenGetByte(viewer::cellOffset(uint8_t(row), uint8_t(column)))); }
+char cellChar(int row, int column) {
+    return char(viewer::screenGetByte(viewer::cellOffset(uint8_t(row), uint8_t(column))));
+}
 
 // The first column of the word that holds `column`.
 int scanLeft(int row, int column) {

@@ -38,8 +38,8 @@ std::vector<uint32_t> checkLines(std::string_view help, std::vector<HelpFault>& 
             faults.push_back({false, lineNumber, column, std::move(message)});
         };
         if (length > helpformat::TOPIC_LINE_MAX_RAW) {
-            fault(helpformat::TOPIC_LINE_MAX_RAW + 1, "line is " + std::to_string(length) +
-                                              " bytes long with its line end; a line holds at most 80");
+            fault(helpformat::TOPIC_LINE_MAX_RAW + 1,
+                  "line is " + std::to_string(length) + " bytes long with its line end; a line holds at most 80");
         } else {
             for (int i = 0; i < length - 1; i++) {
                 if (raw[pos + size_t(i)] != helpformat::SPACE_RUN_BYTE) continue;
@@ -51,7 +51,8 @@ std::vector<uint32_t> checkLines(std::string_view help, std::vector<HelpFault>& 
             const int decoded = helpformat::expandLine(raw + pos, length, nullptr, 0);
             if (decoded > helpformat::TOPIC_LINE_MAX_TEXT) {
                 int column = 1;
-                while (helpformat::expandLine(raw + pos, column, nullptr, 0) <= helpformat::TOPIC_LINE_MAX_TEXT) column++;
+                while (helpformat::expandLine(raw + pos, column, nullptr, 0) <= helpformat::TOPIC_LINE_MAX_TEXT)
+                    column++;
                 fault(column, "line decodes to " + std::to_string(decoded) +
                                   " characters before its line feed; a line holds at most 76");
             }
@@ -85,8 +86,9 @@ void checkRecords(std::string_view hdx, size_t helpSize, const std::vector<uint3
         helpformat::restoreCtrlZBytes(record);
         const int32_t offset = int32_t(uint32_t(record.topicOffset));
         if (offset < 0 || size_t(offset) >= helpSize) {
-            fault(number, 3, "topic offset " + std::to_string(offset) + " lies outside the Help file of " +
-                                 std::to_string(helpSize) + " bytes");
+            fault(number, 3,
+                  "topic offset " + std::to_string(offset) + " lies outside the Help file of " +
+                      std::to_string(helpSize) + " bytes");
         } else {
             const auto at = std::upper_bound(lineStarts.begin(), lineStarts.end(), uint32_t(offset));
             if (at == lineStarts.begin() || *(at - 1) != uint32_t(offset)) {
@@ -108,14 +110,14 @@ void checkRecords(std::string_view hdx, size_t helpSize, const std::vector<uint3
                   "key \"" + shown + "\" goes on with byte " + hexByte(uint8_t(key[run])) +
                       ", which is neither a word character nor its ending NUL");
         } else if (run == helpformat::HDX_KEY_SIZE && record.endRule != 0) {
-            fault(number, 26, "key fills all 19 bytes, which needs end rule 0, not " +
-                                  std::to_string(record.endRule));
+            fault(number, 26, "key fills all 19 bytes, which needs end rule 0, not " + std::to_string(record.endRule));
         }
         helpformat::normaliseWord(key);
         const std::string sorted(key, strnlen(key, helpformat::HDX_KEY_SIZE));
         if (number > 1 && sorted < previousKey) {
-            fault(number, 7, "key \"" + shown + "\" is out of order: it sorts before \"" + previousKey +
-                                 "\" of record " + std::to_string(number - 1));
+            fault(number, 7,
+                  "key \"" + shown + "\" is out of order: it sorts before \"" + previousKey + "\" of record " +
+                      std::to_string(number - 1));
         }
         previousKey = sorted;
     }

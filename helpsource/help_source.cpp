@@ -114,8 +114,7 @@ bool readCharacters(ParseState& state, std::string_view bytes, int lineNumber, L
             if (!ascii) {
                 char name[16];
                 std::snprintf(name, sizeof name, "U+%04X", unsigned(decoded->codePoint));
-                addError(state, lineNumber, column,
-                         std::string("character ") + name + " has no ASCII transliteration");
+                addError(state, lineNumber, column, std::string("character ") + name + " has no ASCII transliteration");
                 return false;
             }
             for (const char* p = ascii; *p; p++) addChar(line, *p, column);

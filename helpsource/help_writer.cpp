@@ -99,8 +99,7 @@ HelpFiles buildHelpFiles(const std::vector<TopicSource>& topics) {
             }
         }
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
     files.hdx.reserve(entries.size() * helpformat::HDX_RECORD_SIZE);
     for (const Entry& entry : entries) {
         files.hdx.append(reinterpret_cast<const char*>(&entry.record), helpformat::HDX_RECORD_SIZE);
@@ -108,8 +107,7 @@ HelpFiles buildHelpFiles(const std::vector<TopicSource>& topics) {
     return files;
 }
 
-HelpPaths writeHelpFiles(const HelpFiles& files, const std::filesystem::path& folder,
-                         const std::string& baseName) {
+HelpPaths writeHelpFiles(const HelpFiles& files, const std::filesystem::path& folder, const std::string& baseName) {
     HelpPaths paths{folder / (baseName + ".HLP"), folder / (baseName + ".HDX")};
     writeFile(paths.help, files.help);
     writeFile(paths.hdx, files.hdx);

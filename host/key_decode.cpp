@@ -23,8 +23,7 @@ struct Sequence {
 };
 
 int param(const Sequence& seq, size_t field, size_t sub, int fallback) {
-    if (field >= seq.params.size() || sub >= seq.params[field].size() || seq.params[field][sub] < 0)
-        return fallback;
+    if (field >= seq.params.size() || sub >= seq.params[field].size() || seq.params[field][sub] < 0) return fallback;
     return seq.params[field][sub];
 }
 
@@ -130,26 +129,16 @@ InputEvent characterInput(char c, uint8_t mods) {
 // A C0 control character or DEL, as xterm sends it for a key.
 InputEvent controlInput(uint8_t c) {
     switch (c) {
-        case 0x00:
-            return keyInput(Key::Space, MOD_CTRL);
-        case 0x09:
-            return keyInput(Key::Tab, 0);
-        case 0x0D:
-            return keyInput(Key::Enter, 0);
-        case 0x1B:
-            return keyInput(Key::Esc, 0);
-        case 0x1C:
-            return keyInput(Key::Backslash, MOD_CTRL);
-        case 0x1D:
-            return keyInput(Key::RightBracket, MOD_CTRL);
-        case 0x1E:
-            return keyInput(Key::Digit6, MOD_CTRL);
-        case 0x1F:
-            return keyInput(Key::Minus, MOD_CTRL);
-        case 0x7F:
-            return keyInput(Key::Backspace, 0);
-        default:
-            return keyInput(Key(int(Key::A) + c - 1), MOD_CTRL);
+        case 0x00: return keyInput(Key::Space, MOD_CTRL);
+        case 0x09: return keyInput(Key::Tab, 0);
+        case 0x0D: return keyInput(Key::Enter, 0);
+        case 0x1B: return keyInput(Key::Esc, 0);
+        case 0x1C: return keyInput(Key::Backslash, MOD_CTRL);
+        case 0x1D: return keyInput(Key::RightBracket, MOD_CTRL);
+        case 0x1E: return keyInput(Key::Digit6, MOD_CTRL);
+        case 0x1F: return keyInput(Key::Minus, MOD_CTRL);
+        case 0x7F: return keyInput(Key::Backspace, 0);
+        default: return keyInput(Key(int(Key::A) + c - 1), MOD_CTRL);
     }
 }
 
@@ -213,31 +202,19 @@ uint8_t modsFor(int parameter) { return uint8_t(std::clamp(parameter - 1, 0, 255
 // The key of a CSI or SS3 sequence ending in a letter.
 Key letterKey(char final) {
     switch (final) {
-        case 'A':
-            return Key::Up;
-        case 'B':
-            return Key::Down;
-        case 'C':
-            return Key::Right;
-        case 'D':
-            return Key::Left;
-        case 'H':
-            return Key::Home;
-        case 'F':
-            return Key::End;
+        case 'A': return Key::Up;
+        case 'B': return Key::Down;
+        case 'C': return Key::Right;
+        case 'D': return Key::Left;
+        case 'H': return Key::Home;
+        case 'F': return Key::End;
         case 'E':
-        case 'G':
-            return Key::KpBegin;
-        case 'P':
-            return Key::F1;
-        case 'Q':
-            return Key::F2;
-        case 'R':
-            return Key::F3;
-        case 'S':
-            return Key::F4;
-        default:
-            return Key::None;
+        case 'G': return Key::KpBegin;
+        case 'P': return Key::F1;
+        case 'Q': return Key::F2;
+        case 'R': return Key::F3;
+        case 'S': return Key::F4;
+        default: return Key::None;
     }
 }
 
@@ -245,25 +222,16 @@ Key letterKey(char final) {
 Key tildeKey(int number, TerminalFamily family, uint8_t& mods) {
     switch (number) {
         case 1:
-        case 7:
-            return Key::Home;
-        case 2:
-            return Key::Insert;
-        case 3:
-            return Key::Delete;
+        case 7: return Key::Home;
+        case 2: return Key::Insert;
+        case 3: return Key::Delete;
         case 4:
-        case 8:
-            return Key::End;
-        case 5:
-            return Key::PageUp;
-        case 6:
-            return Key::PageDown;
-        case 23:
-            return Key::F11;
-        case 24:
-            return Key::F12;
-        default:
-            break;
+        case 8: return Key::End;
+        case 5: return Key::PageUp;
+        case 6: return Key::PageDown;
+        case 23: return Key::F11;
+        case 24: return Key::F12;
+        default: break;
     }
     if (number >= 11 && number <= 15) return Key(int(Key::F1) + number - 11);
     if (number >= 17 && number <= 21) return Key(int(Key::F6) + number - 17);
@@ -283,20 +251,13 @@ Key tildeKey(int number, TerminalFamily family, uint8_t& mods) {
 Key keypadKey(char final) {
     if (final >= 'p' && final <= 'y') return Key(int(Key::Kp0) + final - 'p');
     switch (final) {
-        case 'n':
-            return Key::KpDecimal;
-        case 'o':
-            return Key::KpDivide;
-        case 'j':
-            return Key::KpMultiply;
-        case 'm':
-            return Key::KpSubtract;
-        case 'k':
-            return Key::KpAdd;
-        case 'M':
-            return Key::KpEnter;
-        default:
-            return Key::None;
+        case 'n': return Key::KpDecimal;
+        case 'o': return Key::KpDivide;
+        case 'j': return Key::KpMultiply;
+        case 'm': return Key::KpSubtract;
+        case 'k': return Key::KpAdd;
+        case 'M': return Key::KpEnter;
+        default: return Key::None;
     }
 }
 
@@ -306,15 +267,18 @@ struct FunctionalCode {
     Key key;
 };
 constexpr FunctionalCode FUNCTIONAL_CODES[] = {
-    {27, Key::Esc},           {13, Key::Enter},          {9, Key::Tab},             {127, Key::Backspace},
-    {57358, Key::CapsLock},   {57359, Key::ScrollLock},  {57360, Key::NumLock},     {57361, Key::PrintScreen},
-    {57362, Key::Pause},      {57363, Key::Menu},        {57409, Key::KpDecimal},   {57410, Key::KpDivide},
-    {57411, Key::KpMultiply}, {57412, Key::KpSubtract},  {57413, Key::KpAdd},       {57414, Key::KpEnter},
-    {57417, Key::KpLeft},     {57418, Key::KpRight},     {57419, Key::KpUp},        {57420, Key::KpDown},
-    {57421, Key::KpPageUp},   {57422, Key::KpPageDown},  {57423, Key::KpHome},      {57424, Key::KpEnd},
-    {57425, Key::KpInsert},   {57426, Key::KpDelete},    {57427, Key::KpBegin},     {57441, Key::LeftShift},
-    {57442, Key::LeftCtrl},   {57443, Key::LeftAlt},     {57444, Key::LeftSuper},   {57447, Key::RightShift},
-    {57448, Key::RightCtrl},  {57449, Key::RightAlt},    {57450, Key::RightSuper},
+    {27, Key::Esc},           {13, Key::Enter},          {9, Key::Tab},
+    {127, Key::Backspace},    {57358, Key::CapsLock},    {57359, Key::ScrollLock},
+    {57360, Key::NumLock},    {57361, Key::PrintScreen}, {57362, Key::Pause},
+    {57363, Key::Menu},       {57409, Key::KpDecimal},   {57410, Key::KpDivide},
+    {57411, Key::KpMultiply}, {57412, Key::KpSubtract},  {57413, Key::KpAdd},
+    {57414, Key::KpEnter},    {57417, Key::KpLeft},      {57418, Key::KpRight},
+    {57419, Key::KpUp},       {57420, Key::KpDown},      {57421, Key::KpPageUp},
+    {57422, Key::KpPageDown}, {57423, Key::KpHome},      {57424, Key::KpEnd},
+    {57425, Key::KpInsert},   {57426, Key::KpDelete},    {57427, Key::KpBegin},
+    {57441, Key::LeftShift},  {57442, Key::LeftCtrl},    {57443, Key::LeftAlt},
+    {57444, Key::LeftSuper},  {57447, Key::RightShift},  {57448, Key::RightCtrl},
+    {57449, Key::RightAlt},   {57450, Key::RightSuper},
 };
 constexpr int KITTY_KP_0 = 57399;
 constexpr int KITTY_F13 = 57376;
@@ -358,7 +322,8 @@ void kittyInput(const Sequence& seq, std::vector<InputEvent>& out, std::string_v
     }
     int base = param(seq, 0, 2, -1);
     bool shifted = false;
-    if (base >= 0x20 && base < 0x7F && characterKeyFor(char(base), shifted)) key = characterKeyFor(char(base), shifted)->key;
+    if (base >= 0x20 && base < 0x7F && characterKeyFor(char(base), shifted))
+        key = characterKeyFor(char(base), shifted)->key;
     std::string text;
     if (seq.params.size() > 2) {
         // Characters only: a control character or a number that is no code
@@ -414,8 +379,7 @@ void csiInput(const Sequence& seq, std::string_view bytes, TerminalFamily family
     KeyAction action = actionFor(param(seq, 1, 1, 1));
     Key key = Key::None;
     switch (seq.final) {
-        case 'u':
-            return kittyInput(seq, out, bytes);
+        case 'u': return kittyInput(seq, out, bytes);
         case '~':
         case '$':
         case '^':
@@ -450,9 +414,7 @@ void csiInput(const Sequence& seq, std::string_view bytes, TerminalFamily family
             key = letterKey(char(seq.final - 'a' + 'A'));  // rxvt's Shift with the cursor keys
             mods |= MOD_SHIFT;
             break;
-        default:
-            key = letterKey(seq.final);
-            break;
+        default: key = letterKey(seq.final); break;
     }
     if (key == Key::None) return raw();
     out.push_back(keyInput(key, mods, action));
@@ -636,7 +598,8 @@ void decodeInput(KeyDecoder& decoder, std::string_view bytes, Clock::time_point 
     decoder.pending.append(bytes);
     run(decoder, false, out);
     decoder.deadline.reset();
-    if (!decoder.pending.empty() && !decoder.paste) decoder.deadline = now + (decoder.kitty ? KITTY_ESC_WAIT : ESC_WAIT);
+    if (!decoder.pending.empty() && !decoder.paste)
+        decoder.deadline = now + (decoder.kitty ? KITTY_ESC_WAIT : ESC_WAIT);
 }
 
 std::optional<Clock::time_point> decoderDeadline(const KeyDecoder& decoder) { return decoder.deadline; }
@@ -663,16 +626,11 @@ std::string describe(const InputEvent& event) {
             if (!k.text.empty()) line += " \"" + escaped(k.text) + "\"";
             return line;
         }
-        case InputKind::Paste:
-            return "Paste \"" + escaped(event.bytes) + "\"";
-        case InputKind::FocusIn:
-            return "FocusIn";
-        case InputKind::FocusOut:
-            return "FocusOut";
-        case InputKind::Mouse:
-            return "Mouse \"" + escaped(event.bytes) + "\"";
-        case InputKind::Raw:
-            return "Raw \"" + escaped(event.bytes) + "\"";
+        case InputKind::Paste: return "Paste \"" + escaped(event.bytes) + "\"";
+        case InputKind::FocusIn: return "FocusIn";
+        case InputKind::FocusOut: return "FocusOut";
+        case InputKind::Mouse: return "Mouse \"" + escaped(event.bytes) + "\"";
+        case InputKind::Raw: return "Raw \"" + escaped(event.bytes) + "\"";
         case InputKind::KittyFlags:
         case InputKind::DeviceAttributes: {
             std::string line = event.kind == InputKind::KittyFlags ? "KittyFlags" : "DeviceAttributes";

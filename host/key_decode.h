@@ -14,6 +14,7 @@ namespace host {
 
 // The keys of a PC keyboard, as far as a terminal reports them. A character
 // key is named by its place on a US keyboard.
+// clang-format off
 enum class Key : uint8_t {
     None,
     Text,  // a character that no key of a US keyboard types
@@ -31,6 +32,7 @@ enum class Key : uint8_t {
     CapsLock, NumLock, ScrollLock, PrintScreen, Pause, Menu,
     LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt, LeftSuper, RightSuper,
 };
+// clang-format on
 constexpr int KEY_COUNT = int(Key::RightSuper) + 1;
 
 // Modifier bits, as xterm's modifier parameter and the kitty protocol count
@@ -52,6 +54,7 @@ struct KeyEvent {
     bool operator==(const KeyEvent&) const = default;
 };
 
+// clang-format off
 enum class InputKind : uint8_t {
     Key,
     Paste,             // bytes: the pasted text, whole
@@ -62,6 +65,7 @@ enum class InputKind : uint8_t {
     DeviceAttributes,  // params: the primary device attributes
     Raw,               // bytes: a sequence we do not know, as it came
 };
+// clang-format on
 
 struct InputEvent {
     InputKind kind = InputKind::Raw;

@@ -28,27 +28,19 @@ char controlCharacter(const CharacterKey& k) {
     if (c >= 'a' && c <= 'z') return char(c - 'a' + 1);
     switch (c) {
         case ' ':
-        case '2':
-            return 0x00;
+        case '2': return 0x00;
         case '[':
-        case '3':
-            return 0x1B;
+        case '3': return 0x1B;
         case '\\':
-        case '4':
-            return 0x1C;
+        case '4': return 0x1C;
         case ']':
-        case '5':
-            return 0x1D;
-        case '6':
-            return 0x1E;
+        case '5': return 0x1D;
+        case '6': return 0x1E;
         case '-':
         case '/':
-        case '7':
-            return 0x1F;
-        case '8':
-            return 0x7F;
-        default:
-            return c;
+        case '7': return 0x1F;
+        case '8': return 0x7F;
+        default: return c;
     }
 }
 
@@ -70,16 +62,11 @@ std::string plainKey(const KeyEvent& event, const HostedModes& modes) {
         return std::string(1, NORMAL[index]);
     }
     switch (event.key) {
-        case Key::Esc:
-            return "\x1b";
-        case Key::Enter:
-            return "\r";
-        case Key::Tab:
-            return shift ? std::string(CSI) + "Z" : "\t";
-        case Key::Backspace:
-            return ctrl ? "\x08" : "\x7f";
-        default:
-            return {};
+        case Key::Esc: return "\x1b";
+        case Key::Enter: return "\r";
+        case Key::Tab: return shift ? std::string(CSI) + "Z" : "\t";
+        case Key::Backspace: return ctrl ? "\x08" : "\x7f";
+        default: return {};
     }
 }
 
@@ -90,37 +77,26 @@ std::string encodeKey(const KeyEvent& event, const HostedModes& modes) {
     auto mods = uint8_t(event.mods & (MOD_SHIFT | MOD_ALT | MOD_CTRL));
     switch (event.key) {
         case Key::Up:
-        case Key::KpUp:
-            return cursorKey('A', mods, modes);
+        case Key::KpUp: return cursorKey('A', mods, modes);
         case Key::Down:
-        case Key::KpDown:
-            return cursorKey('B', mods, modes);
+        case Key::KpDown: return cursorKey('B', mods, modes);
         case Key::Right:
-        case Key::KpRight:
-            return cursorKey('C', mods, modes);
+        case Key::KpRight: return cursorKey('C', mods, modes);
         case Key::Left:
-        case Key::KpLeft:
-            return cursorKey('D', mods, modes);
+        case Key::KpLeft: return cursorKey('D', mods, modes);
         case Key::Home:
-        case Key::KpHome:
-            return cursorKey('H', mods, modes);
+        case Key::KpHome: return cursorKey('H', mods, modes);
         case Key::End:
-        case Key::KpEnd:
-            return cursorKey('F', mods, modes);
-        case Key::KpBegin:
-            return cursorKey('E', mods, modes);
+        case Key::KpEnd: return cursorKey('F', mods, modes);
+        case Key::KpBegin: return cursorKey('E', mods, modes);
         case Key::Insert:
-        case Key::KpInsert:
-            return tildeKey(2, mods);
+        case Key::KpInsert: return tildeKey(2, mods);
         case Key::Delete:
-        case Key::KpDelete:
-            return tildeKey(3, mods);
+        case Key::KpDelete: return tildeKey(3, mods);
         case Key::PageUp:
-        case Key::KpPageUp:
-            return tildeKey(5, mods);
+        case Key::KpPageUp: return tildeKey(5, mods);
         case Key::PageDown:
-        case Key::KpPageDown:
-            return tildeKey(6, mods);
+        case Key::KpPageDown: return tildeKey(6, mods);
         case Key::F1:
         case Key::F2:
         case Key::F3:
@@ -140,8 +116,7 @@ std::string encodeKey(const KeyEvent& event, const HostedModes& modes) {
             static constexpr int NUMBERS[] = {15, 17, 18, 19, 20, 21, 23, 24};
             return tildeKey(NUMBERS[int(event.key) - int(Key::F5)], mods);
         }
-        default:
-            break;
+        default: break;
     }
     std::string bytes = plainKey(event, modes);
     if (!bytes.empty() && (mods & MOD_ALT)) bytes.insert(0, "\x1b");

@@ -29,6 +29,7 @@ struct KeySource {
     const char* name;
     uint8_t code;
 };
+// clang-format off
 constexpr KeySource KEY_SOURCES[] = {
     {Key::Minus, "-", 0},          {Key::Equal, "=", 0},          {Key::LeftBracket, "[", 0},
     {Key::RightBracket, "]", 0},   {Key::Backslash, "\\", 0},     {Key::Semicolon, ";", 0},
@@ -55,15 +56,19 @@ constexpr KeySource KEY_SOURCES[] = {
     {Key::LeftShift, "lshift", 0}, {Key::RightShift, "rshift", 0}, {Key::LeftCtrl, "ctrl", 0},
     {Key::RightCtrl, "ctrl", 0},   {Key::LeftAlt, "alt", 0},      {Key::RightAlt, "alt", 0},
 };
+// clang-format on
 
 std::array<uint8_t, KEY_COUNT> buildScanCodes() {
     std::array<uint8_t, KEY_COUNT> codes{};
     auto fromName = [](std::string_view name) { return uint8_t(platform::scanCodeForName(name)); };
-    for (int k = int(Key::A); k <= int(Key::Z); k++) codes[size_t(k)] = fromName(std::string(1, char('a' + k - int(Key::A))));
+    for (int k = int(Key::A); k <= int(Key::Z); k++)
+        codes[size_t(k)] = fromName(std::string(1, char('a' + k - int(Key::A))));
     for (int k = int(Key::Digit0); k <= int(Key::Digit9); k++)
         codes[size_t(k)] = fromName(std::string(1, char('0' + k - int(Key::Digit0))));
-    for (int k = int(Key::F1); k <= int(Key::F10); k++) codes[size_t(k)] = fromName("f" + std::to_string(k - int(Key::F1) + 1));
-    for (const KeySource& source : KEY_SOURCES) codes[size_t(source.key)] = source.name ? fromName(source.name) : source.code;
+    for (int k = int(Key::F1); k <= int(Key::F10); k++)
+        codes[size_t(k)] = fromName("f" + std::to_string(k - int(Key::F1) + 1));
+    for (const KeySource& source : KEY_SOURCES)
+        codes[size_t(source.key)] = source.name ? fromName(source.name) : source.code;
     return codes;
 }
 
@@ -182,17 +187,10 @@ HotKeyReach hotKeyReach(HotKey hotKey, bool kitty, TerminalFamily family) {
 std::string hotKeyNotice(HotKeyReach reach) {
     const char* what = nullptr;
     switch (reach) {
-        case HotKeyReach::Reported:
-            return {};
-        case HotKeyReach::NeedsBareShiftKeys:
-            what = "does not report shift keys pressed alone";
-            break;
-        case HotKeyReach::NeedsRightShift:
-            what = "does not tell the right Shift key from the left";
-            break;
-        case HotKeyReach::SentAsAnotherKey:
-            what = "sends the hot key as another key";
-            break;
+        case HotKeyReach::Reported: return {};
+        case HotKeyReach::NeedsBareShiftKeys: what = "does not report shift keys pressed alone"; break;
+        case HotKeyReach::NeedsRightShift: what = "does not tell the right Shift key from the left"; break;
+        case HotKeyReach::SentAsAnotherKey: what = "sends the hot key as another key"; break;
     }
     return std::string("This terminal ") + what +
            ", so the hot key cannot be used here; a terminal with the kitty keyboard protocol can.";

@@ -44,8 +44,8 @@ enum class HotKeyReach : uint8_t {
     SentAsAnotherKey,    // Ctrl+Shift+letter as Ctrl+letter, Ctrl+I as Tab, rxvt's Shift+F1 as F11
 };
 // Whether the outer terminal can report the hot key; `kitty` when it took
-// our kitty flags (bare shift keys need "all keys as escape codes"). The scan code may be a function key's plain code or the one
-// installation made of it with the shift keys.
+// our kitty flags (bare shift keys need "all keys as escape codes"). The scan code may be a function key's plain code
+// or the one installation made of it with the shift keys.
 HotKeyReach hotKeyReach(HotKey hotKey, bool kitty, TerminalFamily family);
 // The line the session shows once at start when the hot key cannot be reported; empty when it can.
 std::string hotKeyNotice(HotKeyReach reach);

@@ -5,6 +5,7 @@
 namespace host {
 namespace {
 
+// clang-format off
 constexpr CharacterKey CHARACTER_KEYS[] = {
     {Key::Backquote, '`', '~'},    {Key::Digit1, '1', '!'},       {Key::Digit2, '2', '@'},
     {Key::Digit3, '3', '#'},       {Key::Digit4, '4', '$'},       {Key::Digit5, '5', '%'},
@@ -23,7 +24,9 @@ constexpr CharacterKey CHARACTER_KEYS[] = {
     {Key::N, 'n', 'N'},            {Key::M, 'm', 'M'},            {Key::Comma, ',', '<'},
     {Key::Period, '.', '>'},       {Key::Slash, '/', '?'},        {Key::Space, ' ', ' '},
 };
+// clang-format on
 
+// clang-format off
 constexpr std::array<std::string_view, KEY_COUNT> KEY_NAMES = {
     "None", "Text",
     "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
@@ -41,6 +44,7 @@ constexpr std::array<std::string_view, KEY_COUNT> KEY_NAMES = {
     "CapsLock", "NumLock", "ScrollLock", "PrintScreen", "Pause", "Menu",
     "LeftShift", "RightShift", "LeftCtrl", "RightCtrl", "LeftAlt", "RightAlt", "LeftSuper", "RightSuper",
 };
+// clang-format on
 
 }  // namespace
 

@@ -71,24 +71,18 @@ constexpr IndexedColors INDEXED_COLORS = makeIndexedColors();
 
 uint8_t pcForeground(const Color& c) {
     switch (c.kind) {
-        case Color::Kind::Default:
-            return PC_DEFAULT_FOREGROUND;
-        case Color::Kind::Indexed:
-            return INDEXED_COLORS.fg[c.index];
-        case Color::Kind::Rgb:
-            return nearestPc({c.red, c.green, c.blue}, 16);
+        case Color::Kind::Default: return PC_DEFAULT_FOREGROUND;
+        case Color::Kind::Indexed: return INDEXED_COLORS.fg[c.index];
+        case Color::Kind::Rgb: return nearestPc({c.red, c.green, c.blue}, 16);
     }
     return 7;
 }
 
 uint8_t pcBackground(const Color& c) {
     switch (c.kind) {
-        case Color::Kind::Default:
-            return PC_DEFAULT_BACKGROUND;
-        case Color::Kind::Indexed:
-            return INDEXED_COLORS.bg[c.index];
-        case Color::Kind::Rgb:
-            return nearestPc({c.red, c.green, c.blue}, 8);
+        case Color::Kind::Default: return PC_DEFAULT_BACKGROUND;
+        case Color::Kind::Indexed: return INDEXED_COLORS.bg[c.index];
+        case Color::Kind::Rgb: return nearestPc({c.red, c.green, c.blue}, 8);
     }
     return 0;
 }
@@ -114,42 +108,29 @@ int standIn(char32_t c) {
         case U'\u2018':
         case U'\u2019':
         case U'\u201A':
-        case U'\u2032':
-            return '\'';
+        case U'\u2032': return '\'';
         case U'\u201C':
         case U'\u201D':
         case U'\u201E':
-        case U'\u2033':
-            return '"';
+        case U'\u2033': return '"';
         case U'\u2010':
         case U'\u2011':
         case U'\u2012':
         case U'\u2013':
         case U'\u2014':
-        case U'\u2212':
-            return '-';
-        case U'\u2026':
-            return '.';
-        case U'\u00A9':
-            return 'c';
-        case U'\u00AE':
-            return 'R';
-        case U'\u2122':
-            return 'T';
-        case U'\u00D7':
-            return 'x';
-        case U'\u2264':
-            return 0xF3;
-        case U'\u2265':
-            return 0xF2;
+        case U'\u2212': return '-';
+        case U'\u2026': return '.';
+        case U'\u00A9': return 'c';
+        case U'\u00AE': return 'R';
+        case U'\u2122': return 'T';
+        case U'\u00D7': return 'x';
+        case U'\u2264': return 0xF3;
+        case U'\u2265': return 0xF2;
         case U'\u2500':
-        case U'\u2501':
-            return 0xC4;
+        case U'\u2501': return 0xC4;
         case U'\u2502':
-        case U'\u2503':
-            return 0xB3;
-        default:
-            break;
+        case U'\u2503': return 0xB3;
+        default: break;
     }
     char32_t base = withoutMark(c);
     if (base != c) {

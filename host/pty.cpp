@@ -18,7 +18,9 @@ extern char** environ;
 namespace host {
 
 namespace {
-[[noreturn]] void failed(const char* what) { throw std::runtime_error(std::string(what) + ": " + std::strerror(errno)); }
+[[noreturn]] void failed(const char* what) {
+    throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
 
 // In the child, between fork and exec: only async-signal-safe calls.
 [[noreturn]] void runChild(const char* slaveName, char* const argv[], char* const envp[]) {

@@ -14,8 +14,8 @@ struct HostedProgram {
 };
 
 struct HostedStart {
-    std::vector<std::string> argv;                           // argv[0] is looked up in PATH
-    std::vector<std::pair<std::string, std::string>> env;    // set in the child's environment
+    std::vector<std::string> argv;                         // argv[0] is looked up in PATH
+    std::vector<std::pair<std::string, std::string>> env;  // set in the child's environment
     int rows = 24;
     int cols = 80;
 };

@@ -43,14 +43,10 @@ Cell unknownCell() {
 void colorParams(std::string& p, const Color& c, bool fg) {
     if (!p.empty()) p += ';';
     switch (c.kind) {
-        case Color::Kind::Default:
-            p += fg ? "39" : "49";
-            return;
+        case Color::Kind::Default: p += fg ? "39" : "49"; return;
         case Color::Kind::Indexed:
-            if (c.index < 8)
-                number(p, (fg ? 30 : 40) + c.index);
-            else if (c.index < 16)
-                number(p, (fg ? 90 : 100) + c.index - 8);
+            if (c.index < 8) number(p, (fg ? 30 : 40) + c.index);
+            else if (c.index < 16) number(p, (fg ? 90 : 100) + c.index - 8);
             else {
                 p += fg ? "38;5;" : "48;5;";
                 number(p, c.index);
@@ -75,14 +71,10 @@ void flagParam(std::string& p, bool from, bool to, const char* on, const char* o
 
 const char* underlineParam(Underline u) {
     switch (u) {
-        case Underline::None:
-            return "24";
-        case Underline::Single:
-            return "4";
-        case Underline::Double:
-            return "21";
-        case Underline::Curly:
-            return "4:3";
+        case Underline::None: return "24";
+        case Underline::Single: return "4";
+        case Underline::Double: return "21";
+        case Underline::Curly: return "4:3";
     }
     return "24";
 }
@@ -139,16 +131,11 @@ void moveTo(OuterScreen& s, int row, int col, std::string& out) {
             if (col != 0 || fromCol != 0) rel += '\r';
             fromCol = 0;
         }
-        if (row == s.atRow + 1)
-            rel += '\n';
-        else if (row > s.atRow)
-            csi(rel, row - s.atRow, 'B');
-        else if (row < s.atRow)
-            csi(rel, s.atRow - row, 'A');
-        if (col > fromCol)
-            csi(rel, col - fromCol, 'C');
-        else if (col < fromCol)
-            csi(rel, fromCol - col, 'D');
+        if (row == s.atRow + 1) rel += '\n';
+        else if (row > s.atRow) csi(rel, row - s.atRow, 'B');
+        else if (row < s.atRow) csi(rel, s.atRow - row, 'A');
+        if (col > fromCol) csi(rel, col - fromCol, 'C');
+        else if (col < fromCol) csi(rel, fromCol - col, 'D');
         if (rel.size() < best.size()) best = rel;
     }
     out += best;
@@ -175,10 +162,8 @@ void drawCell(OuterScreen& s, Cell* have, const Cell* want, int c, std::string& 
     }
     for (char32_t ch : want[c].chars) {
         if (ch == 0) break;
-        if (ch < 0x80)
-            out += static_cast<char>(ch);
-        else
-            platform::appendUtf8(out, ch);
+        if (ch < 0x80) out += static_cast<char>(ch);
+        else platform::appendUtf8(out, ch);
     }
     int width = want[c].width == 2 ? 2 : 1;
     // Half of a wide character overwritten: what the terminal leaves of
@@ -204,8 +189,7 @@ void drawRow(OuterScreen& s, int r, const Cell* want, std::string& out) {
     // is usually the same bytes; bytes that differ are compared cell by cell.
     if (std::memcmp(have, want, at(s.cols) * sizeof(Cell)) == 0) return;
     int blankFrom = s.cols;
-    while (blankFrom > 0 && erasable(want[blankFrom - 1]) && want[blankFrom - 1] == want[s.cols - 1])
-        --blankFrom;
+    while (blankFrom > 0 && erasable(want[blankFrom - 1]) && want[blankFrom - 1] == want[s.cols - 1]) --blankFrom;
     int c = 0;
     while (c < s.cols) {
         if (want[c] == have[c]) {
@@ -269,8 +253,7 @@ void mouseModes(const OuterModes& from, const OuterModes& to, bool known, std::s
     auto tracking = [](MouseTracking m) { return TRACKING[static_cast<int>(m)]; };
     auto encoding = [](MouseEncoding e) { return ENCODING[static_cast<int>(e)]; };
     if (!known || from.mouseEncoding != to.mouseEncoding) {
-        if (known && from.mouseEncoding != MouseEncoding::X10)
-            decMode(out, encoding(from.mouseEncoding), false);
+        if (known && from.mouseEncoding != MouseEncoding::X10) decMode(out, encoding(from.mouseEncoding), false);
         if (!known && to.mouseEncoding == MouseEncoding::X10) decMode(out, 1006, false);
         if (to.mouseEncoding != MouseEncoding::X10) decMode(out, encoding(to.mouseEncoding), true);
     }
@@ -343,8 +326,7 @@ void render(const Frame& next, OuterScreen& shown, std::string& out) {
     }
     if (contentKnown && next.damage) scroll(next, shown, next.damage->scrolled, out);
     for (int r = 0; r < next.rows; ++r) {
-        if (contentKnown && next.damage && at(r) < next.damage->rows.size() &&
-            next.damage->rows[at(r)].empty())
+        if (contentKnown && next.damage && at(r) < next.damage->rows.size() && next.damage->rows[at(r)].empty())
             continue;
         drawRow(shown, r, next.lines[at(r)], out);
     }

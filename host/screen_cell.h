@@ -54,8 +54,7 @@ inline bool Cell::operator==(const Cell& other) const {
     return std::memcmp(this, &other, offsetof(Cell, style) + sizeof(Style)) == 0;
 }
 static_assert(sizeof(Style) == 2 * sizeof(Color) + 7 && sizeof(Color) == 5, "Style holds only bytes");
-static_assert(offsetof(Cell, width) == sizeof(Cell::chars) &&
-                  offsetof(Cell, style) == offsetof(Cell, width) + 1,
+static_assert(offsetof(Cell, width) == sizeof(Cell::chars) && offsetof(Cell, style) == offsetof(Cell, width) + 1,
               "Cell has no padding before its style");
 
 // A blank cell in `style`, as an erase leaves it.

@@ -37,10 +37,8 @@ void ScreenGrid::put(int r, int c, const Cell& cell) {
 void ScreenGrid::fill(const Rect& area, const Cell& blank) {
     for (int r = area.top; r < area.bottom; ++r) {
         Cell* line = row(r);
-        if (area.left > 0 && line[area.left].width == 0)
-            line[area.left - 1] = blankCell(line[area.left - 1].style);
-        if (area.right < cols_ && line[area.right].width == 0)
-            line[area.right] = blankCell(line[area.right].style);
+        if (area.left > 0 && line[area.left].width == 0) line[area.left - 1] = blankCell(line[area.left - 1].style);
+        if (area.right < cols_ && line[area.right].width == 0) line[area.right] = blankCell(line[area.right].style);
         std::fill(line + area.left, line + area.right, blank);
     }
 }
@@ -56,10 +54,8 @@ void ScreenGrid::scroll(const Rect& area, int up, int left, const Cell& blank) {
         auto first = rowAt_.begin() + area.top;
         auto last = rowAt_.begin() + area.bottom;
         std::rotate(first, up > 0 ? first + up : last + up, last);
-        if (up > 0)
-            fill({area.bottom - up, area.bottom, 0, cols_}, blank);
-        else
-            fill({area.top, area.top - up, 0, cols_}, blank);
+        if (up > 0) fill({area.bottom - up, area.bottom, 0, cols_}, blank);
+        else fill({area.top, area.top - up, 0, cols_}, blank);
         up = 0;
     }
     if (up > 0) {
@@ -74,18 +70,14 @@ void ScreenGrid::scroll(const Rect& area, int up, int left, const Cell& blank) {
     if (left != 0) {
         for (int r = area.top; r < area.bottom; ++r) {
             Cell* line = row(r);
-            if (left > 0)
-                std::copy(line + area.left + left, line + area.right, line + area.left);
-            else
-                std::copy_backward(line + area.left, line + area.right + left, line + area.right);
+            if (left > 0) std::copy(line + area.left + left, line + area.right, line + area.left);
+            else std::copy_backward(line + area.left, line + area.right + left, line + area.right);
             // A wide character moved across the area's edge loses a half.
             if (line[area.left].width == 0) line[area.left] = blankCell(line[area.left].style);
             if (line[area.right - 1].width == 2) line[area.right - 1] = blankCell(line[area.right - 1].style);
         }
-        if (left > 0)
-            fill({area.top, area.bottom, area.right - left, area.right}, blank);
-        else
-            fill({area.top, area.bottom, area.left, area.left - left}, blank);
+        if (left > 0) fill({area.top, area.bottom, area.right - left, area.right}, blank);
+        else fill({area.top, area.bottom, area.left, area.left - left}, blank);
     }
 }
 

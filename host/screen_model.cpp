@@ -104,32 +104,15 @@ struct ModelCallbacks {
     static int setpenattr(VTermAttr attr, VTermValue* val, void* user) {
         Style& pen = of(user).pen_;
         switch (attr) {
-            case VTERM_ATTR_BOLD:
-                pen.bold = val->boolean != 0;
-                break;
-            case VTERM_ATTR_UNDERLINE:
-                pen.underline = static_cast<Underline>(std::clamp(val->number, 0, 3));
-                break;
-            case VTERM_ATTR_ITALIC:
-                pen.italic = val->boolean != 0;
-                break;
-            case VTERM_ATTR_BLINK:
-                pen.blink = val->boolean != 0;
-                break;
-            case VTERM_ATTR_REVERSE:
-                pen.reverse = val->boolean != 0;
-                break;
-            case VTERM_ATTR_STRIKE:
-                pen.strike = val->boolean != 0;
-                break;
-            case VTERM_ATTR_FOREGROUND:
-                pen.fg = colorOf(val->color);
-                break;
-            case VTERM_ATTR_BACKGROUND:
-                pen.bg = colorOf(val->color);
-                break;
-            default:
-                break;
+            case VTERM_ATTR_BOLD: pen.bold = val->boolean != 0; break;
+            case VTERM_ATTR_UNDERLINE: pen.underline = static_cast<Underline>(std::clamp(val->number, 0, 3)); break;
+            case VTERM_ATTR_ITALIC: pen.italic = val->boolean != 0; break;
+            case VTERM_ATTR_BLINK: pen.blink = val->boolean != 0; break;
+            case VTERM_ATTR_REVERSE: pen.reverse = val->boolean != 0; break;
+            case VTERM_ATTR_STRIKE: pen.strike = val->boolean != 0; break;
+            case VTERM_ATTR_FOREGROUND: pen.fg = colorOf(val->color); break;
+            case VTERM_ATTR_BACKGROUND: pen.bg = colorOf(val->color); break;
+            default: break;
         }
         return 1;
     }
@@ -137,34 +120,23 @@ struct ModelCallbacks {
     static int settermprop(VTermProp prop, VTermValue* val, void* user) {
         ScreenModel& m = of(user);
         switch (prop) {
-            case VTERM_PROP_CURSORVISIBLE:
-                m.cursor_.visible = val->boolean != 0;
-                break;
-            case VTERM_PROP_CURSORBLINK:
-                m.cursor_.blink = val->boolean != 0;
-                break;
+            case VTERM_PROP_CURSORVISIBLE: m.cursor_.visible = val->boolean != 0; break;
+            case VTERM_PROP_CURSORBLINK: m.cursor_.blink = val->boolean != 0; break;
             case VTERM_PROP_CURSORSHAPE:
                 m.cursor_.shape = val->number == VTERM_PROP_CURSORSHAPE_UNDERLINE  ? CursorShape::Underline
                                   : val->number == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? CursorShape::Bar
                                                                                    : CursorShape::Block;
                 break;
-            case VTERM_PROP_TITLE:
-                m.title_ = val->string ? val->string : "";
-                break;
+            case VTERM_PROP_TITLE: m.title_ = val->string ? val->string : ""; break;
             case VTERM_PROP_MOUSE:
                 m.mouse_ = val->number == VTERM_PROP_MOUSE_CLICK  ? MouseTracking::Click
                            : val->number == VTERM_PROP_MOUSE_DRAG ? MouseTracking::Drag
                            : val->number == VTERM_PROP_MOUSE_MOVE ? MouseTracking::Move
                                                                   : MouseTracking::Off;
                 break;
-            case VTERM_PROP_ALTSCREEN:
-                m.switchScreen(val->boolean != 0);
-                break;
-            case VTERM_PROP_REVERSE:
-                m.reverseVideo_ = val->boolean != 0;
-                break;
-            default:
-                break;
+            case VTERM_PROP_ALTSCREEN: m.switchScreen(val->boolean != 0); break;
+            case VTERM_PROP_REVERSE: m.reverseVideo_ = val->boolean != 0; break;
+            default: break;
         }
         return 1;
     }
@@ -315,12 +287,10 @@ TerminalModes ScreenModel::modes() const {
     m.bracketedPaste = !probe([&] { vterm_keyboard_start_paste(vt_); }).empty();
     m.focusEvents = !probe([&] { vterm_state_focus_in(state_); }).empty();
     std::string report = probe([&] { vterm_mouse_button(vt_, 4, true, VTERM_MOD_NONE); });
-    if (report.rfind("\x1b[<", 0) == 0)
-        m.mouseEncoding = MouseEncoding::Sgr;
+    if (report.rfind("\x1b[<", 0) == 0) m.mouseEncoding = MouseEncoding::Sgr;
     else if (report.rfind("\x1b[M", 0) == 0)
         m.mouseEncoding = report.size() > 6 ? MouseEncoding::Utf8 : MouseEncoding::X10;
-    else if (report.rfind("\x1b[", 0) == 0)
-        m.mouseEncoding = MouseEncoding::Urxvt;
+    else if (report.rfind("\x1b[", 0) == 0) m.mouseEncoding = MouseEncoding::Urxvt;
     return m;
 }
 

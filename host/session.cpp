@@ -161,7 +161,8 @@ bool SessionSource::advance() {
             if (fds[ptyAt].revents & (POLLIN | POLLHUP | POLLERR)) readPty();
         }
         if (depth == 0 && childEnded && !ptyEnded) {
-            while (!readPty()) {}  // what it wrote last, then the end
+            while (!readPty()) {
+            }  // what it wrote last, then the end
             ptyEnded = true;
         }
     }
@@ -296,9 +297,7 @@ void SessionSource::deliverAtTopLevel(const InputEvent& event) {
             }
             break;
         }
-        case InputKind::Paste:
-            toPty += encodePaste(event.bytes, modes);
-            break;
+        case InputKind::Paste: toPty += encodePaste(event.bytes, modes); break;
         case InputKind::FocusIn:
         case InputKind::FocusOut:
             if (event.kind == InputKind::FocusOut)
@@ -306,37 +305,27 @@ void SessionSource::deliverAtTopLevel(const InputEvent& event) {
             toPty += encodeFocus(event.kind == InputKind::FocusIn, modes);
             break;
         case InputKind::Mouse:
-        case InputKind::Raw:
-            toPty += event.bytes;
-            break;
+        case InputKind::Raw: toPty += event.bytes; break;
         case InputKind::KittyFlags:
-        case InputKind::DeviceAttributes:
-            break;  // late answers to the start's query
+        case InputKind::DeviceAttributes: break;  // late answers to the start's query
     }
 }
 
 void SessionSource::deliverInWindow(const InputEvent& event) {
     switch (event.kind) {
-        case InputKind::Key:
-            deliverScanCodes(scanCodesFor(keyboard, event.key));
-            break;
+        case InputKind::Key: deliverScanCodes(scanCodesFor(keyboard, event.key)); break;
         case InputKind::FocusOut:
             deliverScanCodes(releaseAllKeys(keyboard));
             toPty += encodeFocus(false, hostedModes(model));
             break;
-        case InputKind::FocusIn:
-            toPty += encodeFocus(true, hostedModes(model));
-            break;
+        case InputKind::FocusIn: toPty += encodeFocus(true, hostedModes(model)); break;
         case InputKind::Paste:  // the program's, when the window has closed
             toPty += encodePaste(event.bytes, hostedModes(model));
             break;
         case InputKind::Mouse:
-        case InputKind::Raw:
-            toPty += event.bytes;
-            break;
+        case InputKind::Raw: toPty += event.bytes; break;
         case InputKind::KittyFlags:
-        case InputKind::DeviceAttributes:
-            break;
+        case InputKind::DeviceAttributes: break;
     }
 }
 

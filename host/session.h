@@ -67,7 +67,7 @@ struct SessionSource : platform::EventSource {
 
     // One pass of the loop's work; the parts are in session.cpp.
     void readTerminal();
-    bool readPty();  // true when it took all there was
+    bool readPty();   // true when it took all there was
     void writePty();  // what the pty takes now of `toPty`
     void readSignals(int depth);
     void applyResize();

@@ -85,11 +85,12 @@ void mirrorModel(Mirror& mirror, const ScreenModel& model, const Damage& damage)
             span.begin = std::max(0, span.begin - place.left - 1);  // a wide character's left half
             span.end = std::min(PC_COLS, span.end - place.left + 1);
         }
-        for (int col = span.begin; col < span.end; col++) writeCell(mirror, row, col, cellFromModel(mirror, model, row, col));
+        for (int col = span.begin; col < span.end; col++)
+            writeCell(mirror, row, col, cellFromModel(mirror, model, row, col));
     }
     int row = cursor.row - place.top, col = cursor.col - place.left;
-    platform::writeBiosCursor({uint8_t(std::clamp(row, 0, PC_ROWS - 1)), uint8_t(std::clamp(col, 0, PC_COLS - 1)),
-                     biosShapeOf(cursor)});
+    platform::writeBiosCursor(
+        {uint8_t(std::clamp(row, 0, PC_ROWS - 1)), uint8_t(std::clamp(col, 0, PC_COLS - 1)), biosShapeOf(cursor)});
     noteVideo(mirror);
 }
 

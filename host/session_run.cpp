@@ -73,7 +73,8 @@ int runSession(const SessionRequest& request) {
     try {
         starts.emplace(sessionSocketFolder(), geteuid());
     } catch (const std::runtime_error& error) {
-        startsNotice = std::string("dizerod: ") + error.what() + ": a dizerod started in this session starts one of its own";
+        startsNotice =
+            std::string("dizerod: ") + error.what() + ": a dizerod started in this session starts one of its own";
     }
 
     OuterTerminal term;

@@ -40,8 +40,6 @@ void releaseSessionSignals() {
     for (size_t i = 0; i < sizeof CAUGHT / sizeof CAUGHT[0]; i++) sigaction(CAUGHT[i], &previous[i], nullptr);
 }
 
-bool endsSession(int signal) {
-    return signal == SIGTERM || signal == SIGHUP || signal == SIGINT || signal == SIGQUIT;
-}
+bool endsSession(int signal) { return signal == SIGTERM || signal == SIGHUP || signal == SIGINT || signal == SIGQUIT; }
 
 }  // namespace host

@@ -51,7 +51,8 @@ SocketFolder openPrivateFolder(const std::string& path, bool create) {
     struct stat status {};
     if (::fstat(fd, &status) != 0) refuseFolder(path, std::strerror(errno));
     if (status.st_uid != ::geteuid())
-        refuseFolder(path, "belongs to user " + std::to_string(status.st_uid) + ", not to " + std::to_string(::geteuid()));
+        refuseFolder(path,
+                     "belongs to user " + std::to_string(status.st_uid) + ", not to " + std::to_string(::geteuid()));
     if (status.st_mode & 077) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", unsigned(status.st_mode & 07777));

@@ -84,7 +84,8 @@ StartServer::StartServer(SocketFolder f, uid_t uid) : folder(std::move(f)), owne
     for (int attempt = 0;; attempt++) {
         name = uniqueName();
         path = folder.path + "/" + name;
-        if (path.size() >= sizeof(sockaddr_un::sun_path) || (throughFolder + name).size() >= sizeof(sockaddr_un::sun_path)) {
+        if (path.size() >= sizeof(sockaddr_un::sun_path) ||
+            (throughFolder + name).size() >= sizeof(sockaddr_un::sun_path)) {
             ::close(listenFd);
             throw std::runtime_error("session socket: the path " + path + " is too long for a socket");
         }
@@ -181,10 +182,11 @@ void StartServer::read(uint64_t id) {
     for (;;) {
         size_t want = FRAME_HEADER_BYTES - std::min(caller.in.size(), FRAME_HEADER_BYTES);
         if (want == 0) {
-            uint32_t length = frameLength(std::span<const uint8_t, FRAME_HEADER_BYTES>(caller.in.data(), FRAME_HEADER_BYTES));
+            uint32_t length =
+                frameLength(std::span<const uint8_t, FRAME_HEADER_BYTES>(caller.in.data(), FRAME_HEADER_BYTES));
             if (length > REQUEST_MAX_BYTES) {
-                refuse(caller.fd, "request of " + std::to_string(length) + " bytes, at most " +
-                                      std::to_string(REQUEST_MAX_BYTES));
+                refuse(caller.fd,
+                       "request of " + std::to_string(length) + " bytes, at most " + std::to_string(REQUEST_MAX_BYTES));
                 connections.erase(id);
                 return;
             }

@@ -47,12 +47,12 @@ struct StartServer {
     // has gone meanwhile has its start run all the same; its answer is dropped.
     void runPendingStarts(const std::function<StartAnswer(const StartRequest&)>& run);
 
-  private:
+private:
     struct Connection {
         int fd = -1;
-        std::vector<uint8_t> in;    // the frame read so far
-        std::vector<uint8_t> out;   // the answer not yet sent
-        bool waiting = false;       // its request is queued
+        std::vector<uint8_t> in;   // the frame read so far
+        std::vector<uint8_t> out;  // the answer not yet sent
+        bool waiting = false;      // its request is queued
     };
 
     void accept();

@@ -51,9 +51,7 @@ void diskService(Regs& regs) {
             machine().bios->diskReleased = false;
             finish(regs, transferStatus(regs.dl()));
             break;
-        default:
-            finish(regs, STATUS_BAD_COMMAND);
-            break;
+        default: finish(regs, STATUS_BAD_COMMAND); break;
     }
 }
 

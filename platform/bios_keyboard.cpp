@@ -1,8 +1,8 @@
 // The keyboard BIOS: INT 09h turns scan codes from port 60h into shift
 // flags and keystrokes in the data area's buffer; INT 16h hands them out.
 #include "platform/addresses.h"
-#include "platform/bios_state.h"
 #include "platform/bios_handlers.h"
+#include "platform/bios_state.h"
 #include "platform/controls.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
@@ -47,16 +47,11 @@ uint16_t takeKeystroke() {
 
 uint8_t heldBitFor(uint8_t scan) {
     switch (scan) {
-        case SCAN_RIGHT_SHIFT:
-            return KBD_RIGHT_SHIFT;
-        case SCAN_LEFT_SHIFT:
-            return KBD_LEFT_SHIFT;
-        case SCAN_CTRL:
-            return KBD_CTRL;
-        case SCAN_ALT:
-            return KBD_ALT;
-        default:
-            return 0;
+        case SCAN_RIGHT_SHIFT: return KBD_RIGHT_SHIFT;
+        case SCAN_LEFT_SHIFT: return KBD_LEFT_SHIFT;
+        case SCAN_CTRL: return KBD_CTRL;
+        case SCAN_ALT: return KBD_ALT;
+        default: return 0;
     }
 }
 
@@ -99,8 +94,7 @@ void handleScanCode(uint8_t code) {
         if (!handled && scan == SCAN_INSERT && isBreak) flags2 &= uint8_t(~HELD_INSERT);
         if (!handled && !isBreak) {
             uint16_t keystroke = keystrokeFor(scan, flags);
-            if (keystroke == uint16_t(SCAN_INSERT << 8))
-                toggle(flags, flags2, KBD_INSERT, HELD_INSERT, false);
+            if (keystroke == uint16_t(SCAN_INSERT << 8)) toggle(flags, flags2, KBD_INSERT, HELD_INSERT, false);
             if (keystroke) pushKeystroke(keystroke);
         }
     }
@@ -148,8 +142,7 @@ void keyboardService(Regs& regs) {
             regs.setAl(peekByte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS));
             regs.setAh(extendedShiftFlags());
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

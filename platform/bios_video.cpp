@@ -78,8 +78,7 @@ void blankRow(uint8_t page, uint8_t row, uint8_t left, uint8_t right, uint8_t at
 
 // Functions 06h and 07h: the window is clipped to the screen; a count of 0,
 // or one beyond the window's height, blanks the whole window.
-void scrollWindow(bool up, uint8_t page, uint8_t lines, uint8_t attribute, Position topLeft,
-                  Position bottomRight) {
+void scrollWindow(bool up, uint8_t page, uint8_t lines, uint8_t attribute, Position topLeft, Position bottomRight) {
     uint8_t bottom = std::min(bottomRight.row, LAST_ROW);
     uint8_t right = std::min<uint8_t>(bottomRight.column, uint8_t(columns() - 1));
     uint8_t top = topLeft.row, left = topLeft.column;
@@ -112,18 +111,12 @@ void soundBell() {
 void teletype(uint8_t character, uint8_t page) {
     Position p = cursorOf(page);
     switch (character) {
-        case 0x07:
-            soundBell();
-            return;
+        case 0x07: soundBell(); return;
         case 0x08:
             if (p.column > 0) p.column--;
             break;
-        case 0x0A:
-            p.row++;
-            break;
-        case 0x0D:
-            p.column = 0;
-            break;
+        case 0x0A: p.row++; break;
+        case 0x0D: p.column = 0; break;
         default:
             cellAt(page, p.row, p.column)[0] = character;
             if (++p.column >= columns()) {
@@ -197,8 +190,7 @@ void videoService(Regs& regs) {
             regs.setAh(columns());
             regs.setBh(activePage());
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -37,8 +37,7 @@ struct TransferArea {
 
 // A host path placed in the transfer area as a zero-terminated string.
 struct PathArgument : TransferArea {
-    explicit PathArgument(std::string_view path)
-        : TransferArea(uint32_t(path.substr(0, path.find('\0')).size()) + 1) {
+    explicit PathArgument(std::string_view path) : TransferArea(uint32_t(path.substr(0, path.find('\0')).size()) + 1) {
         std::string_view text = path.substr(0, path.find('\0'));
         copyToMemory(DOS_TRANSFER_SEGMENT, offset, text.data(), uint32_t(text.size()));
         pokeByte(DOS_TRANSFER_SEGMENT, uint16_t(offset + text.size()), 0);
@@ -264,7 +263,8 @@ std::vector<std::string> dosArguments() {
         while (at < ENVIRONMENT_MAX && peekByte(environment, at) != 0)
             at = uint16_t(at + peekString(environment, at, ENVIRONMENT_MAX).size() + 1);
         at++;
-        if (at + 2 < ENVIRONMENT_MAX && peekWord(environment, at) >= 1) path = peekString(environment, uint16_t(at + 2));
+        if (at + 2 < ENVIRONMENT_MAX && peekWord(environment, at) >= 1)
+            path = peekString(environment, uint16_t(at + 2));
     }
     uint8_t length = std::min<uint8_t>(peekByte(psp, PSP_COMMAND_TAIL), 127);
     std::string tail(length, '\0');

@@ -78,10 +78,9 @@ void setCurrentDrive(char letter) {
 }
 
 void installDispatcher() {
-    writeVector(0x20, registerHandler({DOS_INT20_ENTRY, DOS_CODE_SEGMENT}, "DOS INT 20h", serveTerminate,
-                                      DOS_DATA_SEGMENT));
-    writeVector(0x21, registerHandler({DOS_INT21_ENTRY, DOS_CODE_SEGMENT}, "DOS INT 21h", int21,
-                                      DOS_DATA_SEGMENT));
+    writeVector(0x20,
+                registerHandler({DOS_INT20_ENTRY, DOS_CODE_SEGMENT}, "DOS INT 20h", serveTerminate, DOS_DATA_SEGMENT));
+    writeVector(0x21, registerHandler({DOS_INT21_ENTRY, DOS_CODE_SEGMENT}, "DOS INT 21h", int21, DOS_DATA_SEGMENT));
 }
 
 }  // namespace platform

@@ -24,8 +24,8 @@ struct SourceScope {
 void installIdle() {
     writeVector(0x24, registerHandler({DOS_INT24_ENTRY, DOS_CODE_SEGMENT}, "DOS INT 24h", defaultCriticalError,
                                       DOS_DATA_SEGMENT));
-    writeVector(0x28, registerHandler({DOS_INT28_ENTRY, DOS_CODE_SEGMENT}, "DOS INT 28h", defaultIdle,
-                                      DOS_DATA_SEGMENT));
+    writeVector(0x28,
+                registerHandler({DOS_INT28_ENTRY, DOS_CODE_SEGMENT}, "DOS INT 28h", defaultIdle, DOS_DATA_SEGMENT));
 }
 
 void dosIdleCall() {

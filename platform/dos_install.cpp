@@ -15,8 +15,8 @@ constexpr char COMMAND_ENVIRONMENT[] = "COMSPEC=C:\\COMMAND.COM\0PATH=C:\\\0";  
 // The disk driver's header, which INT 24h hands its handler in BP:SI.
 void writeBlockDeviceHeader() {
     pokeFar(DOS_DATA_SEGMENT, DOS_BLOCK_DEVICE, {0xFFFF, 0xFFFF});  // the last driver
-    pokeWord(DOS_DATA_SEGMENT, DOS_BLOCK_DEVICE + 4, 0x0800);        // block device, open/close
-    pokeByte(DOS_DATA_SEGMENT, DOS_BLOCK_DEVICE + 10, 26);            // units
+    pokeWord(DOS_DATA_SEGMENT, DOS_BLOCK_DEVICE + 4, 0x0800);       // block device, open/close
+    pokeByte(DOS_DATA_SEGMENT, DOS_BLOCK_DEVICE + 10, 26);          // units
 }
 
 // The command interpreter's PSP block and environment, first in the chain
@@ -25,7 +25,8 @@ void loadCommandInterpreter() {
     uint16_t largest = 0;
     uint16_t psp = allocateBlock(COMMAND_BLOCK_PARAGRAPHS, COMMAND_PSP, largest);
     uint16_t environment = allocateBlock(COMMAND_ENV_PARAGRAPHS, COMMAND_PSP, largest);
-    if (psp != COMMAND_PSP || environment == 0) emulatorFault("the command interpreter's memory is not where it belongs");
+    if (psp != COMMAND_PSP || environment == 0)
+        emulatorFault("the command interpreter's memory is not where it belongs");
     setBlockName(psp, "COMMAND");
     setBlockName(environment, "COMMAND");
     copyToMemory(environment, 0, COMMAND_ENVIRONMENT, sizeof COMMAND_ENVIRONMENT);

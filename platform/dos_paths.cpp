@@ -14,9 +14,8 @@ namespace {
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool sameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(uint8_t(x)) == std::tolower(uint8_t(y));
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return std::tolower(uint8_t(x)) == std::tolower(uint8_t(y)); });
 }
 
 // The entry of `folder` that `name` names without regard to case: the exact

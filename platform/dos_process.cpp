@@ -24,9 +24,8 @@ struct ProcessExit {
 };
 
 bool sameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(uint8_t(x)) == std::tolower(uint8_t(y));
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return std::tolower(uint8_t(x)) == std::tolower(uint8_t(y)); });
 }
 
 const ProgramImage* findProgram(std::string_view name) {

@@ -42,17 +42,17 @@ constexpr uint16_t COMMAND_INT2E_ENTRY = 0x0100;  // offset in COMMAND_PSP
 
 // The PSP.
 constexpr uint16_t PSP_PARAGRAPHS = 0x10;
-constexpr uint16_t PSP_MEMORY_TOP = 0x02;        // word: first segment beyond the block
-constexpr uint16_t PSP_INT22 = 0x0A;             // far: terminate address
-constexpr uint16_t PSP_INT23 = 0x0E;             // far: Ctrl-Break
-constexpr uint16_t PSP_INT24 = 0x12;             // far: critical error
-constexpr uint16_t PSP_PARENT = 0x16;            // word
-constexpr uint16_t PSP_HANDLES = 0x18;           // 20 bytes, 0xFF unused
-constexpr uint16_t PSP_ENVIRONMENT = 0x2C;       // word
-constexpr uint16_t PSP_HANDLE_COUNT = 0x32;      // word
-constexpr uint16_t PSP_HANDLE_POINTER = 0x34;    // far
-constexpr uint16_t PSP_DOS_CALL = 0x50;          // INT 21h, RETF
-constexpr uint16_t PSP_COMMAND_TAIL = 0x80;      // count byte, text, CR
+constexpr uint16_t PSP_MEMORY_TOP = 0x02;      // word: first segment beyond the block
+constexpr uint16_t PSP_INT22 = 0x0A;           // far: terminate address
+constexpr uint16_t PSP_INT23 = 0x0E;           // far: Ctrl-Break
+constexpr uint16_t PSP_INT24 = 0x12;           // far: critical error
+constexpr uint16_t PSP_PARENT = 0x16;          // word
+constexpr uint16_t PSP_HANDLES = 0x18;         // 20 bytes, 0xFF unused
+constexpr uint16_t PSP_ENVIRONMENT = 0x2C;     // word
+constexpr uint16_t PSP_HANDLE_COUNT = 0x32;    // word
+constexpr uint16_t PSP_HANDLE_POINTER = 0x34;  // far
+constexpr uint16_t PSP_DOS_CALL = 0x50;        // INT 21h, RETF
+constexpr uint16_t PSP_COMMAND_TAIL = 0x80;    // count byte, text, CR
 constexpr uint8_t PSP_DEFAULT_HANDLES = 20;
 constexpr uint8_t HANDLE_UNUSED = 0xFF;
 constexpr int COMMAND_TAIL_MAX = 126;
@@ -127,7 +127,7 @@ struct DosState {
     // The rest of a typed line that a console read has not taken yet.
     std::string consoleInput;
 
-    uint16_t transferUsed = 0;  // bytes of the transfer area taken by calls in progress
+    uint16_t transferUsed = 0;         // bytes of the transfer area taken by calls in progress
     std::set<uint32_t> runningFrames;  // intercept frames whose handler runs
 
     bool inDosHeld = false;

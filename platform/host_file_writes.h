@@ -12,8 +12,8 @@
 namespace platform {
 
 struct PrivateCopy {
-    std::string path;    // the copy; empty when the file is written in place
-    std::string target;  // the real file it replaces
+    std::string path;        // the copy; empty when the file is written in place
+    std::string target;      // the real file it replaces
     dev_t targetDevice = 0;  // which file that was when the copy was made
     ino_t targetInode = 0;
     bool written = false;

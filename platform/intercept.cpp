@@ -64,7 +64,8 @@ int interceptVector(uint8_t number, InterceptHandler handler, uint16_t stackSize
                 machine().activeCs = codeSegment;
                 result = handler(regs);
             }
-            if (result == InterceptResult::PassOn) callAsInterrupt(recordAt<InterceptFrame>(address.segment, address.offset).previous, regs);
+            if (result == InterceptResult::PassOn)
+                callAsInterrupt(recordAt<InterceptFrame>(address.segment, address.offset).previous, regs);
         },
         dataSegment);
     writeVector(number, address);

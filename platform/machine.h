@@ -69,16 +69,16 @@ struct Machine {
     std::map<uint16_t, PortReader> portReaders;
     std::map<uint16_t, PortWriter> portWriters;
     std::vector<PortAccess> portLog;  // kept only while `logPorts` is set
-    bool logPorts = false;             // a test that looks at port accesses sets it
+    bool logPorts = false;            // a test that looks at port accesses sets it
     std::vector<SpeakerEvent> speakerEvents;
 
     bool interruptsEnabled = true;
     std::deque<PendingIrq> pendingIrqs;
     bool irqInService[8] = {};  // until the handler ends the interrupt
-    int irqRunning[8] = {};      // handlers of the line now running
+    int irqRunning[8] = {};     // handlers of the line now running
     uint8_t keyboardLatch = 0;  // the byte at port 60h
 
-    uint64_t loopTurns = 0;   // emulated time spent in busy loops
+    uint64_t loopTurns = 0;  // emulated time spent in busy loops
     uint64_t ticksElapsed = 0;
 
     uint16_t activeDs = 0;  // the data segment of the code now running

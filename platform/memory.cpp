@@ -12,8 +12,7 @@ uint8_t* memoryAt(uint16_t segment, uint16_t offset, uint32_t length) {
     uint32_t linear = (uint32_t(segment) << 4) + offset;
     if (linear + length > MEMORY_SIZE) {
         char where[64];
-        std::snprintf(where, sizeof where, "access of %u bytes at %04X:%04X beyond memory", length,
-                      segment, offset);
+        std::snprintf(where, sizeof where, "access of %u bytes at %04X:%04X beyond memory", length, segment, offset);
         emulatorFault(where);
     }
     return machine().memory.data() + linear;

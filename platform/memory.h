@@ -30,15 +30,18 @@ struct LeFar {
     Le16 offset;
     Le16 segment;
     operator FarPtr() const { return {offset, segment}; }
-    LeFar& operator=(FarPtr p) { offset = p.offset; segment = p.segment; return *this; }
+    LeFar& operator=(FarPtr p) {
+        offset = p.offset;
+        segment = p.segment;
+        return *this;
+    }
 };
 static_assert(sizeof(LeFar) == 4);
 
 // A byte-exact record (bytes and Le fields only) overlaid on emulated memory.
 template <class T>
 T& recordAt(uint16_t segment, uint16_t offset) {
-    static_assert(std::is_trivially_copyable_v<T> && alignof(T) == 1,
-                  "records in emulated memory are byte-exact");
+    static_assert(std::is_trivially_copyable_v<T> && alignof(T) == 1, "records in emulated memory are byte-exact");
     return *reinterpret_cast<T*>(memoryAt(segment, offset, sizeof(T)));
 }
 

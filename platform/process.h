@@ -21,10 +21,10 @@ using ExecutableReader = std::function<std::vector<uint8_t>(uint64_t offset, siz
 ExecutableReader executableReader(const std::string& hostPath);
 
 struct ProgramImage {
-    std::string name;                   // the name a start uses, without regard to case
-    std::function<void()> entry;        // runs with the program's PSP current and its data segment active
+    std::string name;             // the name a start uses, without regard to case
+    std::function<void()> entry;  // runs with the program's PSP current and its data segment active
     uint16_t codeParagraphs = 0x10;
-    uint16_t dataParagraphs = 0x100;    // static data, initialised and not
+    uint16_t dataParagraphs = 0x100;  // static data, initialised and not
     uint16_t heapParagraphs = 0x100;
     // The initialised data, placed at offset 0 of the data segment, for a load
     // from the executable the reader gives. May be shorter than the data.
@@ -41,8 +41,7 @@ void registerProgram(ProgramImage image);
 // Starts a registered program as a child of the command interpreter, with
 // the program's path taken from `exePath` (or the name when empty), and
 // runs it until it ends or stays resident.
-RunResult runProgram(const std::string& name, const std::vector<std::string>& args,
-                     const std::string& exePath = "");
+RunResult runProgram(const std::string& name, const std::vector<std::string>& args, const std::string& exePath = "");
 
 // The running code's own segments.
 uint16_t programDataSegment();

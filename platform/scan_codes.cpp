@@ -70,8 +70,8 @@ std::vector<KeyRow> buildRows() {
         for (const char* p = letterRow.letters; *p; p++, scan++) {
             uint16_t high = uint16_t(scan << 8);
             rows.push_back({scan, std::string(1, *p), uint16_t(high | uint8_t(*p)),
-                            uint16_t(high | uint8_t(std::toupper(*p))),
-                            uint16_t(high | uint8_t(*p - 'a' + 1)), high, KeyKind::Letter});
+                            uint16_t(high | uint8_t(std::toupper(*p))), uint16_t(high | uint8_t(*p - 'a' + 1)), high,
+                            KeyKind::Letter});
         }
     }
     for (int i = 0; i < 10; i++) {

@@ -50,12 +50,8 @@ void writeControl(uint8_t value) {
 void writeData(uint8_t value) {
     SpeakerState& s = speaker();
     switch (s.accessMode) {
-        case 1:
-            s.divisor = value;
-            break;
-        case 2:
-            s.divisor = uint16_t(value << 8);
-            break;
+        case 1: s.divisor = value; break;
+        case 2: s.divisor = uint16_t(value << 8); break;
         default:
             if (!s.highByteNext) {
                 s.lowByte = value;

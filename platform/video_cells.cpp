@@ -7,9 +7,7 @@
 namespace platform {
 
 namespace {
-bool onScreen(int row, int column) {
-    return row >= 0 && row < SCREEN_ROWS && column >= 0 && column < videoColumns();
-}
+bool onScreen(int row, int column) { return row >= 0 && row < SCREEN_ROWS && column >= 0 && column < videoColumns(); }
 
 uint16_t cellOffset(int row, int column) { return uint16_t((row * videoColumns() + column) * 2); }
 }  // namespace
@@ -29,9 +27,7 @@ void writeVideoCell(int row, int column, VideoCell cell) {
     at[1] = cell.attribute;
 }
 
-const uint8_t* videoPage() {
-    return memoryAt(currentVideoSegment(), 0, uint32_t(SCREEN_ROWS * videoColumns() * 2));
-}
+const uint8_t* videoPage() { return memoryAt(currentVideoSegment(), 0, uint32_t(SCREEN_ROWS * videoColumns() * 2)); }
 
 BiosCursor readBiosCursor() {
     uint16_t position = peekWord(BDA_SEGMENT, BDA_CURSOR_POSITIONS);

@@ -15,8 +15,7 @@ uint16_t currentVideoSegment() {
 
 std::vector<std::string> screenRows() {
     uint16_t columns = peekWord(BDA_SEGMENT, BDA_VIDEO_COLUMNS);
-    uint16_t base =
-        uint16_t((peekByte(BDA_SEGMENT, BDA_ACTIVE_PAGE) & 7) * peekWord(BDA_SEGMENT, BDA_VIDEO_PAGE_SIZE));
+    uint16_t base = uint16_t((peekByte(BDA_SEGMENT, BDA_ACTIVE_PAGE) & 7) * peekWord(BDA_SEGMENT, BDA_VIDEO_PAGE_SIZE));
     const uint8_t* cells = memoryAt(currentVideoSegment(), base, uint32_t(SCREEN_ROWS * columns * 2));
     std::vector<std::string> rows;
     for (int row = 0; row < SCREEN_ROWS; row++) {

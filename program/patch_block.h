@@ -81,7 +81,9 @@ static_assert(offsetof(PatchBlock, textColour) == 0xDE);
 static_assert(PATCH_BLOCK_OFFSET + PATCH_BLOCK_SIZE <= KERNEL_STATE_OFFSET);
 
 // The running copy's own block.
-inline PatchBlock& patchBlock() { return platform::recordAt<PatchBlock>(platform::programDataSegment(), PATCH_BLOCK_OFFSET); }
+inline PatchBlock& patchBlock() {
+    return platform::recordAt<PatchBlock>(platform::programDataSegment(), PATCH_BLOCK_OFFSET);
+}
 
 // The block as delivered, byte for byte as stored.
 constexpr std::array<uint8_t, PATCH_BLOCK_SIZE> deliveredPatchBlock() {

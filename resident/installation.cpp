@@ -57,8 +57,8 @@ void convertFunctionKey() {
     if (shifts == 0) return;
     // Alt counts before Ctrl, and Ctrl before Shift.
     uint8_t first = shifts <= (program::HOT_LEFT_SHIFT | program::HOT_RIGHT_SHIFT) ? platform::SCAN_SHIFT_F1
-                    : shifts < program::HOT_ALT                                     ? platform::SCAN_CTRL_F1
-                                                                                    : platform::SCAN_ALT_F1;
+                    : shifts < program::HOT_ALT                                    ? platform::SCAN_CTRL_F1
+                                                                                   : platform::SCAN_ALT_F1;
     hotKey.scanCode = uint16_t((hotKey.scanCode & 0xFF00) | uint8_t(code - platform::SCAN_F1 + first));
 }
 
@@ -72,7 +72,8 @@ int installResident() {
     state.savedInt09 = platform::readVector(0x09);
     state.savedInt13 = platform::readVector(0x13);
     state.savedInt28 = platform::readVector(0x28);
-    state.criticalHandler = platform::registerCodeHandler(CRITICAL_HANDLER_OFFSET, "criticalErrorHandler", criticalErrorHandler);
+    state.criticalHandler =
+        platform::registerCodeHandler(CRITICAL_HANDLER_OFFSET, "criticalErrorHandler", criticalErrorHandler);
 
     // The guard must stand in front of the entry, or a second INT 28h during
     // a pop-up would run on the stack the pop-up stands on: without both

@@ -62,7 +62,8 @@ void showKernelBox(const char* message) {
     saved = KERNEL_BOX_SAVE_OFFSET;
     for (uint16_t row = 0; row < BOX_ROWS; row++) {
         for (uint16_t column = 0; column < BOX_COLUMNS; column++) {
-            platform::pokeWord(video, cellOffset(BOX_TOP_ROW + row, BOX_LEFT_COLUMN + column), platform::peekWord(ds, saved));
+            platform::pokeWord(video, cellOffset(BOX_TOP_ROW + row, BOX_LEFT_COLUMN + column),
+                               platform::peekWord(ds, saved));
             saved += 2;
         }
     }

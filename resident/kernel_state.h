@@ -32,7 +32,9 @@ struct KernelState {
 };
 static_assert(program::KERNEL_STATE_OFFSET + sizeof(KernelState) <= program::POPUP_STATE_OFFSET);
 
-inline KernelState& kernelState() { return platform::recordAt<KernelState>(platform::programDataSegment(), program::KERNEL_STATE_OFFSET); }
+inline KernelState& kernelState() {
+    return platform::recordAt<KernelState>(platform::programDataSegment(), program::KERNEL_STATE_OFFSET);
+}
 inline KernelState& kernelStateAt(uint16_t dataSegment) {
     return platform::recordAt<KernelState>(dataSegment, program::KERNEL_STATE_OFFSET);
 }

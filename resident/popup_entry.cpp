@@ -41,7 +41,8 @@ int16_t popupPrecheck() {
 void enterDosContext() {
     KernelState& state = kernelState();
     state.savedDta = platform::dosGetDta();
-    platform::dosSetDta({uint16_t(program::KERNEL_STATE_OFFSET + offsetof(KernelState, privateDta)), platform::programDataSegment()});
+    platform::dosSetDta(
+        {uint16_t(program::KERNEL_STATE_OFFSET + offsetof(KernelState, privateDta)), platform::programDataSegment()});
     state.savedInt24 = platform::dosGetVector(0x24);
     platform::dosSetVector(0x24, state.criticalHandler);
 }

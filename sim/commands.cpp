@@ -64,12 +64,15 @@ std::vector<uint8_t> chordCodes(const Line& line, const std::string& chord) {
 // handled before the next arrives.
 void addKeyStrokes(ScriptSource& source, const std::vector<uint8_t>& codes) {
     for (uint8_t code : codes) addStep(source, [code] { platform::pressKey(code); });
-    for (auto it = codes.rbegin(); it != codes.rend(); ++it) addStep(source, [code = *it] { platform::releaseKey(code); });
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+        addStep(source, [code = *it] { platform::releaseKey(code); });
 }
 
 int screenColumns() { return platform::peekWord(platform::BDA_SEGMENT, platform::BDA_VIDEO_COLUMNS); }
 
-int rowArgument(const Line& line, size_t index) { return numberArgument(line, index, 0, platform::SCREEN_ROWS - 1, "row"); }
+int rowArgument(const Line& line, size_t index) {
+    return numberArgument(line, index, 0, platform::SCREEN_ROWS - 1, "row");
+}
 
 int columnArgument(const Line& line, size_t index) {
     return numberArgument(line, index, 0, screenColumns() - 1, "column");
@@ -79,7 +82,8 @@ int columnArgument(const Line& line, size_t index) {
 // from the start of page 0, checked to leave room for `cells` cells.
 int cellArgument(const Line& line, size_t index, size_t cells) {
     int first = rowArgument(line, index) * screenColumns() + columnArgument(line, index + 1);
-    if (first + cells > size_t(platform::SCREEN_ROWS) * size_t(screenColumns())) scriptError(line, "runs past the end of the screen");
+    if (first + cells > size_t(platform::SCREEN_ROWS) * size_t(screenColumns()))
+        scriptError(line, "runs past the end of the screen");
     return first;
 }
 
@@ -165,17 +169,21 @@ void typeCommand(ScriptSource& source, const Line& line) {
         if (codes.empty()) {
             char shown[8];
             std::snprintf(shown, sizeof shown, "\\x%02X", uint8_t(c));
-            scriptError(line, std::string("no key types '") + (std::isprint(uint8_t(c)) ? std::string(1, c) : shown) + "'");
+            scriptError(line,
+                        std::string("no key types '") + (std::isprint(uint8_t(c)) ? std::string(1, c) : shown) + "'");
         }
         addKeyStrokes(source, codes);
     }
 }
 
 void tickCommand(ScriptSource& source, const Line& line) {
-    addStep(source, [] { platform::queueTicks(1); }, countArgument(line));
+    addStep(
+        source, [] { platform::queueTicks(1); }, countArgument(line));
 }
 
-void idleCommand(ScriptSource& source, const Line& line) { addStep(source, platform::dosIdleCall, countArgument(line)); }
+void idleCommand(ScriptSource& source, const Line& line) {
+    addStep(source, platform::dosIdleCall, countArgument(line));
+}
 
 void promptCommand(ScriptSource& source, const Line& line) {
     expectArguments(line, 1, 1);
@@ -190,8 +198,7 @@ void indosCommand(ScriptSource& source, const Line& line) {
 void diskCommand(ScriptSource& source, const Line& line) {
     expectArguments(line, 1, 1);
     bool hold = switchArgument(line, 1, true);
-    if (hold == source.diskHeld)
-        scriptError(line, hold ? "a disk call is held already" : "no disk call is held");
+    if (hold == source.diskHeld) scriptError(line, hold ? "a disk call is held already" : "no disk call is held");
     if (hold) {
         addStep(source, [&source] {
             source.diskHeld = true;

@@ -34,7 +34,8 @@ void catMain() {
     }
     char buffer[512];
     int32_t count;
-    while ((count = platform::dosRead(handle, buffer, sizeof buffer)) > 0) platform::dosWriteConsole(std::string_view(buffer, size_t(count)));
+    while ((count = platform::dosRead(handle, buffer, sizeof buffer)) > 0)
+        platform::dosWriteConsole(std::string_view(buffer, size_t(count)));
     platform::dosClose(handle);
     if (count < 0) {
         platform::dosWriteConsole("cat: cannot read " + name + "\r\n");
@@ -63,16 +64,20 @@ void hookerKeyboard(platform::Regs& regs) {
     if (!(code & platform::SCAN_BREAK_BIT)) {
         platform::Le16& count = platform::recordAt<platform::Le16>(platform::programDataSegment(), HOOKER_COUNT);
         count = uint16_t(count + 1);
-        uint16_t video = platform::peekByte(platform::BDA_SEGMENT, platform::BDA_VIDEO_MODE) == 7 ? platform::VIDEO_MONO_SEGMENT : platform::VIDEO_COLOUR_SEGMENT;
+        uint16_t video = platform::peekByte(platform::BDA_SEGMENT, platform::BDA_VIDEO_MODE) == 7
+                             ? platform::VIDEO_MONO_SEGMENT
+                             : platform::VIDEO_COLOUR_SEGMENT;
         uint16_t corner = (platform::SCREEN_COLUMNS - 1) * 2;
         platform::pokeByte(video, corner, uint8_t('0' + count % 10));
         platform::pokeByte(video, uint16_t(corner + 1), 0x70);
     }
-    platform::callAsInterrupt(platform::recordAt<platform::LeFar>(platform::programDataSegment(), HOOKER_PREVIOUS_VECTOR), regs);
+    platform::callAsInterrupt(
+        platform::recordAt<platform::LeFar>(platform::programDataSegment(), HOOKER_PREVIOUS_VECTOR), regs);
 }
 
 void hookerMain() {
-    platform::recordAt<platform::LeFar>(platform::programDataSegment(), HOOKER_PREVIOUS_VECTOR) = platform::dosGetVector(0x09);
+    platform::recordAt<platform::LeFar>(platform::programDataSegment(), HOOKER_PREVIOUS_VECTOR) =
+        platform::dosGetVector(0x09);
     platform::recordAt<platform::Le16>(platform::programDataSegment(), HOOKER_COUNT) = 0;
     platform::dosSetVector(0x09, platform::registerCodeHandler(0, "hooker keyboard", hookerKeyboard));
     platform::dosKeepResident(platform::programParagraphsInUse());

@@ -44,8 +44,8 @@ struct ScriptSource : platform::EventSource {
     SimOptions options;
     int lineNumber = 0;  // the line read last
     std::deque<ScriptStep> steps;
-    std::string exePath;      // what `run dizerod` loads, empty for the built-in image
-    bool diskHeld = false;    // a `disk 1` waits for its `disk 0`
+    std::string exePath;    // what `run dizerod` loads, empty for the built-in image
+    bool diskHeld = false;  // a `disk 1` waits for its `disk 0`
 
     // DOS console output as it is written, "\r\n" line ends turned into
     // "\n"; a carriage return is held until the next byte shows what it is.

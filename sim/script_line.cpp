@@ -74,7 +74,9 @@ std::string restArgument(const ScriptLine& line, size_t index) {
     return line.text.substr(previousEnd + 1);
 }
 
-std::string textArgument(const ScriptLine& line, size_t index) { return decodeEscapes(line, restArgument(line, index)); }
+std::string textArgument(const ScriptLine& line, size_t index) {
+    return decodeEscapes(line, restArgument(line, index));
+}
 
 bool switchArgument(const ScriptLine& line, size_t index, bool digits) {
     const std::string& word = line.words.at(index);

@@ -33,7 +33,8 @@ std::vector<uint8_t> storedBlock(const platform::ExecutableReader& executable) {
             if (bytes.size() < first + program::PATCH_BLOCK_SIZE) return {};
             return {bytes.begin() + ptrdiff_t(first), bytes.begin() + ptrdiff_t(first + program::PATCH_BLOCK_SIZE)};
         }
-        if (bytes.size() >= size_t(program::PATCH_SIGNATURE_LENGTH)) from = bytes.size() - program::PATCH_SIGNATURE_LENGTH + 1;
+        if (bytes.size() >= size_t(program::PATCH_SIGNATURE_LENGTH))
+            from = bytes.size() - program::PATCH_SIGNATURE_LENGTH + 1;
         if (!readPiece()) return {};
     }
 }

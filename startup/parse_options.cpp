@@ -16,10 +16,9 @@ struct OptionLetter {
 
 // In the order the arguments are compared with them.
 constexpr OptionLetter OPTIONS[] = {
-    {'S', parseScreenOption}, {'s', parseScreenOption},     {'H', parseHotKeyOption},
-    {'h', parseHotKeyOption}, {'W', parseWindowColour},     {'w', parseWindowColour},
-    {'T', parseTextColour},   {'t', parseTextColour},       {'B', parseBackgroundColour},
-    {'b', parseBackgroundColour}, {'F', parseFileOption},   {'f', parseFileOption},
+    {'S', parseScreenOption},     {'s', parseScreenOption},     {'H', parseHotKeyOption}, {'h', parseHotKeyOption},
+    {'W', parseWindowColour},     {'w', parseWindowColour},     {'T', parseTextColour},   {'t', parseTextColour},
+    {'B', parseBackgroundColour}, {'b', parseBackgroundColour}, {'F', parseFileOption},   {'f', parseFileOption},
 };
 
 }  // namespace

@@ -34,10 +34,12 @@ bool skipPastSignature(int handle, const program::PatchBlock& block) {
 // The outcome message of a patch of the open file.
 std::string_view patchOpenFile(int handle) {
     const program::PatchBlock& block = program::patchBlock();
-    if (platform::dosSeek(handle, PATCH_SEARCH_START, platform::SeekOrigin::Start) < 0) return "  Unable to apply patch! (lseek)";
+    if (platform::dosSeek(handle, PATCH_SEARCH_START, platform::SeekOrigin::Start) < 0)
+        return "  Unable to apply patch! (lseek)";
     if (!skipPastSignature(handle, block)) return "  Unable to apply patch!";
     int32_t afterSignature = platform::dosSeek(handle, 0, platform::SeekOrigin::Current);
-    if (afterSignature < 0 || platform::dosSeek(handle, afterSignature - program::PATCH_SIGNATURE_LENGTH, platform::SeekOrigin::Start) < 0)
+    if (afterSignature < 0 ||
+        platform::dosSeek(handle, afterSignature - program::PATCH_SIGNATURE_LENGTH, platform::SeekOrigin::Start) < 0)
         return "  Unable to apply patch! (lseek3)";
     // A short write leaves the file holding part of a block: a failure too.
     platform::FarPtr source{program::PATCH_BLOCK_OFFSET, platform::programDataSegment()};

@@ -30,9 +30,14 @@ int main(int argc, char* argv[]) {
     printStatusReport(argc, argv);
     int result = resident::installResident();
     if (result == resident::INSTALL_ALREADY_LOADED) {
-        platform::dosWriteConsole("\x07" "Failed to install - already loaded");
+        platform::dosWriteConsole(
+            "\x07"
+            "Failed to install - already loaded");
     } else {
-        platform::dosWriteConsole("\x07" "Failed to install - error " + std::to_string(result));
+        platform::dosWriteConsole(
+            "\x07"
+            "Failed to install - error " +
+            std::to_string(result));
     }
     return 0;
 }

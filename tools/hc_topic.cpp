@@ -69,7 +69,8 @@ std::vector<std::string> topicLines(std::string_view help, uint32_t offset, uint
     size_t pos = offset;
     while (pos < help.size() && help.size() - pos >= 2) {
         const auto* raw = reinterpret_cast<const uint8_t*>(help.data() + pos);
-        const int length = helpformat::measureRawLine(raw, int(std::min(help.size() - pos, size_t(helpformat::TOPIC_LINE_MAX_RAW))));
+        const int length =
+            helpformat::measureRawLine(raw, int(std::min(help.size() - pos, size_t(helpformat::TOPIC_LINE_MAX_RAW))));
         // Decoded into a line slot's room, as the viewer does, so that the
         // end test sees what the viewer sees.
         char decoded[helpformat::TOPIC_LINE_MAX_TEXT + 2];

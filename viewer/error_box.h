@@ -20,7 +20,7 @@ constexpr int ERROR_WRITE_TMP = 7;
 
 // Numbered from 1; each entry zero-terminated inside its 20 bytes.
 constexpr char ERROR_MESSAGES[ERROR_MESSAGE_COUNT][ERROR_MESSAGE_SIZE] = {
-    "OPEN of help failed", "File failure",     "Read error on index", "Seek/Index failure",
+    "OPEN of help failed", "File failure",      "Read error on index", "Seek/Index failure",
     "REPORT THIS FAULT",   "Create TMP failed", "Write TMP failed",
 };
 

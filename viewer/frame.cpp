@@ -38,8 +38,8 @@ void putCell(uint16_t segment, uint8_t row, uint8_t column, uint8_t character, u
 }
 
 // One corner, the edge between and the other corner.
-void putEdgeRow(uint16_t segment, uint8_t row, uint8_t left, uint8_t right, uint8_t first, uint8_t edge,
-                uint8_t last, uint8_t attribute) {
+void putEdgeRow(uint16_t segment, uint8_t row, uint8_t left, uint8_t right, uint8_t first, uint8_t edge, uint8_t last,
+                uint8_t attribute) {
     putCell(segment, row, left, first, attribute);
     for (uint8_t c = uint8_t(left + 1); c < right; c++) putCell(segment, row, c, edge, attribute);
     putCell(segment, row, right, last, attribute);
@@ -56,8 +56,8 @@ void frameWindow(ScreenPos topLeft, ScreenPos bottomRight, FrameSpec frame, cons
     uint16_t rowBytes = uint16_t(rect.columns * SCREEN_CELL_BYTES);
 
     for (uint8_t r = 0; r < rect.rows; r++)
-        platform::copyFromMemory(platform::memoryAt(save.segment, uint16_t(save.offset + r * rowBytes), rowBytes), segment,
-                       cellOffset(uint8_t(rect.top + r), rect.left), rowBytes);
+        platform::copyFromMemory(platform::memoryAt(save.segment, uint16_t(save.offset + r * rowBytes), rowBytes),
+                                 segment, cellOffset(uint8_t(rect.top + r), rect.left), rowBytes);
     platform::CursorState cursor = platform::biosReadCursor();
     platform::pokeWord(save.segment, cursorOffset(save, rect), screenPos(cursor.row, cursor.column));
 
@@ -86,7 +86,8 @@ void restoreWindow(ScreenPos topLeft, ScreenPos bottomRight, const SaveArea& sav
     if (needsRetraceWait(segment)) waitRetrace();
     for (uint8_t r = 0; r < rect.rows; r++)
         platform::copyToMemory(segment, cellOffset(uint8_t(rect.top + r), rect.left),
-                     platform::memoryAt(save.segment, uint16_t(save.offset + r * rowBytes), rowBytes), rowBytes);
+                               platform::memoryAt(save.segment, uint16_t(save.offset + r * rowBytes), rowBytes),
+                               rowBytes);
     platform::enableInterrupts();
 
     ScreenPos cursor = platform::peekWord(save.segment, cursorOffset(save, rect));

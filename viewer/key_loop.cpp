@@ -76,7 +76,10 @@ void lineUp(uint8_t key) {
     }
     helpdata::ringBack();
     stepBack(helpFile(), state.lineRing[state.ringTop - 1].rawLength);
-    platform::dosRead(tmpFile(), helpdata::popupStateAddress(offsetof(helpdata::PopupState, lineRing) + (state.ringTop - 1) * sizeof(helpformat::TopicLine)), helpformat::TOPIC_LINE_SIZE);
+    platform::dosRead(tmpFile(),
+                      helpdata::popupStateAddress(offsetof(helpdata::PopupState, lineRing) +
+                                                  (state.ringTop - 1) * sizeof(helpformat::TopicLine)),
+                      helpformat::TOPIC_LINE_SIZE);
     stepBack(tmpFile(), helpformat::TOPIC_LINE_SIZE);
     if (key != platform::SCAN_PGUP) {
         scrollTextDown();
@@ -149,7 +152,8 @@ bool nextTopic() {
     for (int attempt = 0; attempt < 2; attempt++) {
         // Only a whole record is one: the bytes of a cut-off record at the
         // end of the file would point into the middle of nowhere.
-        if (platform::dosRead(hdxFile(), helpdata::popupStateAddress(offsetof(helpdata::PopupState, record)), helpformat::HDX_RECORD_SIZE) == helpformat::HDX_RECORD_SIZE) {
+        if (platform::dosRead(hdxFile(), helpdata::popupStateAddress(offsetof(helpdata::PopupState, record)),
+                              helpformat::HDX_RECORD_SIZE) == helpformat::HDX_RECORD_SIZE) {
             helpformat::restoreCtrlZBytes(helpdata::popupState().record);
             goToTopic();
             return true;

@@ -27,8 +27,7 @@ void openKeyUsage() {
     frameWindow(topLeft, bottomRight, frameSpec(SINGLE_LINE_SET, KEY_USAGE_FRAME_ATTR), keyUsageSaveArea());
     clearInterior(topLeft, bottomRight);
     uint8_t row = uint8_t(posRow(topLeft) + 1);
-    for (const char* line : KEY_USAGE_LINES)
-        putText(row++, uint8_t(BOX_LEFT_COLUMN + 1), KEY_USAGE_TEXT_ATTR, line);
+    for (const char* line : KEY_USAGE_LINES) putText(row++, uint8_t(BOX_LEFT_COLUMN + 1), KEY_USAGE_TEXT_ATTR, line);
 }
 
 void closeKeyUsage() {

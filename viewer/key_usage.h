@@ -7,17 +7,10 @@ namespace viewer {
 constexpr int KEY_USAGE_LINE_COUNT = 11;
 constexpr int KEY_USAGE_LINE_LENGTH = 29;
 constexpr char KEY_USAGE_LINES[KEY_USAGE_LINE_COUNT][KEY_USAGE_LINE_LENGTH + 1] = {
-    "       Key Usage:            ",
-    " ?    -Show help index       ",
-    "Esc   -Exit (restore screen) ",
-    "F1    -Exit (leave screen)   ",
-    "F7    -Prior Help Topic      ",
-    "F8    -Next  Help Topic      ",
-    "F10   -Gives you this screen ",
-    "Enter -Gives help on word    ",
-    "Cursor/ Home/ End/ PgUp/Dn   ",
-    "                             ",
-    "      Press any key...       ",
+    "       Key Usage:            ", " ?    -Show help index       ", "Esc   -Exit (restore screen) ",
+    "F1    -Exit (leave screen)   ", "F7    -Prior Help Topic      ", "F8    -Next  Help Topic      ",
+    "F10   -Gives you this screen ", "Enter -Gives help on word    ", "Cursor/ Home/ End/ PgUp/Dn   ",
+    "                             ", "      Press any key...       ",
 };
 
 constexpr unsigned char KEY_USAGE_FRAME_ATTR = 0x70;

@@ -9,7 +9,7 @@ void setCursor(uint8_t row, uint8_t column) { platform::biosSetCursor(row, colum
 
 void clearInterior(ScreenPos topLeft, ScreenPos bottomRight) {
     platform::biosScrollUp(0, program::patchBlock().textColour, ScreenPos(topLeft + SCREEN_POS_STEP),
-                 ScreenPos(bottomRight - SCREEN_POS_STEP));
+                           ScreenPos(bottomRight - SCREEN_POS_STEP));
 }
 
 void keepCursorInArea(ScreenPos topLeft, ScreenPos bottomRight) {
@@ -29,7 +29,7 @@ void keepCursorInArea(ScreenPos topLeft, ScreenPos bottomRight) {
 
     if (row >= bottom) {
         platform::biosScrollUp(1, program::patchBlock().textColour, ScreenPos(topLeft + SCREEN_POS_STEP),
-                     ScreenPos(bottomRight - SCREEN_POS_STEP));
+                               ScreenPos(bottomRight - SCREEN_POS_STEP));
         row = uint8_t(row - 1);
         platform::biosSetCursor(row, column);
     } else if (row != read.row || column != read.column) {

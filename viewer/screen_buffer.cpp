@@ -7,11 +7,12 @@
 
 namespace viewer {
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 uint16_t videoSegment() {
-    return platform::peekByte(platform::BDA_SEGMENT, platform::BDA_VIDEO_MODE) == platform::VIDEO_MODE_MONO ? platform::VIDEO_MONO_SEGMENT : platform::VIDEO_COLOUR_SEGMENT;
+    return platform::peekByte(platform::BDA_SEGMENT, platform::BDA_VIDEO_MODE) == platform::VIDEO_MODE_MONO
+               ? platform::VIDEO_MONO_SEGMENT
+               : platform::VIDEO_COLOUR_SEGMENT;
 }
 
 void waitRetrace() {
@@ -41,6 +42,8 @@ void putText(uint8_t row, uint8_t column, uint8_t attribute, const char* text) {
 
 uint8_t screenGetByte(uint16_t offset) { return platform::peekByte(program::patchBlock().screenSegment, offset); }
 
-void screenPutByte(uint16_t offset, uint8_t value) { platform::pokeByte(program::patchBlock().screenSegment, offset, value); }
+void screenPutByte(uint16_t offset, uint8_t value) {
+    platform::pokeByte(program::patchBlock().screenSegment, offset, value);
+}
 
 }  // namespace viewer

@@ -78,7 +78,8 @@ void rewriteHeadingMarkers(char* text, int size) {
 
 void drawLine(int slot, uint8_t row) {
     setCursor(row, textLeftColumn());
-    platform::biosScrollUp(0, program::patchBlock().textColour, screenPos(row, textLeftColumn()), screenPos(row, textRightColumn()));
+    platform::biosScrollUp(0, program::patchBlock().textColour, screenPos(row, textLeftColumn()),
+                           screenPos(row, textRightColumn()));
     helpformat::TopicLine& line = slotLine(slot);
     rewriteHeadingMarkers(line.text, int(sizeof(line.text)));
     areaWrite(workingTopLeft(), workingBottomRight(), line.text);
@@ -93,7 +94,7 @@ void drawLines() {
 
 void scrollTextDown() {
     platform::biosScrollDown(1, program::patchBlock().textColour, screenPos(textTopRow(), posColumn(workingTopLeft())),
-                   screenPos(textBottomRow(), posColumn(workingBottomRight())));
+                             screenPos(textBottomRow(), posColumn(workingBottomRight())));
 }
 
 void drawStatus(const char* text) {

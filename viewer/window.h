@@ -12,7 +12,7 @@ namespace viewer {
 
 // What the viewer keeps beside the PopupState while a window is open.
 struct ViewerState {
-    uint8_t cursorRow;     // the viewer's cursor, a cell of the text area
+    uint8_t cursorRow;  // the viewer's cursor, a cell of the text area
     uint8_t cursorColumn;
     uint8_t keyUsageOpen;  // the Key Usage box is on the screen
     uint8_t restartTopic;  // a key chose a new topic; the window starts over
@@ -23,7 +23,9 @@ constexpr uint16_t VIEWER_STATE_OFFSET = 0x3700;
 static_assert(VIEWER_STATE_OFFSET >= ERROR_BOX_SAVE_OFFSET + saveAreaBytes(ERROR_BOX_ROWS, ERROR_BOX_COLUMNS));
 static_assert(VIEWER_STATE_OFFSET + sizeof(ViewerState) <= program::KERNEL_BOX_OFFSET);
 
-inline ViewerState& viewerState() { return platform::recordAt<ViewerState>(platform::programDataSegment(), VIEWER_STATE_OFFSET); }
+inline ViewerState& viewerState() {
+    return platform::recordAt<ViewerState>(platform::programDataSegment(), VIEWER_STATE_OFFSET);
+}
 
 constexpr int STATUS_TEXT_LENGTH = 54;
 constexpr uint8_t STATUS_COLUMN = 6;

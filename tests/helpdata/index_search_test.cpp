@@ -34,7 +34,8 @@ std::string recordBytes(const std::string& key, uint32_t offset, uint8_t endRule
 // An index whose record n points at offset 100 * n.
 std::string indexOf(const std::vector<Key>& keys) {
     std::string bytes;
-    for (size_t i = 0; i < keys.size(); i++) bytes += recordBytes(keys[i].key, uint32_t(100 * (i + 1)), keys[i].endRule);
+    for (size_t i = 0; i < keys.size(); i++)
+        bytes += recordBytes(keys[i].key, uint32_t(100 * (i + 1)), keys[i].endRule);
     return bytes;
 }
 
@@ -85,8 +86,7 @@ TEST(SearchIndex, ProbeSequencesAndResults) {
         {"prefix pass of length 5", FIVE, "PRINTX", 1, 3, {3, 4, 3, 3, 4, 3, 3}},
         {"nothing: ends at the last record", FIVE, "Z", 0, 5, {3, 4, 5, 5, 3, 4, 5, 5}},
         {"one-character word: one prefix pass", FIVE, "A", 1, 1, {3, 2, 1, 1, 3, 2, 1}},
-        {"word longer than every key", FIVE, "STRCPYX", 1, 5,
-         {3, 4, 5, 5, 3, 4, 5, 5, 3, 4, 5}},
+        {"word longer than every key", FIVE, "STRCPYX", 1, 5, {3, 4, 5, 5, 3, 4, 5, 5, 3, 4, 5}},
         {"one record, found", {{"PUTS"}}, "puts", 1, 1, {1}},
         {"one record, other word", {{"PUTS"}}, "X", 0, 1, {1, 1}},
         {"two records: record 1 is compared", {{"ABS"}, {"PRINT"}}, "abs", 1, 1, {2, 1}},

@@ -107,8 +107,8 @@ std::vector<std::string> withCr(std::vector<std::string> texts) {
 }
 
 TEST(TopicReader, ShortTopicFillsTheWindowAndStopsAtTheNextBoundary) {
-    const auto text = lines({"%%ONE", "one a", "one b", "%%TWO", "two a", "two b", "two c", "two d", "%%THREE",
-                             "three a"});
+    const auto text =
+        lines({"%%ONE", "one a", "one b", "%%TWO", "two a", "two b", "two c", "two d", "%%THREE", "three a"});
     HelpPc pc;
     withTopic(pc, text, [&](TopicView& view) {
         view.start(0, 0);
@@ -227,7 +227,8 @@ TEST(TopicReader, LinesBeyondTheLimitsArePiecedWithoutOverrun) {
         while (view.up()) downs--;
         EXPECT_EQ(downs, 0);
         EXPECT_EQ(view.slotBytes(), first);
-        EXPECT_EQ(view.helpPosition(), int32_t(lines(body).find("\xFF\x7F" "b")));
+        EXPECT_EQ(view.helpPosition(), int32_t(lines(body).find("\xFF\x7F"
+                                                                "b")));
     });
 }
 
@@ -280,9 +281,7 @@ TEST(TopicReader, ShortWriteToTheTmpFile) {
 TEST(TopicReader, TmpNameHoldingALinkDoesNotWriteThroughIt) {
     HelpPc pc;
     const TempFolder outside;
-    {
-        std::ofstream(outside / "precious") << "keep me";
-    }
+    { std::ofstream(outside / "precious") << "keep me"; }
     std::filesystem::create_symlink(outside / "precious", pc.driveC / "cvnhv4.tmp");
     withTopic(pc, lines(numbered("l", 1, 12)), [&](TopicView& view) {
         view.start(0, 0);

@@ -157,11 +157,8 @@ TEST(RestoreCtrlZBytes, WritesFlaggedBytesOnly) {
         uint32_t stored;
         uint32_t restored;
     } cases[] = {
-        {0x00, 0x0000121A, 0x0000121A},
-        {0x01, 0x00001200, 0x0000121A},
-        {0x06, 0x00000000, 0x001A1A00},
-        {0x0F, 0x12345678, 0x1A1A1A1A},
-        {0xF0, 0x12345678, 0x12345678},
+        {0x00, 0x0000121A, 0x0000121A}, {0x01, 0x00001200, 0x0000121A}, {0x06, 0x00000000, 0x001A1A00},
+        {0x0F, 0x12345678, 0x1A1A1A1A}, {0xF0, 0x12345678, 0x12345678},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.mask));

@@ -36,12 +36,14 @@ TEST(ParseHelpSource, HeadingsStartTopicsAndReferencesGiveNoRecord) {
         const char* key;
         uint8_t endRule;
         std::vector<std::string> lines;
+        // clang-format off
     } expected[] = {
         {"PRINTF", 1, {"%%PRINTF formatted output", "        printf(fmt, ...);", "see %%PUTS and %% notes"}},
         {"PUTS", 0, {"%%PUTS"}},
         {"printf", 0, {"%%printf"}},
         {"abcdefghijklmnopqrs", 0, {"%%abcdefghijklmnopqrs", "last line"}},
     };
+    // clang-format on
     for (size_t i = 0; i < std::size(expected); i++) {
         SCOPED_TRACE(expected[i].key);
         const TopicSource& topic = source.topics[i + 1];
@@ -61,6 +63,7 @@ TEST(ParseHelpSource, RefusesWhatTheFormatCannotHold) {
         std::string text;
         std::string errors;
         HelpSourceOptions options = {};
+        // clang-format off
     } cases[] = {
         {"line of 77 characters", "%%A\n" + line75 + "yz\n",
          "2:76: line is 77 characters long; a line holds at most 75\n"},
@@ -98,6 +101,7 @@ TEST(ParseHelpSource, RefusesWhatTheFormatCannotHold) {
         {"transliterated line too long", "%%A\n" + std::string(74, 'x') + "\xE2\x80\xA6\n",
          "2:75: line is 77 characters long; a line holds at most 75\n", {.transliterate = true}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(errorsOf(parseHelpSource(c.text, c.options)), c.errors);
@@ -118,9 +122,10 @@ TEST(ParseHelpSource, LimitsThemselvesAreAccepted) {
 }
 
 TEST(ParseHelpSource, TransliteratesToAscii) {
-    const HelpSource source =
-        parseHelpSource("%%A\nCaf\xC3\xA9 \xE2\x80\x9Cna\xC3\xAFve\xE2\x80\x9D \xE2\x80\x93 Stra\xC3\x9F" "e\xE2\x80\xA6\n",
-                        {.transliterate = true});
+    const HelpSource source = parseHelpSource(
+        "%%A\nCaf\xC3\xA9 \xE2\x80\x9Cna\xC3\xAFve\xE2\x80\x9D \xE2\x80\x93 Stra\xC3\x9F"
+        "e\xE2\x80\xA6\n",
+        {.transliterate = true});
     ASSERT_EQ(errorsOf(source), "");
     EXPECT_EQ(source.topics[0].lines[1], "Cafe \"naive\" - Strasse...");
     EXPECT_STREQ(transliterate(0x00E9), "e");

@@ -55,8 +55,8 @@ TEST(EncodeHelpLine, EncodesSpaceRunsWhereTheySaveBytes) {
         // The reader gets the text back, with its carriage return, up to a NUL.
         if (c.text.find('\0') != std::string::npos || c.text.find('\xC1') != std::string::npos) continue;
         char decoded[300];
-        const int length = expandLine(reinterpret_cast<const uint8_t*>(stored.data()), int(stored.size()),
-                                      decoded, sizeof decoded);
+        const int length =
+            expandLine(reinterpret_cast<const uint8_t*>(stored.data()), int(stored.size()), decoded, sizeof decoded);
         EXPECT_EQ(std::string(decoded, size_t(length)), c.text + "\r");
     }
     EXPECT_THROW(encodeHelpLine("two\nlines"), std::invalid_argument);
@@ -104,14 +104,14 @@ TEST(BuildHelpFiles, TopicAt0x121AIsStoredMasked) {
 }
 
 TEST(BuildHelpFiles, SortsByUpperCasedKeyKeepingSourceOrderForEqualKeys) {
-    const char* given[] = {"printf", "_x", "AB-C.2", "ab-c.1", "9lives", "+", "AB-C", "Printf",
-                           "z",      "#",  "-",      ".",      "PRINTF", "abc"};
+    const char* given[] = {"printf", "_x", "AB-C.2", "ab-c.1", "9lives", "+",      "AB-C",
+                           "Printf", "z",  "#",      "-",      ".",      "PRINTF", "abc"};
     std::vector<TopicSource> topics;
     for (const char* key : given) topics.push_back({{{key}}, {std::string("%%") + key}});
     const HelpFiles files = buildHelpFiles(topics);
     ASSERT_EQ(files.hdx.size(), std::size(given) * HDX_RECORD_SIZE);
-    const std::vector<std::string> expected = {"#",      "+",      "-",      ".",      "9lives", "AB-C",   "ab-c.1",
-                                               "AB-C.2", "abc",    "printf", "Printf", "PRINTF", "z",      "_x"};
+    const std::vector<std::string> expected = {"#",      "+",   "-",      ".",      "9lives", "AB-C", "ab-c.1",
+                                               "AB-C.2", "abc", "printf", "Printf", "PRINTF", "z",    "_x"};
     for (size_t i = 0; i < expected.size(); i++) {
         SCOPED_TRACE(expected[i]);
         const HelpIndexRecord record = recordAtIndex(files, i);

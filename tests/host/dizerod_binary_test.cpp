@@ -106,7 +106,7 @@ TEST(DizerodBinary, ACopyRewritesItselfAndStartsWithTheNewSettings) {
 
     ProcessResult patch = copy.start(EXAMPLE);
     EXPECT_NE(patch.out.find(std::string(EXAMPLE_REPORT) + copy.patching(copy.exe, "  patched OK") +
-                                "\n\n\n* Installed *\n\n"),
+                             "\n\n\n* Installed *\n\n"),
               std::string::npos)
         << patch.out;
     EXPECT_EQ(patch.exitCode, 0);
@@ -116,8 +116,7 @@ TEST(DizerodBinary, ACopyRewritesItselfAndStartsWithTheNewSettings) {
     EXPECT_EQ(st.st_mode & 07777, 0750u);
 
     ProcessResult next = copy.start({});
-    EXPECT_NE(next.out.find(std::string(EXAMPLE_REPORT) + "\n\n\n* Installed *"), std::string::npos)
-        << next.out;
+    EXPECT_NE(next.out.find(std::string(EXAMPLE_REPORT) + "\n\n\n* Installed *"), std::string::npos) << next.out;
     EXPECT_EQ(next.out.find("Patching"), std::string::npos);
 
     // A second patch finds the block the first one wrote.
@@ -155,8 +154,7 @@ TEST(DizerodBinary, AReadOnlyCopyPatchesDizerodExeInTheCurrentDirectoryOrNothing
     std::string original = readHostFile(copy.exe);
 
     ProcessResult refused = copy.start({"-sc"});
-    EXPECT_NE(refused.out.find(copy.patching(copy.exe, "  Can not find EXE.")), std::string::npos)
-        << refused.out;
+    EXPECT_NE(refused.out.find(copy.patching(copy.exe, "  Can not find EXE.")), std::string::npos) << refused.out;
     EXPECT_EQ(readHostFile(copy.exe), original);
 
     fs::path other = copy.driveC / "dizerod.exe";

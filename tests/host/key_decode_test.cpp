@@ -15,8 +15,8 @@ const Clock::time_point START{};
 
 // The events of the reads, each read a millisecond after the last, and of
 // a flush at the end when `flush`.
-std::vector<std::string> decodeReads(const std::vector<std::string>& reads, TerminalFamily family = TerminalFamily::Xterm,
-                                     bool flush = true) {
+std::vector<std::string> decodeReads(const std::vector<std::string>& reads,
+                                     TerminalFamily family = TerminalFamily::Xterm, bool flush = true) {
     KeyDecoder decoder;
     decoder.family = family;
     std::vector<InputEvent> events;
@@ -59,8 +59,12 @@ TEST(KeyDecode, XtermForms) {
             {{"\r"}, {"Key Enter"}},
             {{"\t"}, {"Key Tab"}},
             {{"\x1b[Z"}, {"Key Shift+Tab"}},
-            {{"\x1b" "a"}, {"Key Alt+A"}},
-            {{"\x1b" "A"}, {"Key Shift+Alt+A"}},
+            {{"\x1b"
+              "a"},
+             {"Key Alt+A"}},
+            {{"\x1b"
+              "A"},
+             {"Key Shift+Alt+A"}},
             {{"\x1b\x01"}, {"Key Ctrl+Alt+A"}},
             {{"\x1b\x7f"}, {"Key Alt+Backspace"}},
             {{"\x1bOP"}, {"Key F1"}},
@@ -189,7 +193,9 @@ TEST(KeyDecode, PasteIsOneEventWhateverItHolds) {
     checkCases(
         {
             {{"\x1b[200~hello\x1b[201~"}, {"Paste \"hello\""}},
-            {{"\x1b[200~a\x1b[Ab\x1b" "c\x1b[201~"}, {"Paste \"a\\e[Ab\\ec\""}},
+            {{"\x1b[200~a\x1b[Ab\x1b"
+              "c\x1b[201~"},
+             {"Paste \"a\\e[Ab\\ec\""}},
             {{"\x1b[200~\x1b[1;2P\x1b[201~"}, {"Paste \"\\e[1;2P\""}},
             {{"\x1b[200~ab\x1b[20", "1~c"}, {"Paste \"ab\"", "Key C \"c\""}},
             {{"\x1b[200~x\x1b[2", "00~y\x1b[201~"}, {"Paste \"x\\e[200~y\""}},
@@ -209,7 +215,9 @@ TEST(KeyDecode, FocusAndMouseReports) {
             {{"\x1b[<0;3;4m"}, {"Mouse \"\\e[<0;3;4m\""}},
             {{"\x1b[<64;10;20M\x1b[<65;10;20M"}, {"Mouse \"\\e[<64;10;20M\"", "Mouse \"\\e[<65;10;20M\""}},
             {{"\x1b[M #$"}, {"Mouse \"\\e[M #$\""}},
-            {{"\x1b[M\xff\xff\xff" "a"}, {"Mouse \"\\e[M\xff\xff\xff\"", "Key A \"a\""}},
+            {{"\x1b[M\xff\xff\xff"
+              "a"},
+             {"Mouse \"\\e[M\xff\xff\xff\"", "Key A \"a\""}},
             {{"\x1b[0;3;4M"}, {"Mouse \"\\e[0;3;4M\""}},
         },
         TerminalFamily::Xterm);
@@ -219,7 +227,9 @@ TEST(KeyDecode, UnknownBytesPassOnRaw) {
     checkCases(
         {
             {{"\xff"}, {"Raw \"\xff\""}},
-            {{"\xc3" "a"}, {"Raw \"\xc3\"", "Key A \"a\""}},
+            {{"\xc3"
+              "a"},
+             {"Raw \"\xc3\"", "Key A \"a\""}},
             {{"\xed\xa0\x80"}, {"Raw \"\xed\"", "Raw \"\xa0\"", "Raw \"\x80\""}},
             {{"\x1b[99X"}, {"Raw \"\\e[99X\""}},
             {{"\x1b[?1;2$y"}, {"Raw \"\\e[?1;2$y\""}},
@@ -265,13 +275,16 @@ TEST(KeyDecode, FlushTakesWhatWaitsAsItStands) {
         {"\x1b", {"Key Esc"}},
         {"\x1b\x1b", {"Key Alt+Esc"}},
         {"\x1b\x1b\x1b", {"Key Esc", "Key Alt+Esc"}},
-        {"\x1b\x1b" "a", {"Key Esc", "Key Alt+A"}},
+        {"\x1b\x1b"
+         "a",
+         {"Key Esc", "Key Alt+A"}},
         {"\x1b[", {"Key Alt+LeftBracket"}},
         {"\x1bO", {"Key Shift+Alt+O"}},
         {"\x1b[1;2", {"Raw \"\\e[1;2\""}},
         {"\xc3", {"Raw \"\xc3\""}},
     };
-    for (const FlushCase& c : cases) EXPECT_EQ(decodeReads({c.bytes}), c.events) << describe({InputKind::Raw, {}, c.bytes, {}});
+    for (const FlushCase& c : cases)
+        EXPECT_EQ(decodeReads({c.bytes}), c.events) << describe({InputKind::Raw, {}, c.bytes, {}});
     EXPECT_EQ(decodeReads({"\x1b"}, TerminalFamily::Xterm, false), std::vector<std::string>{});
 }
 

@@ -62,8 +62,12 @@ TEST(KeyEncode, AsXtermSendsThem) {
         {key(Key::Digit1, 0, KeyAction::Repeat, "1"), NORMAL, "1"},
         {key(Key::A, MOD_CTRL), NORMAL, "\x01"},
         {key(Key::A, MOD_CTRL | MOD_SHIFT), NORMAL, "\x01"},
-        {key(Key::A, MOD_ALT), NORMAL, "\x1b" "a"},
-        {key(Key::A, MOD_ALT | MOD_SHIFT), NORMAL, "\x1b" "A"},
+        {key(Key::A, MOD_ALT), NORMAL,
+         "\x1b"
+         "a"},
+        {key(Key::A, MOD_ALT | MOD_SHIFT), NORMAL,
+         "\x1b"
+         "A"},
         {key(Key::A, MOD_CTRL | MOD_ALT), NORMAL, "\x1b\x01"},
         {key(Key::LeftBracket, MOD_CTRL), NORMAL, "\x1b"},
         {key(Key::Digit2, MOD_CTRL), NORMAL, std::string(1, '\0')},
@@ -161,7 +165,8 @@ TEST(KeyRoundTrip, XtermBytesDecodeToTheEvent) {
                 EXPECT_EQ(describe(decoded), describe({InputKind::Key, e, {}, {}})) << input;
             } else {
                 // Taken as another key, it is sent on as the same bytes.
-                EXPECT_EQ(shown(encodeKey(decoded.key, modes)), shown(bytes)) << input << " gives " << describe(decoded);
+                EXPECT_EQ(shown(encodeKey(decoded.key, modes)), shown(bytes))
+                    << input << " gives " << describe(decoded);
             }
         }
     }

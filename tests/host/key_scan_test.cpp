@@ -33,6 +33,7 @@ struct ScanCase {
 };
 
 TEST(KeyScan, WithoutReleasesEachKeyIsLetGoAtOnce) {
+    // clang-format off
     const ScanCase cases[] = {
         {key(Key::F1, MOD_SHIFT), "2A 3B BB AA "},
         {key(Key::A, MOD_SHIFT), "2A 1E 9E AA "},
@@ -47,6 +48,7 @@ TEST(KeyScan, WithoutReleasesEachKeyIsLetGoAtOnce) {
         {key(Key::LeftSuper, 0), ""},
         {{Key::Text, 0, KeyAction::Press, "\xc3\xa9"}, ""},
     };
+    // clang-format on
     for (const ScanCase& c : cases) {
         PcKeyboard keyboard;
         EXPECT_EQ(hexList(scanCodesFor(keyboard, c.key)), c.codes) << describe({InputKind::Key, c.key, {}, {}});
@@ -59,6 +61,7 @@ TEST(KeyScan, WithReleasesShiftKeysFollowEachEvent) {
         const char* name;
         std::vector<ScanCase> steps;
     };
+    // clang-format off
     const Sequence sequences[] = {
         {"left Shift with F1",
          {{key(Key::LeftShift, MOD_SHIFT), "2A "},
@@ -86,6 +89,7 @@ TEST(KeyScan, WithReleasesShiftKeysFollowEachEvent) {
         {"Alt pressed on its own, then Alt+F4",
          {{key(Key::RightAlt, MOD_ALT), "38 "}, {key(Key::F4, MOD_ALT), "3E "}}},
     };
+    // clang-format on
     for (const Sequence& s : sequences) {
         PcKeyboard keyboard;
         keyboard.releasesReported = true;
@@ -107,6 +111,7 @@ TEST(KeyScan, FocusLossLetsGoOfEverything) {
 }
 
 TEST(KeyScan, ScanCodesOfKeys) {
+    // clang-format off
     const std::pair<Key, uint8_t> cases[] = {
         {Key::A, 0x1E},      {Key::M, 0x32},        {Key::Digit0, 0x0B}, {Key::Backquote, 0x29}, {Key::Space, 0x39},
         {Key::F1, 0x3B},     {Key::F10, 0x44},      {Key::F11, 0x57},    {Key::F12, 0x58},       {Key::Up, 0x48},
@@ -114,6 +119,7 @@ TEST(KeyScan, ScanCodesOfKeys) {
         {Key::KpSubtract, 0x4A}, {Key::KpAdd, 0x4E}, {Key::RightCtrl, 0x1D}, {Key::RightAlt, 0x38},
         {Key::RightShift, 0x36}, {Key::CapsLock, 0x3A}, {Key::Text, 0},   {Key::Menu, 0},         {Key::Pause, 0},
     };
+    // clang-format on
     for (const auto& [k, code] : cases) EXPECT_EQ(scanCodeOf(k), code) << keyName(k);
 }
 
@@ -130,6 +136,7 @@ struct HotKeyPath {
 };
 
 TEST(KeyScan, HotKeyFromTerminalBytes) {
+    // clang-format off
     const HotKeyPath paths[] = {
         {"xterm Shift+F1", false, {"\x1b[1;2P"}, 0x0011, 0x3B, true, {}},
         {"Linux console Shift+F1", false, {"\x1b[25~"}, 0x0011, 0x3B, true, {}},
@@ -159,6 +166,7 @@ TEST(KeyScan, HotKeyFromTerminalBytes) {
         {"kitty left Shift alone, hot key Right Shift", true, {"\x1b[57441;2u", "\x1b[57441;1:3u"}, 0x0001, 0x00, false, {}},
         {"xterm Alt+Shift+letter", false, {"\x1b" "C"}, 0x0019, 0x2E, true, {}},
     };
+    // clang-format on
     for (const HotKeyPath& p : paths) {
         SCOPED_TRACE(p.name);
         ResidentPc tsr;
@@ -194,6 +202,7 @@ TEST(KeyScan, WhichHotKeysATerminalCanReport) {
         HotKeyReach reach;
     };
     const auto xterm = TerminalFamily::Xterm, rxvt = TerminalFamily::Rxvt;
+    // clang-format off
     const ReachCase cases[] = {
         {0x0011, 0x3B, false, xterm, HotKeyReach::Reported},
         {0x0011, 0x54, false, xterm, HotKeyReach::Reported},  // as installation converts it
@@ -217,13 +226,15 @@ TEST(KeyScan, WhichHotKeysATerminalCanReport) {
         {0x0001, 0x3B, true, xterm, HotKeyReach::Reported},
         {0x0015, 0x1E, true, xterm, HotKeyReach::Reported},
     };
+    // clang-format on
     for (const ReachCase& c : cases) {
         EXPECT_EQ(int(hotKeyReach({c.shiftMask, c.scanCode}, c.kitty, c.family)), int(c.reach))
             << std::hex << c.shiftMask << "/" << c.scanCode << (c.kitty ? " kitty" : "")
             << (c.family == rxvt ? " rxvt" : "");
     }
     EXPECT_EQ(hotKeyNotice(HotKeyReach::Reported), "");
-    for (HotKeyReach reach : {HotKeyReach::NeedsBareShiftKeys, HotKeyReach::NeedsRightShift, HotKeyReach::SentAsAnotherKey}) {
+    for (HotKeyReach reach :
+         {HotKeyReach::NeedsBareShiftKeys, HotKeyReach::NeedsRightShift, HotKeyReach::SentAsAnotherKey}) {
         std::string notice = hotKeyNotice(reach);
         EXPECT_FALSE(notice.empty());
         EXPECT_EQ(notice.find('\n'), std::string::npos);

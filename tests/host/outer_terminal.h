@@ -59,12 +59,10 @@ public:
         m.bracketedPaste = !probe([&] { vterm_keyboard_start_paste(vt_); }).empty();
         m.focusEvents = !probe([&] { vterm_state_focus_in(vterm_obtain_state(vt_)); }).empty();
         std::string report = probe([&] { vterm_mouse_button(vt_, 4, true, VTERM_MOD_NONE); });
-        if (report.rfind("\x1b[<", 0) == 0)
-            m.mouseEncoding = MouseEncoding::Sgr;
+        if (report.rfind("\x1b[<", 0) == 0) m.mouseEncoding = MouseEncoding::Sgr;
         else if (report.rfind("\x1b[M", 0) == 0)
             m.mouseEncoding = report.size() > 6 ? MouseEncoding::Utf8 : MouseEncoding::X10;
-        else if (report.rfind("\x1b[", 0) == 0)
-            m.mouseEncoding = MouseEncoding::Urxvt;
+        else if (report.rfind("\x1b[", 0) == 0) m.mouseEncoding = MouseEncoding::Urxvt;
         return m;
     }
 
@@ -84,28 +82,17 @@ private:
     static int settermprop(VTermProp prop, VTermValue* val, void* user) {
         OuterTerminal& t = of(user);
         switch (prop) {
-            case VTERM_PROP_CURSORVISIBLE:
-                t.cursor_.visible = val->boolean != 0;
-                break;
-            case VTERM_PROP_CURSORBLINK:
-                t.cursor_.blink = val->boolean != 0;
-                break;
+            case VTERM_PROP_CURSORVISIBLE: t.cursor_.visible = val->boolean != 0; break;
+            case VTERM_PROP_CURSORBLINK: t.cursor_.blink = val->boolean != 0; break;
             case VTERM_PROP_CURSORSHAPE:
                 t.cursor_.shape = val->number == VTERM_PROP_CURSORSHAPE_UNDERLINE  ? CursorShape::Underline
                                   : val->number == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? CursorShape::Bar
                                                                                    : CursorShape::Block;
                 break;
-            case VTERM_PROP_TITLE:
-                t.title_ = val->string;
-                break;
-            case VTERM_PROP_REVERSE:
-                t.reverse_ = val->boolean != 0;
-                break;
-            case VTERM_PROP_MOUSE:
-                t.mouse_ = static_cast<MouseTracking>(val->number);
-                break;
-            default:
-                break;
+            case VTERM_PROP_TITLE: t.title_ = val->string; break;
+            case VTERM_PROP_REVERSE: t.reverse_ = val->boolean != 0; break;
+            case VTERM_PROP_MOUSE: t.mouse_ = static_cast<MouseTracking>(val->number); break;
+            default: break;
         }
         return 1;
     }

@@ -25,14 +25,14 @@ Color colorOf(int index) { return index < 0 ? Color{} : Color::indexed(uint8_t(i
 
 TEST(PcCells, DisplayCellTakesTheGlyphAndColours) {
     const DisplayCase cases[] = {
-        {'A', 0x07, U'A', -1, -1, false},        {0xC9, 0x1F, U'\u2554', 15, 4, false},
-        {0xB0, 0x4E, U'\u2591', 11, 1, false}, {0x00, 0x70, U' ', 0, 7, false},    {0x20, 0x17, U' ', -1, 4, false},
-        {0x03, 0x8C, U'\u2665', 9, -1, true},   {0xFF, 0x3A, U'\u00A0', 10, 6, false},
+        {'A', 0x07, U'A', -1, -1, false},      {0xC9, 0x1F, U'\u2554', 15, 4, false},
+        {0xB0, 0x4E, U'\u2591', 11, 1, false}, {0x00, 0x70, U' ', 0, 7, false},
+        {0x20, 0x17, U' ', -1, 4, false},      {0x03, 0x8C, U'\u2665', 9, -1, true},
+        {0xFF, 0x3A, U'\u00A0', 10, 6, false},
     };
     for (const DisplayCase& tc : cases) {
         Cell c = displayCell({tc.character, tc.attribute});
-        std::string name =
-            "byte " + std::to_string(tc.character) + " attribute " + std::to_string(tc.attribute);
+        std::string name = "byte " + std::to_string(tc.character) + " attribute " + std::to_string(tc.attribute);
         EXPECT_EQ(c.chars[0], tc.glyph) << name;
         EXPECT_EQ(c.width, 1) << name;
         EXPECT_EQ(c.style.fg, colorOf(tc.fg)) << name;
@@ -82,15 +82,11 @@ TEST(PcCells, NearestPcCellOfAModelCell) {
         {"true red", cellOf(U"x", styled([](Style& s) { s.fg = Color::rgb(255, 0, 0); })), {'x', 0x04}},
         {"256-colour red", cellOf(U"x", styled([](Style& s) { s.fg = Color::indexed(196); })), {'x', 0x04}},
         {"bright yellow", cellOf(U"x", styled([](Style& s) { s.fg = Color::indexed(11); })), {'x', 0x0E}},
-        {"true blue background",
-         cellOf(U"x", styled([](Style& s) { s.bg = Color::rgb(0, 0, 255); })),
-         {'x', 0x17}},
+        {"true blue background", cellOf(U"x", styled([](Style& s) { s.bg = Color::rgb(0, 0, 255); })), {'x', 0x17}},
         {"bright background as its dark one",
          cellOf(U"x", styled([](Style& s) { s.bg = Color::indexed(12); })),
          {'x', 0x17}},
-        {"white background",
-         cellOf(U"x", styled([](Style& s) { s.bg = Color::rgb(255, 255, 255); })),
-         {'x', 0x77}},
+        {"white background", cellOf(U"x", styled([](Style& s) { s.bg = Color::rgb(255, 255, 255); })), {'x', 0x77}},
         {"reverse", cellOf(U"x", styled([](Style& s) { s.reverse = true; })), {'x', 0x70}},
         {"bold", cellOf(U"x", styled([](Style& s) { s.bold = true; })), {'x', 0x0F}},
         {"blink", cellOf(U"x", styled([](Style& s) { s.blink = true; })), {'x', 0x87}},
@@ -118,9 +114,9 @@ TEST(MirrorPlacement, TopLeftWhenTheCursorIsThereElseAroundTheCursor) {
     };
     for (const PlacementCase& tc : cases) {
         MirrorWindow w = placeMirror(tc.rows, tc.cols, tc.cursorRow, tc.cursorCol);
-        EXPECT_EQ(w, tc.window) << tc.cols << "x" << tc.rows << " cursor " << tc.cursorRow << ","
-                                << tc.cursorCol << ": got top " << w.top << " left " << w.left << " rows "
-                                << w.rows << " cols " << w.cols;
+        EXPECT_EQ(w, tc.window) << tc.cols << "x" << tc.rows << " cursor " << tc.cursorRow << "," << tc.cursorCol
+                                << ": got top " << w.top << " left " << w.left << " rows " << w.rows << " cols "
+                                << w.cols;
     }
 }
 

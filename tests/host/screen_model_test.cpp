@@ -165,7 +165,8 @@ TEST(ScreenModel, RandomBytesStayOnTheGridAsUnicode) {
     for (char& b : bytes) b = char(random());
     ScreenModel model(24, 80);
     model.write(bytes);
-    EXPECT_TRUE(model.cursor().row >= 0 && model.cursor().row < 24 && model.cursor().col >= 0 && model.cursor().col < 80);
+    EXPECT_TRUE(model.cursor().row >= 0 && model.cursor().row < 24 && model.cursor().col >= 0 &&
+                model.cursor().col < 80);
     for (int r = 0; r < model.rows(); ++r)
         for (int c = 0; c < model.cols(); ++c)
             for (char32_t ch : model.cell(r, c).chars)

@@ -20,12 +20,9 @@ using host::test::OuterTerminal;
 
 std::string describe(const Color& c) {
     std::ostringstream s;
-    if (c.kind == Color::Kind::Default)
-        s << "default";
-    else if (c.kind == Color::Kind::Indexed)
-        s << "index " << int(c.index);
-    else
-        s << "rgb " << int(c.red) << ',' << int(c.green) << ',' << int(c.blue);
+    if (c.kind == Color::Kind::Default) s << "default";
+    else if (c.kind == Color::Kind::Indexed) s << "index " << int(c.index);
+    else s << "rgb " << int(c.red) << ',' << int(c.green) << ',' << int(c.blue);
     return s.str();
 }
 
@@ -60,35 +57,32 @@ std::string difference(const ScreenModel& model, OuterTerminal& outer) {
                 if (want.chars[i] == 0 || have.chars[i] == 0) break;
             }
             if (!same) {
-                why << "cell " << r << ',' << c << ": model U+" << std::hex << uint32_t(want.chars[0])
-                    << " width " << int(want.width) << " fg " << describe(want.style.fg) << " bg "
-                    << describe(want.style.bg) << " bold " << want.style.bold << "; outer U+"
-                    << uint32_t(have.chars[0]) << std::dec << " width " << int(have.width) << " fg "
-                    << describe(hs.fg) << " bg " << describe(hs.bg) << " bold " << hs.bold;
+                why << "cell " << r << ',' << c << ": model U+" << std::hex << uint32_t(want.chars[0]) << " width "
+                    << int(want.width) << " fg " << describe(want.style.fg) << " bg " << describe(want.style.bg)
+                    << " bold " << want.style.bold << "; outer U+" << uint32_t(have.chars[0]) << std::dec << " width "
+                    << int(have.width) << " fg " << describe(hs.fg) << " bg " << describe(hs.bg) << " bold " << hs.bold;
                 return why.str();
             }
         }
     }
     Cursor mc = model.cursor(), oc = outer.cursor();
     if (!(mc == oc)) {
-        why << "cursor: model " << mc.row << ',' << mc.col << " visible " << mc.visible << " shape "
-            << int(mc.shape) << " blink " << mc.blink << "; outer " << oc.row << ',' << oc.col << " visible "
-            << oc.visible << " shape " << int(oc.shape) << " blink " << oc.blink;
+        why << "cursor: model " << mc.row << ',' << mc.col << " visible " << mc.visible << " shape " << int(mc.shape)
+            << " blink " << mc.blink << "; outer " << oc.row << ',' << oc.col << " visible " << oc.visible << " shape "
+            << int(oc.shape) << " blink " << oc.blink;
         return why.str();
     }
     TerminalModes m = model.modes();
     OuterModes want{m.mouse, m.mouseEncoding, m.bracketedPaste, m.focusEvents, model.reverseVideo()};
     OuterModes have = outer.modes();
     if (!(want == have)) {
-        why << "modes: model mouse " << int(want.mouse) << " encoding " << int(want.mouseEncoding)
-            << " paste " << want.bracketedPaste << " focus " << want.focusEvents << "; outer mouse "
-            << int(have.mouse) << " encoding " << int(have.mouseEncoding) << " paste " << have.bracketedPaste
-            << " focus " << have.focusEvents << " reverse video " << want.reverseVideo << "/"
-            << have.reverseVideo;
+        why << "modes: model mouse " << int(want.mouse) << " encoding " << int(want.mouseEncoding) << " paste "
+            << want.bracketedPaste << " focus " << want.focusEvents << "; outer mouse " << int(have.mouse)
+            << " encoding " << int(have.mouseEncoding) << " paste " << have.bracketedPaste << " focus "
+            << have.focusEvents << " reverse video " << want.reverseVideo << "/" << have.reverseVideo;
         return why.str();
     }
-    if (model.title() != outer.title())
-        return "title: model '" + model.title() + "', outer '" + outer.title() + "'";
+    if (model.title() != outer.title()) return "title: model '" + model.title() + "', outer '" + outer.title() + "'";
     return "";
 }
 
@@ -121,11 +115,7 @@ const ReplayCase replayCases[] = {
     {"plain text", {{"hello\r\nworld"}, {"\r\nagain"}}},
     {"UTF-8 with combining marks", {{"caf\xc3\xa9 e\xcc\x81 a\xcc\x81\xcc\x82 \xc3\xbc"}}},
     {"wide characters", {{"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e x\r\n\xe6\xbc\xa2"}, {"\x1b[1;3Hab"}}},
-    {"right half of a wide character overwritten",
-     {{"\xe6\x97\xa5\xe6\x9c\xac"}, {"\x1b[1;2Hq"}},
-     24,
-     80,
-     false},
+    {"right half of a wide character overwritten", {{"\xe6\x97\xa5\xe6\x9c\xac"}, {"\x1b[1;2Hq"}}, 24, 80, false},
     {"wide character at the right edge wraps", {{std::string(79, '.') + "\xe6\x97\xa5" + "z"}}},
     {"16 colours", {{"\x1b[31mred\x1b[42mgreen\x1b[91mbright\x1b[104mbg\x1b[39mdef\x1b[49mdef\x1b[0m"}}},
     {"256 colours", {{"\x1b[38;5;202mX\x1b[48;5;17mY\x1b[38;5;3mZ\x1b[38;5;255;48;5;232mW"}}},

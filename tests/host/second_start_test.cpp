@@ -7,12 +7,12 @@
 
 #include "helpsource/help_writer.h"
 #include "host/second_start.h"
-#include "platform/dos_state.h"
 #include "platform/dos_kernel.h"
+#include "platform/dos_state.h"
+#include "program/patch_block.h"
 #include "session_pc.h"
 #include "sim/demo_programs.h"
 #include "startup/initial_data.h"
-#include "program/patch_block.h"
 
 namespace {
 
@@ -30,7 +30,12 @@ TEST(SecondStart, LifecycleInOneSession) {
         bool popsUp;
         const std::string& vectors;
     } steps[] = {
-        {{}, 0, "* Installed *\r\n\r\n\x07" "Failed to install - already loaded", true, RESIDENT_VECTORS},
+        {{},
+         0,
+         "* Installed *\r\n\r\n\x07"
+         "Failed to install - already loaded",
+         true,
+         RESIDENT_VECTORS},
         {{"-R"}, 0, "Program removed", false, BIOS_VECTORS},
         {{"-r"}, 2, "Can not remove, Program not loaded!", false, BIOS_VECTORS},
         {{}, 0, "* Installed *", true, RESIDENT_VECTORS},
@@ -74,7 +79,8 @@ TEST(SecondStart, OptionsOfARefusedStartAreStoredInTheExecutableNotInTheResident
     EXPECT_NE(answer.output.find("already loaded"), std::string::npos) << answer.output;
     std::vector<uint8_t> stored = startup::loadPatchBlock(executableReader(session.exe.string()));
     ASSERT_GE(stored.size(), sizeof(program::PatchBlock));
-    EXPECT_EQ(uint16_t(reinterpret_cast<const program::PatchBlock*>(stored.data())->screenSegment), program::SCREEN_COLOUR);
+    EXPECT_EQ(uint16_t(reinterpret_cast<const program::PatchBlock*>(stored.data())->screenSegment),
+              program::SCREEN_COLOUR);
     // A start after a removal installs with what was stored.
     EXPECT_EQ(session.start({"-R"}).exitCode, 0);
     EXPECT_NE(session.start({}).output.find("Screen type : COLOUR"), std::string::npos);

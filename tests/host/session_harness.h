@@ -36,12 +36,12 @@ const std::filesystem::path BUILT_DIZEROD = std::filesystem::path(DIZEROD_BINARY
 struct HarnessOptions {
     int rows = 24;
     int cols = 80;
-    bool kitty = false;                     // answer the kitty keyboard query
-    bool silent = false;                    // answer no query at all
+    bool kitty = false;   // answer the kitty keyboard query
+    bool silent = false;  // answer no query at all
     std::filesystem::path exe = BUILT_DIZEROD;
-    std::vector<std::string> args;          // dizerod's own, then "--" and the command
+    std::vector<std::string> args;  // dizerod's own, then "--" and the command
     std::vector<std::string> command = {"bash", "--norc", "--noprofile"};
-    std::vector<std::string> env;           // NAME=value, added
+    std::vector<std::string> env;  // NAME=value, added
 };
 
 // What the outer terminal shows and is set to, as far as a test compares it.
@@ -262,8 +262,9 @@ private:
         words.insert(words.end(), options_.args.begin(), options_.args.end());
         words.push_back("--");
         words.insert(words.end(), options_.command.begin(), options_.command.end());
-        std::vector<std::string> env = {"TERM=xterm-256color", "PS1=dz$ ", "INPUTRC=/dev/null", "HOME=/tmp",
-                                        "PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8"};
+        std::vector<std::string> env = {
+            "TERM=xterm-256color", "PS1=dz$ ", "INPUTRC=/dev/null", "HOME=/tmp", "PATH=/usr/local/bin:/usr/bin:/bin",
+            "LANG=C.UTF-8"};
         env.insert(env.end(), options_.env.begin(), options_.env.end());
         std::vector<char*> argv, envp;
         for (std::string& w : words) argv.push_back(w.data());

@@ -29,7 +29,9 @@ uint8_t videoChar(int row, int col) { return platform::readVideoCell(row, col).c
 
 TEST(SessionMirror, TheProgramsScreenReachesTheVideoBufferWithTheCursor) {
     MirrorPc m(24, 80);
-    m.model.write("hello\r\nwor\xe4\xb8\xad" "d");  // a wide character the code page lacks
+    m.model.write(
+        "hello\r\nwor\xe4\xb8\xad"
+        "d");  // a wide character the code page lacks
     m.sync();
     EXPECT_EQ(videoChar(0, 0), 'h');
     EXPECT_EQ(videoChar(1, 2), 'r');
@@ -42,7 +44,9 @@ TEST(SessionMirror, TheProgramsScreenReachesTheVideoBufferWithTheCursor) {
 
 TEST(SessionMirror, PcDrawingIsShownUntilTheProgramDrawsOverItAndRestoringShowsTheCellExactly) {
     MirrorPc m(24, 80);
-    m.model.write("ab\xe4\xb8\xad" "cd");
+    m.model.write(
+        "ab\xe4\xb8\xad"
+        "cd");
     m.sync();
     platform::VideoCell underWide = platform::readVideoCell(0, 2);
     platform::writeVideoCell(0, 0, {'X', 0x1E});

@@ -52,13 +52,13 @@ struct SessionPc {
         // Below the start's report, a prompt with the cursor on a word of the
         // bundled help file.
         const std::string prompt = "C:\\> puts";
-        for (size_t i = 0; i < prompt.size(); i++) pokeByte(currentVideoSegment(), uint16_t(20 * 160 + i * 2), uint8_t(prompt[i]));
+        for (size_t i = 0; i < prompt.size(); i++)
+            pokeByte(currentVideoSegment(), uint16_t(20 * 160 + i * 2), uint8_t(prompt[i]));
         biosSetCursor(20, 5);
-        server = std::make_unique<host::StartServer>(host::openPrivateFolder((root / "run").string(), true), ::geteuid());
+        server =
+            std::make_unique<host::StartServer>(host::openPrivateFolder((root / "run").string(), true), ::geteuid());
     }
-    ~SessionPc() {
-        server.reset();
-    }
+    ~SessionPc() { server.reset(); }
 
     // One turn of the session's loop: waits up to `ms` for the socket,
     // services it and, when `runStarts`, runs what waits.
@@ -66,7 +66,8 @@ struct SessionPc {
         pollfd ready{server->pollFd(), POLLIN, 0};
         if (::poll(&ready, 1, ms) > 0) server->service();
         if (runStarts && server->pendingStarts())
-            server->runPendingStarts([this](const host::StartRequest& r) { return host::runSecondStart(r, exe.string()); });
+            server->runPendingStarts(
+                [this](const host::StartRequest& r) { return host::runSecondStart(r, exe.string()); });
     }
     // Turns the loop until `done`, for ten seconds at most.
     void serveUntil(const std::function<bool()>& done) {

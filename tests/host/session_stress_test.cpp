@@ -46,7 +46,9 @@ TEST(SessionStress, ATerminalThatAnswersNoQueryStillGetsTheSessionWithinASecond)
     EXPECT_TRUE(h.waitForText(FRAME_TOP)) << h.screenText();
     h.type(xterm::ESC);
     h.settle(300ms);
-    h.type("\x15" "exit\r");  // the word cleared from the command line first
+    h.type(
+        "\x15"
+        "exit\r");  // the word cleared from the command line first
     EXPECT_EQ(h.waitExit(), 0);
 }
 
@@ -72,7 +74,8 @@ TEST(SessionStress, AMegabyteOfRandomInputLeavesNoKeyHeld) {
     std::string got = fileText(received / "in");
     std::printf("%zu random bytes typed, %zu bytes reached the program\n", bytes.size(), got.size());
     ASSERT_GE(got.size(), 4u);
-    EXPECT_EQ(got.substr(got.size() - 4), "zq,m") << "keys after the random ones came otherwise, as with a modifier held";
+    EXPECT_EQ(got.substr(got.size() - 4), "zq,m")
+        << "keys after the random ones came otherwise, as with a modifier held";
     kill(h.pid(), SIGTERM);
     EXPECT_EQ(h.waitExit(), 128 + SIGTERM);
     std::filesystem::remove_all(received);
@@ -95,7 +98,8 @@ TEST(SessionStress, RandomOutputKeepsTheSessionUpAndItsMemoryBounded) {
     long mib = asked ? std::atol(asked) : 8;
     HarnessOptions options;
     options.command = {"sh", "-c",
-                       "head -c " + std::to_string(mib) + "M /dev/urandom; printf '\\030\\033\\\\\\033c'; exec bash --norc --noprofile"};
+                       "head -c " + std::to_string(mib) +
+                           "M /dev/urandom; printf '\\030\\033\\\\\\033c'; exec bash --norc --noprofile"};
     Clock::time_point start = Clock::now();
     SessionHarness h(options);
     ASSERT_TRUE(h.waitForText(PROMPT, std::chrono::milliseconds(20000 + mib * 2000))) << h.screenText();
@@ -109,7 +113,9 @@ TEST(SessionStress, RandomOutputKeepsTheSessionUpAndItsMemoryBounded) {
     EXPECT_TRUE(h.waitForText(FRAME_TOP)) << h.screenText();
     h.type(xterm::ESC);
     h.settle(300ms);
-    h.type("\x15" "exit\r");
+    h.type(
+        "\x15"
+        "exit\r");
     EXPECT_EQ(h.waitExit(), 0);
 }
 

@@ -28,7 +28,9 @@ struct AtPrompt {
     explicit AtPrompt(HarnessOptions options = {}) : h(capture(options)), before(h.state()) {}
 
     static HarnessOptions capture(HarnessOptions options) { return options; }
-    void ready() { EXPECT_TRUE(h.waitFor([&] { return h.rowWith(PROMPT) > h.rowWith("* Installed *"); })) << h.screenText(); }
+    void ready() {
+        EXPECT_TRUE(h.waitFor([&] { return h.rowWith(PROMPT) > h.rowWith("* Installed *"); })) << h.screenText();
+    }
 };
 
 // Where two captures of the screen first differ, or "" when they do not.
@@ -37,10 +39,11 @@ std::string firstDifference(const std::vector<OuterCell>& a, const std::vector<O
     for (size_t i = 0; i < a.size(); i++) {
         if (a[i] == b[i]) continue;
         char text[160];
-        std::snprintf(text, sizeof text, "row %d col %d: U+%04X fg %d,%d,%d bg %d,%d,%d against U+%04X fg %d,%d,%d bg %d,%d,%d",
+        std::snprintf(text, sizeof text,
+                      "row %d col %d: U+%04X fg %d,%d,%d bg %d,%d,%d against U+%04X fg %d,%d,%d bg %d,%d,%d",
                       int(i) / cols, int(i) % cols, a[i].ch, a[i].fg.rgb.red, a[i].fg.rgb.green, a[i].fg.rgb.blue,
-                      a[i].bg.rgb.red, a[i].bg.rgb.green, a[i].bg.rgb.blue, b[i].ch, b[i].fg.rgb.red,
-                      b[i].fg.rgb.green, b[i].fg.rgb.blue, b[i].bg.rgb.red, b[i].bg.rgb.green, b[i].bg.rgb.blue);
+                      a[i].bg.rgb.red, a[i].bg.rgb.green, a[i].bg.rgb.blue, b[i].ch, b[i].fg.rgb.red, b[i].fg.rgb.green,
+                      b[i].fg.rgb.blue, b[i].bg.rgb.red, b[i].bg.rgb.green, b[i].bg.rgb.blue);
         return text;
     }
     return "";
@@ -64,8 +67,8 @@ TEST(Session, ShowsTheStartUpReportThenThePrompt) {
     // The program's environment names its terminal and the session.
     h.type("echo \"[$TERM] [$DIZEROD_SESSION]\"\r");
     // The session's socket: a name of its own in the user's folder.
-    std::string expected = "[xterm-256color] [/tmp/dizerod-" + std::to_string(geteuid()) + "/dizerod-" +
-                           std::to_string(h.pid()) + "-";
+    std::string expected =
+        "[xterm-256color] [/tmp/dizerod-" + std::to_string(geteuid()) + "/dizerod-" + std::to_string(h.pid()) + "-";
     EXPECT_TRUE(h.waitFor([&] {
         int at = h.rowWith(expected);
         return at >= 0 && h.row(at).find("]", expected.size()) == expected.size() + 8;
@@ -423,7 +426,9 @@ TEST(Session, NestedTheInnerSessionTakesTheHotKey) {
     ASSERT_TRUE(h.waitFor([&] { return !popupShown(h); })) << h.screenText();
     h.settle(100ms);
     EXPECT_EQ(firstDifference(h.cells(), cellsBefore, 80), "");
-    h.type("\x15" "exit\r");
+    h.type(
+        "\x15"
+        "exit\r");
     ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("dz$") == 0; })) << h.screenText();
     h.type("exit\r");
     EXPECT_EQ(h.waitExit(), 0);

@@ -54,7 +54,9 @@ TEST(StartRequest, MalformedPayloadsAreRefusedSayingWhy) {
 }
 
 TEST(StartRequest, AnswersAndRefusalsParseBack) {
-    host::StartAnswer answer{3, std::string("\x07" "Can not remove\r\n\0x", 18)};
+    host::StartAnswer answer{3, std::string("\x07"
+                                            "Can not remove\r\n\0x",
+                                            18)};
     auto parsed = host::parseAnswer(payloadOf(host::encodeAnswer(answer)));
     ASSERT_TRUE(std::holds_alternative<host::StartAnswer>(parsed));
     EXPECT_EQ(std::get<host::StartAnswer>(parsed), answer);

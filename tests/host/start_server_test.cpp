@@ -51,7 +51,8 @@ struct RawCaller {
               int fd = connectTo(path);
               [[maybe_unused]] ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
               uint8_t buffer[4096];
-              for (ssize_t got; (got = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.insert(answer.end(), buffer, buffer + got);
+              for (ssize_t got; (got = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+                  answer.insert(answer.end(), buffer, buffer + got);
               ::close(fd);
               done = true;
           }) {}
@@ -65,7 +66,8 @@ struct RawCaller {
 };
 
 std::vector<uint8_t> frame(std::vector<uint8_t> payload, uint32_t length) {
-    payload.insert(payload.begin(), {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)});
+    payload.insert(payload.begin(),
+                   {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)});
     return payload;
 }
 std::vector<uint8_t> frame(std::vector<uint8_t> payload) { return frame(payload, uint32_t(payload.size())); }
@@ -203,8 +205,14 @@ TEST(StartServer, TheBuiltDizerodInASessionWritesTheStartsOutputAndExitCode) {
         int exitCode;
         std::string output;
     } steps[] = {
-        {{"-R"}, 0, "           Corvane Help System V4.2\n                           Use ? argument for usage\n\nProgram removed\n"},
-        {{"-R"}, 2, "           Corvane Help System V4.2\n                           Use ? argument for usage\n\nCan not remove, Program not loaded!\n\x07"},
+        {{"-R"},
+         0,
+         "           Corvane Help System V4.2\n                           Use ? argument for usage\n\nProgram "
+         "removed\n"},
+        {{"-R"},
+         2,
+         "           Corvane Help System V4.2\n                           Use ? argument for usage\n\nCan not remove, "
+         "Program not loaded!\n\x07"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.exitCode);

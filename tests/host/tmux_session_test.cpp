@@ -25,7 +25,8 @@ struct Tmux {
     std::string server = "dz-test-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
     static inline int serial = 0;
     Tmux() {
-        run("-f /dev/null new-session -d -x 80 -y 24 'env INPUTRC=/dev/null HOME=/tmp LANG=C.UTF-8 bash --norc --noprofile'");
+        run("-f /dev/null new-session -d -x 80 -y 24 'env INPUTRC=/dev/null HOME=/tmp LANG=C.UTF-8 bash --norc "
+            "--noprofile'");
         text("PS1='out$ '; clear");
         keys("Enter");
         waitFor([&] { return capture().find("out$") == 0; });
@@ -87,7 +88,8 @@ TEST(TmuxSession, APopUpAtTheBashPromptPagesAndEscPutsTheScreenBack) {
     std::string after = tmux.capture(true);
     EXPECT_EQ(after.substr(0, outerBefore.find_last_not_of('\n') + 1),
               outerBefore.substr(0, outerBefore.find_last_not_of('\n') + 1));
-    EXPECT_EQ(tmux.run("display -p '#{alternate_on} #{cursor_flag} #{keypad_cursor_flag} #{mouse_any_flag}'"), "0 1 0 0\n");
+    EXPECT_EQ(tmux.run("display -p '#{alternate_on} #{cursor_flag} #{keypad_cursor_flag} #{mouse_any_flag}'"),
+              "0 1 0 0\n");
 }
 
 TEST(TmuxSession, APopUpOverAWordInVim) {

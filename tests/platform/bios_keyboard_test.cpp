@@ -193,8 +193,7 @@ TEST(BiosKeyboard, KeyboardInterruptReadsPortAndEndsInterrupt) {
     BiosPc pc;
     pressKey(scan("a"));
     deliverIrqs();
-    const std::vector<PortAccess> expected = {{PORT_KEYBOARD_DATA, 0x1E, false},
-                                              {PORT_PIC_COMMAND, PIC_EOI, true}};
+    const std::vector<PortAccess> expected = {{PORT_KEYBOARD_DATA, 0x1E, false}, {PORT_PIC_COMMAND, PIC_EOI, true}};
     EXPECT_EQ(pc.m.portLog, expected);
 }
 

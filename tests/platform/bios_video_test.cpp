@@ -22,8 +22,7 @@ struct CellCheck {
 // moved row is known by its letter.
 void fillRows() {
     for (int row = 0; row < SCREEN_ROWS; row++) {
-        for (int column = 0; column < SCREEN_COLUMNS; column++)
-            BiosPc::putCell(row, column, uint8_t('a' + row), 0x07);
+        for (int column = 0; column < SCREEN_COLUMNS; column++) BiosPc::putCell(row, column, uint8_t('a' + row), 0x07);
     }
 }
 
@@ -90,12 +89,7 @@ TEST(BiosVideo, ScrollsWindows) {
          pos(0, 0),
          pos(24, 79),
          {{0, 0, 'b', 0x07}, {23, 40, 'y', 0x07}, {24, 0, ' ', 0x1E}}},
-        {"top below bottom does nothing",
-         true,
-         1,
-         pos(5, 0),
-         pos(4, 79),
-         {{4, 0, 'e', 0x07}, {5, 0, 'f', 0x07}}},
+        {"top below bottom does nothing", true, 1, pos(5, 0), pos(4, 79), {{4, 0, 'e', 0x07}, {5, 0, 'f', 0x07}}},
     };
     for (const ScrollCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,11 +137,7 @@ TEST(BiosVideo, TeletypeActsAtTheEdges) {
          "X",
          24,
          0,
-         {{23, 79, 'X', 0x07},
-          {23, 0, 'y', 0x2A},
-          {24, 0, ' ', 0x2A},
-          {24, 79, ' ', 0x2A},
-          {0, 0, 'b', 0x07}}},
+         {{23, 79, 'X', 0x07}, {23, 0, 'y', 0x2A}, {24, 0, ' ', 0x2A}, {24, 79, ' ', 0x2A}, {0, 0, 'b', 0x07}}},
         {"bell sounds and writes nothing", 5, 5, "\a", 5, 5, {{5, 5, 'f', 0x1E}}, 1},
     };
     for (const TeletypeCase& c : cases) {

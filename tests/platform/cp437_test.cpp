@@ -12,9 +12,8 @@ TEST(Cp437, GlyphsAsUtf8) {
         uint8_t byte;
         const char* utf8;
     } cases[] = {
-        {0x00, " "},      {0x01, "\u263A"}, {0x41, "A"},      {0x7F, "\u2302"},
-        {0x80, "\u00C7"}, {0xB3, "\u2502"}, {0xC9, "\u2554"}, {0xDB, "\u2588"},
-        {0xE1, "\u00DF"}, {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
+        {0x00, " "},      {0x01, "\u263A"}, {0x41, "A"},      {0x7F, "\u2302"}, {0x80, "\u00C7"}, {0xB3, "\u2502"},
+        {0xC9, "\u2554"}, {0xDB, "\u2588"}, {0xE1, "\u00DF"}, {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.byte));
@@ -38,10 +37,8 @@ TEST(Cp437, Utf8OfEveryLength) {
     const struct {
         char32_t c;
         const char* utf8;
-    } cases[] = {{U'a', "a"},
-                 {U'\u00E9', "\xC3\xA9"},
-                 {U'\u2554', "\xE2\x95\x94"},
-                 {U'\U0001F600', "\xF0\x9F\x98\x80"}};
+    } cases[] = {
+        {U'a', "a"}, {U'\u00E9', "\xC3\xA9"}, {U'\u2554', "\xE2\x95\x94"}, {U'\U0001F600', "\xF0\x9F\x98\x80"}};
     for (const auto& c : cases) {
         std::string text;
         appendUtf8(text, c.c);

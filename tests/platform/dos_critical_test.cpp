@@ -28,10 +28,10 @@ TEST(DosCritical, RetryUntilTheDriveIsReady) {
         SCOPED_TRACE(write ? "write" : "read");
         std::vector<CriticalCall> calls;
         writeVector(0x24, registerHandler(HANDLER_AT, "retry twice", [&](Regs& r) {
-            calls.push_back({r.ah(), r.al(), r.di});
-            if (calls.size() == 2) setDriveReady('C', true);
-            r.setAl(1);
-        }));
+                        calls.push_back({r.ah(), r.al(), r.di});
+                        if (calls.size() == 2) setDriveReady('C', true);
+                        r.setAl(1);
+                    }));
         setDriveReady('C', false);
         dosSeek(handle, 0, SeekOrigin::Start);
         char buffer[4] = {'D', 'A', 'T', 'A'};
@@ -62,9 +62,9 @@ TEST(DosCritical, AnyOtherAnswerFailsTheCall) {
         int calls = 0;
         if (c.answer >= 0)
             writeVector(0x24, registerHandler(HANDLER_AT, c.name, [&](Regs& r) {
-                calls++;
-                r.setAl(uint8_t(c.answer));
-            }));
+                            calls++;
+                            r.setAl(uint8_t(c.answer));
+                        }));
         setDriveReady('C', false);
         Regs regs = int21(0x3F, [&](Regs& r) {
             r.bx = uint16_t(handle);
@@ -87,9 +87,9 @@ TEST(DosCritical, ADiskHookSeesEveryReadAndWrite) {
     std::vector<std::pair<int, int>> seen;  // AH, DL
     FarPtr bios = readVector(0x13);
     writeVector(0x13, registerHandler(HANDLER_AT, "disk hook", [&](Regs& r) {
-        seen.push_back({r.ah(), r.dl()});
-        callAsInterrupt(bios, r);
-    }));
+                    seen.push_back({r.ah(), r.dl()});
+                    callAsInterrupt(bios, r);
+                }));
     int onC = dosOpen("C:\\c.txt", 2);
     int onD = dosOpen("D:\\d.txt", 2);
     int onHost = dosOpen((other / "d.txt").string(), 0);

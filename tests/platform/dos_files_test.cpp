@@ -32,8 +32,7 @@ TEST(DosFiles, SeekFromEachOriginAndBeforeTheStart) {
         int32_t expected;  // -1: the seek fails and the position stays at 4
     };
     const Case cases[] = {
-        {3, 0, 3}, {2, 1, 6}, {-4, 1, 0}, {-3, 2, 7}, {5, 2, 15}, {0, 2, 10},
-        {-1, 0, -1}, {-5, 1, -1}, {-11, 2, -1},
+        {3, 0, 3}, {2, 1, 6}, {-4, 1, 0}, {-3, 2, 7}, {5, 2, 15}, {0, 2, 10}, {-1, 0, -1}, {-5, 1, -1}, {-11, 2, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "offset " << c.offset << " origin " << int(c.origin));
@@ -217,12 +216,12 @@ TEST(DosFiles, ACallNestedInADiskCallKeepsTheOuterCallsBuffer) {
     bool nested = false;
     std::string innerData(300, '\0');
     writeVector(0x13, registerHandler({0, 0x9100}, "nested reader", [&](Regs& r) {
-        if (r.ah() == 0x03 && !nested) {
-            nested = true;
-            EXPECT_EQ(dosRead(inner, innerData.data(), 300), 300);
-        }
-        callAsInterrupt(bios, r);
-    }));
+                    if (r.ah() == 0x03 && !nested) {
+                        nested = true;
+                        EXPECT_EQ(dosRead(inner, innerData.data(), 300), 300);
+                    }
+                    callAsInterrupt(bios, r);
+                }));
     std::string data(300, 'o');
     EXPECT_EQ(dosWrite(outer, data.data(), 300), 300);
     EXPECT_TRUE(nested);

@@ -28,10 +28,10 @@ std::vector<int>* recordInDos(uint8_t vector) {
     seen.clear();
     FarPtr previous = readVector(vector);
     writeVector(vector, registerHandler(HOOK_AT, "recorder", [previous](Regs& r) {
-        FarPtr flag{0x0001, 0x00C0};
-        seen.push_back(peekByte(flag.segment, flag.offset));
-        callAsInterrupt(previous, r);
-    }));
+                    FarPtr flag{0x0001, 0x00C0};
+                    seen.push_back(peekByte(flag.segment, flag.offset));
+                    callAsInterrupt(previous, r);
+                }));
     return &seen;
 }
 

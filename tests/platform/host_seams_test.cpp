@@ -130,14 +130,19 @@ TEST(HostSeams, AnOffScreenStartReturnsItsOutputAndLeavesTheScreen) {
         biosScrollUp(0, 0x07, 0x0000, 0x184F);
         biosSetCursor(0, 0);
         biosSetCursorShape(0x2000);
-        dosWriteConsole("\x07" "Failed to install\r\n");
+        dosWriteConsole(
+            "\x07"
+            "Failed to install\r\n");
         dosExit(3);
     };
     registerProgram(image);
-    std::vector<uint8_t> before(memoryAt(VIDEO_COLOUR_SEGMENT, 0, 4000), memoryAt(VIDEO_COLOUR_SEGMENT, 0, 4000) + 4000);
+    std::vector<uint8_t> before(memoryAt(VIDEO_COLOUR_SEGMENT, 0, 4000),
+                                memoryAt(VIDEO_COLOUR_SEGMENT, 0, 4000) + 4000);
     RunResult result = runProgramOffScreen("noisy", {});
     size_t sounds = takeSpeakerEvents().size();
-    EXPECT_EQ(result.output, "\x07" "Failed to install\r\n");
+    EXPECT_EQ(result.output,
+              "\x07"
+              "Failed to install\r\n");
     EXPECT_EQ(result.exitCode, 3);
     std::vector<uint8_t> after(memoryAt(VIDEO_COLOUR_SEGMENT, 0, 4000), memoryAt(VIDEO_COLOUR_SEGMENT, 0, 4000) + 4000);
     EXPECT_EQ(after, before);

@@ -19,9 +19,8 @@ constexpr FarPtr OLD_HANDLER{0x0000, 0x9100};
 TEST(Intercept, ResultsChainOrReturn) {
     BootedPc pc;
     std::vector<std::string> calls;
-    writeVector(VECTOR, registerHandler(OLD_HANDLER, "old", [&](Regs& r) {
-        calls.push_back("old ax=" + std::to_string(r.ax));
-    }));
+    writeVector(VECTOR, registerHandler(OLD_HANDLER, "old",
+                                        [&](Regs& r) { calls.push_back("old ax=" + std::to_string(r.ax)); }));
     runAsProgram([&] {
         uint16_t data = programDataSegment();
         uint16_t code = programCodeSegment();
@@ -38,7 +37,14 @@ TEST(Intercept, ResultsChainOrReturn) {
                       100),
                   0);
         EXPECT_EQ(readVector(VECTOR).segment, data);
-        ASSERT_EQ(interceptVector(VECTOR, [&](Regs&) { calls.push_back("second"); return InterceptResult::PassOn; }, 128), 0);
+        ASSERT_EQ(interceptVector(
+                      VECTOR,
+                      [&](Regs&) {
+                          calls.push_back("second");
+                          return InterceptResult::PassOn;
+                      },
+                      128),
+                  0);
 
         for (InterceptResult result : {InterceptResult::PassOn, InterceptResult::Return}) {
             SCOPED_TRACE(int(result));
@@ -60,9 +66,13 @@ TEST(Intercept, FailsWhenTheHeapIsExhausted) {
     runAsProgram(
         [] {
             FarPtr before = readVector(VECTOR);
-            EXPECT_EQ(interceptVector(VECTOR, [](Regs&) { return InterceptResult::PassOn; }, 200), 0);
+            EXPECT_EQ(interceptVector(
+                          VECTOR, [](Regs&) { return InterceptResult::PassOn; }, 200),
+                      0);
             FarPtr installed = readVector(VECTOR);
-            EXPECT_EQ(interceptVector(VECTOR, [](Regs&) { return InterceptResult::PassOn; }, 200), -1);
+            EXPECT_EQ(interceptVector(
+                          VECTOR, [](Regs&) { return InterceptResult::PassOn; }, 200),
+                      -1);
             EXPECT_EQ(readVector(VECTOR), installed);
             EXPECT_NE(installed, before);
         },

@@ -44,16 +44,15 @@ TEST(MachineFault, SaysWhatAndWhere) {
              copyToMemory(0xFFFF, 0xFFF0, bytes, sizeof bytes);
          },
          {"256 bytes", "FFFF:FFF0", "beyond memory"}},
-        {"heap memory with no program running",
-         [] { allocateFromHeap(16); },
-         {"no program", "0541"}},
+        {"heap memory with no program running", [] { allocateFromHeap(16); }, {"no program", "0541"}},
         {"an intercept with no program running",
-         [] { interceptVector(0x28, [](Regs&) { return InterceptResult::PassOn; }, 128); },
+         [] {
+             interceptVector(
+                 0x28, [](Regs&) { return InterceptResult::PassOn; }, 128);
+         },
          {"no program", "0541"}},
         {"a handler outside its program's code",
-         [] {
-             runAsProgram([] { registerCodeHandler(0x0100, "stray", [](Regs&) {}); });
-         },
+         [] { runAsProgram([] { registerCodeHandler(0x0100, "stray", [](Regs&) {}); }); },
          {"stray", ":0100", "beyond its program's code segment"}},
     };
     for (const FaultCase& c : cases) {

@@ -15,12 +15,10 @@ TEST(PlainText, LineEndsBecomeLineFeedsAcrossWrites) {
         std::string expected;  // the writes' text, then what the flush gives
     };
     const Case cases[] = {
-        {{"a\r\nb\r\n"}, "a\nb\n"},
-        {{"a\r", "\nb"}, "a\nb"},            // a line end split between writes
-        {{"a\r", "b"}, "a\rb"},              // a carriage return of its own
-        {{"a\r\r\n"}, "a\r\n"},
-        {{"\n\x07x"}, "\n\x07x"},            // other bytes as they are
-        {{"a\r"}, "a\r"},                    // held to the end, then flushed
+        {{"a\r\nb\r\n"}, "a\nb\n"}, {{"a\r", "\nb"}, "a\nb"},  // a line end split between writes
+        {{"a\r", "b"}, "a\rb"},                                // a carriage return of its own
+        {{"a\r\r\n"}, "a\r\n"},     {{"\n\x07x"}, "\n\x07x"},  // other bytes as they are
+        {{"a\r"}, "a\r"},                                      // held to the end, then flushed
         {{"\r", "", "\n"}, "\n"},
     };
     for (const Case& c : cases) {

@@ -19,11 +19,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/controls.h"
 #include "program/data_layout.h"
 #include "program/patch_block.h"
 #include "startup/program_image.h"
 #include "startup/self_patch.h"
-#include "platform/controls.h"
 #include "tests/support/popup_rig.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/viewer_geometry.h"
@@ -52,7 +52,7 @@ std::map<std::string, std::string> folderContents(const fs::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         std::string name = entry.path().lexically_relative(folder).string();
-        files[name] = entry.is_symlink()   ? "-> " + fs::read_symlink(entry.path()).string()
+        files[name] = entry.is_symlink()     ? "-> " + fs::read_symlink(entry.path()).string()
                       : entry.is_directory() ? std::string("/")
                                              : readBytes(entry.path());
     }
@@ -71,7 +71,9 @@ std::vector<std::string> errorBoxesSeen(const PopupRig& rig) {
     return seen;
 }
 
-std::vector<std::string> repeat(const std::string& key, int times) { return std::vector<std::string>(size_t(times), key); }
+std::vector<std::string> repeat(const std::string& key, int times) {
+    return std::vector<std::string>(size_t(times), key);
+}
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -134,7 +136,10 @@ struct PopupCase {
 };
 
 TEST(BadInputs, PopupsReportTheirErrorBoxAndChangeNothing) {
-    auto hdx = [](std::string bytes) { return [bytes](PopupRig& rig) { writeBytes(rig.pc.driveC / "HELP.HDX", bytes); }; };
+    auto hdx = [](std::string bytes) {
+        return [bytes](PopupRig& rig) { writeBytes(rig.pc.driveC / "HELP.HDX", bytes); };
+    };
+    // clang-format off
     const PopupCase cases[] = {
         {"an HDX file of 0 bytes", hdx(""), "printf", {}, {"File failure"}, INDEX_STATUS},
         {"an HDX file of 27 bytes", hdx(std::string(27, 'A')), "printf", {}, {"File failure"}, INDEX_STATUS},
@@ -200,6 +205,7 @@ TEST(BadInputs, PopupsReportTheirErrorBoxAndChangeNothing) {
          [](PopupRig& rig) { rig.patch.screenSegment = 0x1234; }, "printf", {"/", "Down", "Esc", "F10", "PgDn"}, {},
          " PRINTF"},
     };
+    // clang-format on
     for (const PopupCase& c : cases) {
         SCOPED_TRACE(c.name);
         PopupRig rig;
@@ -265,9 +271,7 @@ struct ExePc : BootedPc {
         bytes[startup::PATCH_SEARCH_START + 0x100 + offsetof(program::PatchBlock, textColour)] = 0x0F;
         return bytes;
     }
-    bool opensExe(const Regs& regs) const {
-        return regs.ah() == 0x3D && peekString(regs.ds, regs.dx) == exe.string();
-    }
+    bool opensExe(const Regs& regs) const { return regs.ah() == 0x3D && peekString(regs.ds, regs.dx) == exe.string(); }
     RunResult start() { return runProgram("dizerod", {"-twi"}, exe.string()); }
 
     static constexpr FarPtr DOS_HOOK{0x0000, 0xEF00};
@@ -325,7 +329,9 @@ struct PatchCase {
     fs::perms mode = fs::perms(0755);  // of the file at the path afterwards
 };
 
-const std::string OTHER_PROGRAM = "\x7F" "ELF another program, without a stored block";
+const std::string OTHER_PROGRAM =
+    "\x7F"
+    "ELF another program, without a stored block";
 
 TEST(BadInputs, AFailedPatchIsReportedAndLeavesTheOldExecutable) {
     auto old = [](const ExePc& pc) { return std::vector<std::string>{pc.original}; };
@@ -344,6 +350,7 @@ TEST(BadInputs, AFailedPatchIsReportedAndLeavesTheOldExecutable) {
             });
         };
     };
+    // clang-format off
     const PatchCase cases[] = {
         {"a start that patches", started, "  patched OK", [](const ExePc& pc) { return std::vector<std::string>{pc.patched()}; }},
         {"a read-only executable",
@@ -386,6 +393,7 @@ TEST(BadInputs, AFailedPatchIsReportedAndLeavesTheOldExecutable) {
         {"killed once the executable is closed",
          killedAt([](const Regs& asked, const Regs&) { return asked.ah() == 0x3E; }), "(killed by signal 9)", oldOrNew},
     };
+    // clang-format on
     for (const PatchCase& c : cases) {
         SCOPED_TRACE(c.name);
         ExePc pc;
@@ -405,7 +413,8 @@ struct HcResult {
 // dizerod-hc run on `source` in `folder`, compiling to HELP.HLP there.
 HcResult compileSource(const fs::path& folder, const std::string& source, bool transliterate) {
     writeBytes(folder / "source.txt", source);
-    std::string command = "cd '" + folder.string() + "' && '" DIZEROD_BINARY_DIR "/bin/dizerod-hc' source.txt -o HELP.HLP" +
+    std::string command = "cd '" + folder.string() +
+                          "' && '" DIZEROD_BINARY_DIR "/bin/dizerod-hc' source.txt -o HELP.HLP" +
                           (transliterate ? " --transliterate" : "") + " 2>errors.txt";
     int status = std::system(command.c_str());
     HcResult result;
@@ -420,13 +429,14 @@ struct SourceCase {
     std::string source;
     bool transliterate;
     int exitCode;
-    std::string error;  // in its message, "" for none
+    std::string error;   // in its message, "" for none
     std::string sameAs;  // a source it compiles to the same pair as, "" when refused
 };
 
 const std::string PLAIN_SOURCE = "%%PRINTF formatted output\nprintf writes\n  indented\n%%PUTS {rule=1}\nputs writes\n";
 
 TEST(BadInputs, HelpSourcesAreRefusedWithTheirPlaceOrCompiledAsTheirText) {
+    // clang-format off
     const SourceCase cases[] = {
         {"a NUL byte", std::string("%%PRINTF x\nprint\0f\n", 20), false, 1,
          "source.txt:2:6: control character 0x00 cannot be stored", ""},
@@ -442,6 +452,7 @@ TEST(BadInputs, HelpSourcesAreRefusedWithTheirPlaceOrCompiledAsTheirText) {
         {"UTF-8 without transliteration", "%%CAFE\ncaf\xC3\xA9\n", false, 1,
          "source.txt:2:4: byte 0xC3 is outside 7-bit ASCII", ""},
     };
+    // clang-format on
     TempFolder tempFolder;
     fs::path folder = tempFolder.path();
     std::string stale = "the Help file of an earlier compile";

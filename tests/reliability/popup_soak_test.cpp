@@ -36,15 +36,15 @@ struct Holdings {
 };
 
 Holdings holdings(const Machine& m) {
-    return {m.handlers.size(), m.pendingIrqs.size(), m.portLog.size(), m.speakerEvents.size(),
-            m.dos->files.size(),  m.dos->processes.size(), m.dos->consoleLog.size()};
+    return {m.handlers.size(),   m.pendingIrqs.size(),    m.portLog.size(),        m.speakerEvents.size(),
+            m.dos->files.size(), m.dos->processes.size(), m.dos->consoleLog.size()};
 }
 
 std::string describe(const Holdings& h) {
     return "handlers " + std::to_string(h.handlers) + ", pending interrupts " + std::to_string(h.pendingIrqs) +
            ", port log " + std::to_string(h.portLog) + ", speaker events " + std::to_string(h.speakerEvents) +
-           ", files " + std::to_string(h.files) + ", processes " + std::to_string(h.processes) +
-           ", console log " + std::to_string(h.consoleLog);
+           ", files " + std::to_string(h.files) + ", processes " + std::to_string(h.processes) + ", console log " +
+           std::to_string(h.consoleLog);
 }
 
 TEST(PopupSoak, TenThousandPopupsRestoreTheScreenAndHoldNothingMore) {
@@ -86,8 +86,9 @@ TEST(PopupSoak, TenThousandPopupsRestoreTheScreenAndHoldNothingMore) {
         }
     }
     long endKiB = residentKiB();
-    std::printf("%d pop-ups, %d windows seen, %d screens restored; resident memory %ld KiB after %d, %ld KiB at the end; %s\n", POPUPS,
-                windows, restored, settledKiB, WARM_UP, endKiB, describe(holdings(tsr.pc.m)).c_str());
+    std::printf(
+        "%d pop-ups, %d windows seen, %d screens restored; resident memory %ld KiB after %d, %ld KiB at the end; %s\n",
+        POPUPS, windows, restored, settledKiB, WARM_UP, endKiB, describe(holdings(tsr.pc.m)).c_str());
     EXPECT_EQ(windows, POPUPS);
     EXPECT_EQ(restored, POPUPS);
     EXPECT_EQ(holdings(tsr.pc.m), settled) << describe(holdings(tsr.pc.m)) << " against " << describe(settled);

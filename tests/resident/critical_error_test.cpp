@@ -51,7 +51,8 @@ TEST(KernelBox, MonochromeColourAndFortyColumns) {
         BootedPc pc;
         setVideoMode(mode);
         uint16_t video = mode == 7 ? VIDEO_MONO_SEGMENT : VIDEO_COLOUR_SEGMENT;
-        for (uint16_t cell = 0; cell < 2000; cell++) pokeWord(video, uint16_t(cell * 2), uint16_t(0x1E00 | ('a' + cell % 26)));
+        for (uint16_t cell = 0; cell < 2000; cell++)
+            pokeWord(video, uint16_t(cell * 2), uint16_t(0x1E00 | ('a' + cell % 26)));
         std::vector<uint8_t> before(4000);
         copyFromMemory(before.data(), video, 0, 4000);
         std::string row11(24, '\0');
@@ -89,8 +90,10 @@ TEST(Alarm, ToneThroughTheTimerPorts) {
         if (access.port == 0x42 || access.port == 0x43 || access.port == 0x61) speaker.push_back(access);
     uint8_t kept = speaker.size() > 3 ? speaker[3].value : 0;
     std::vector<PortAccess> expected = {
-        {0x43, 0xB6, true}, {0x42, 0xFF, true}, {0x42, 0x19, true},  // 1331000 / 200 = 6655 = 0x19FF
-        {0x61, kept, false}, {0x61, uint8_t(kept | 3), true}, {0x61, kept, true},
+        {0x43, 0xB6, true},  {0x42, 0xFF, true},
+        {0x42, 0x19, true},  // 1331000 / 200 = 6655 = 0x19FF
+        {0x61, kept, false}, {0x61, uint8_t(kept | 3), true},
+        {0x61, kept, true},
     };
     EXPECT_EQ(speaker, expected);
     std::vector<SpeakerEvent> events = takeSpeakerEvents();

@@ -35,9 +35,8 @@ void installHookAbove(uint8_t number) {
     image.name = "ABOVE";
     image.entry = [number] {
         FarPtr previous = dosGetVector(number);
-        dosSetVector(number, registerCodeHandler(0x0010, "hook above", [previous](Regs& regs) {
-                         callAsInterrupt(previous, regs);
-                     }));
+        dosSetVector(number, registerCodeHandler(0x0010, "hook above",
+                                                 [previous](Regs& regs) { callAsInterrupt(previous, regs); }));
         dosKeepResident(programParagraphsInUse());
     };
     registerProgram(image);

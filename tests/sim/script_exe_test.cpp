@@ -30,14 +30,15 @@ TEST(SimScriptExe, RunDizerodLoadsAndPatchesTheExeFile) {
     fs::copy_file(fs::path(DIZEROD_BINARY_DIR) / "bin" / "dizerod", folder / "dizerod.exe");
     SimOptions options;
     options.baseFolder = folder.path();  // the relative name below is taken from here
-    ScriptRun run = runScriptText("exe dizerod.exe\n"
-                                  "run dizerod -he+c\n"
-                                  "run dizerod -R\n"
-                                  "run dizerod\n"
-                                  "run dizerod -R\n"
-                                  "exe\n"
-                                  "run dizerod\n",
-                                  options);
+    ScriptRun run = runScriptText(
+        "exe dizerod.exe\n"
+        "run dizerod -he+c\n"
+        "run dizerod -R\n"
+        "run dizerod\n"
+        "run dizerod -R\n"
+        "exe\n"
+        "run dizerod\n",
+        options);
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(linesStartingWith(run.output, "Hotkey combo:"),
               (std::vector<std::string>{"Hotkey combo: Either Shift+C", "Hotkey combo: Either Shift+C",

@@ -51,19 +51,19 @@ void monitorMain() {
     recordAt<LeFar>(ds, PREVIOUS_13) = dosGetVector(0x13);
     recordAt<LeFar>(ds, PREVIOUS_28) = dosGetVector(0x28);
     dosSetVector(0x08, registerCodeHandler(0x00, "monitor timer", [](Regs& regs) {
-        callAsInterrupt(recordAt<LeFar>(programDataSegment(), PREVIOUS_08), regs);
-        logRecord('t');
-    }));
+                     callAsInterrupt(recordAt<LeFar>(programDataSegment(), PREVIOUS_08), regs);
+                     logRecord('t');
+                 }));
     dosSetVector(0x13, registerCodeHandler(0x04, "monitor disk", [](Regs& regs) {
-        uint16_t data = programDataSegment();
-        pokeByte(data, DISK_DEPTH, uint8_t(peekByte(data, DISK_DEPTH) + 1));
-        callAsInterrupt(recordAt<LeFar>(data, PREVIOUS_13), regs);
-        pokeByte(data, DISK_DEPTH, uint8_t(peekByte(data, DISK_DEPTH) - 1));
-    }));
+                     uint16_t data = programDataSegment();
+                     pokeByte(data, DISK_DEPTH, uint8_t(peekByte(data, DISK_DEPTH) + 1));
+                     callAsInterrupt(recordAt<LeFar>(data, PREVIOUS_13), regs);
+                     pokeByte(data, DISK_DEPTH, uint8_t(peekByte(data, DISK_DEPTH) - 1));
+                 }));
     dosSetVector(0x28, registerCodeHandler(0x08, "monitor idle", [](Regs& regs) {
-        logRecord('i');
-        callAsInterrupt(recordAt<LeFar>(programDataSegment(), PREVIOUS_28), regs);
-    }));
+                     logRecord('i');
+                     callAsInterrupt(recordAt<LeFar>(programDataSegment(), PREVIOUS_28), regs);
+                 }));
     dosKeepResident(programParagraphsInUse());
 }
 
@@ -94,8 +94,9 @@ screen
 )",
                                   options);
     EXPECT_EQ(run.errors, "");
-    EXPECT_EQ(run.output, "[resident]\n"
-                          "t0-r i1-r t1-r t0Dr i1Dr t0-r t0-n i1-r t1-r i1-r t0-r\n" +
-                              std::string(24, '\n'));
+    EXPECT_EQ(run.output,
+              "[resident]\n"
+              "t0-r i1-r t1-r t0Dr i1Dr t0-r t0-n i1-r t1-r i1-r t0-r\n" +
+                  std::string(24, '\n'));
 }
 }  // namespace

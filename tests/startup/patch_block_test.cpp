@@ -32,15 +32,15 @@ std::vector<uint8_t> deliveredBytes() {
         bytes.resize(bytes.size() + field - value.size(), 0);
     };
     auto raw = [&bytes](std::initializer_list<uint8_t> values) { bytes.insert(bytes.end(), values); };
-    text("CorvaneDozov(c)tn", 18);     // signature
-    raw({0x00, 0x00});                 // reserved
-    raw({0x11, 0x00, 0x3B, 0x00});     // hot key: either Shift, F1
+    text("CorvaneDozov(c)tn", 18);  // signature
+    raw({0x00, 0x00});              // reserved
+    raw({0x11, 0x00, 0x3B, 0x00});  // hot key: either Shift, F1
     text("\\corvane\\bin\\cvn.hlp", 64);
     text("\\corvane\\bin\\cvn.hdx", 64);
     text("cvnhv4.tmp", 64);
-    raw({0x78, 0x07});                 // select and plain attributes
-    raw({0x01, 0x00});                 // screen: AUTO
-    raw({0x03, 0x2E, 0x07});           // frame style, window and text colours
+    raw({0x78, 0x07});        // select and plain attributes
+    raw({0x01, 0x00});        // screen: AUTO
+    raw({0x03, 0x2E, 0x07});  // frame style, window and text colours
     return bytes;
 }
 
@@ -84,8 +84,8 @@ TEST(PatchBlock, IsLoadedFromTheExecutableFileItIsStartedFrom) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::path exe = folder / "exe";
-        std::ofstream(exe, std::ios::binary).write(reinterpret_cast<const char*>(c.file.data()),
-                                                   std::streamsize(c.file.size()));
+        std::ofstream(exe, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.file.data()), std::streamsize(c.file.size()));
         EXPECT_EQ(loadPatchBlock(executableReader(exe.string())), c.loadsStored ? stored : builtIn());
     }
     EXPECT_EQ(loadPatchBlock(executableReader((folder / "missing").string())), builtIn());

@@ -43,7 +43,10 @@ Bytes operator+(Bytes a, const Bytes& b) {
 // Filler with stray signature characters but no signature.
 Bytes filler(size_t size) {
     Bytes bytes;
-    while (bytes.size() < size) bytes = bytes + text("Corvane\x7f" "ELF.Dozov(c)t\0C"sv);
+    while (bytes.size() < size)
+        bytes = bytes + text(
+                            "Corvane\x7f"
+                            "ELF.Dozov(c)t\0C"sv);
     bytes.resize(size);
     return bytes;
 }
@@ -186,7 +189,11 @@ TEST(SelfPatch, AWriteOrACloseThatFailsIsNotReportedAsPatched) {
     } cases[] = {
         {"drive not ready", [](const fs::path&) { setDriveReady('C', false); }, true},
         // The copy written cannot replace a folder: the close fails.
-        {"executable replaced by a folder", [](const fs::path& exe) { fs::remove(exe); fs::create_directories(exe / "x"); },
+        {"executable replaced by a folder",
+         [](const fs::path& exe) {
+             fs::remove(exe);
+             fs::create_directories(exe / "x");
+         },
          false},
     };
     for (const Case& c : cases) {

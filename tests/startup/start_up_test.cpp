@@ -30,9 +30,13 @@ const std::string BANNER =
 
 std::string report(const std::string& hotKey, const std::string& patching = "") {
     return "Screen type : AUTO\r\n"
-           "Hotkey combo: " + hotKey + "\r\n"
+           "Hotkey combo: " +
+           hotKey +
+           "\r\n"
            "Data file   : \\corvane\\bin\\cvn.hlp\r\n"
-           "HDX  file   : \\corvane\\bin\\cvn.hdx" + patching + "\r\n\r\n\r\n"
+           "HDX  file   : \\corvane\\bin\\cvn.hdx" +
+           patching +
+           "\r\n\r\n\r\n"
            "* Installed *\r\n\r\n";
 }
 
@@ -57,8 +61,8 @@ struct DizerodPc : BootedPc {
         std::vector<uint8_t> file(PATCH_SEARCH_START + 0x100, 0);
         file.insert(file.end(), block.begin(), block.end());
         file.resize(file.size() + 0x100, 0);
-        std::ofstream(exe, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                   std::streamsize(file.size()));
+        std::ofstream(exe, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     }
     RunResult start(const Args& args) { return runProgram("dizerod", args, exe.string()); }
     std::string patched() const { return "\r\n\r\n\r\n** Patching " + exe.string() + " **  patched OK"; }
@@ -91,8 +95,9 @@ TEST(StartUp, ArgumentsGiveTheirOutputAndExitCode) {
         {{"-hrlca+f10"}, "", -1},
         {{"-hca"}, "", -1},
     };
-    const std::map<std::string, std::string> hotKeys = {
-        {"-he+c", "Either Shift+C"}, {"-hrlca+f10", "Right Shift+Left Shift+Ctrl+Alt+F10"}, {"-hca", "Ctrl+Alt+no key "}};
+    const std::map<std::string, std::string> hotKeys = {{"-he+c", "Either Shift+C"},
+                                                        {"-hrlca+f10", "Right Shift+Left Shift+Ctrl+Alt+F10"},
+                                                        {"-hca", "Ctrl+Alt+no key "}};
     for (const Case& c : cases) {
         SCOPED_TRACE(argsText(c.args));
         DizerodPc pc;
@@ -153,9 +158,8 @@ TEST(StartUp, RemovalIsRefusedUnderAProgramHookedAbove) {
     above.name = "above";
     above.entry = [] {
         FarPtr previous = dosGetVector(0x09);
-        dosSetVector(0x09, registerCodeHandler(0x0010, "hook above", [previous](Regs& regs) {
-                         callAsInterrupt(previous, regs);
-                     }));
+        dosSetVector(0x09, registerCodeHandler(0x0010, "hook above",
+                                               [previous](Regs& regs) { callAsInterrupt(previous, regs); }));
         dosKeepResident(programParagraphsInUse());
     };
     registerProgram(std::move(above));
@@ -169,7 +173,8 @@ TEST(StartUp, RemovalIsRefusedUnderAProgramHookedAbove) {
 TEST(StartUp, ClearsAllButTheLastRowAndWritesFromTheTop) {
     DizerodPc pc;
     for (int row = 0; row < 25; row++)
-        for (int column = 0; column < 80; column++) pokeWord(VIDEO_COLOUR_SEGMENT, uint16_t(row * 160 + column * 2), 0x1E00 | 'x');
+        for (int column = 0; column < 80; column++)
+            pokeWord(VIDEO_COLOUR_SEGMENT, uint16_t(row * 160 + column * 2), 0x1E00 | 'x');
     pc.start({"-x123"});
     std::vector<std::string> rows = screenRows();
     ASSERT_EQ(rows.size(), 25u);

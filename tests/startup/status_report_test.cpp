@@ -27,10 +27,9 @@ const char* const DELIVERED_FILES =
 
 TEST(StatusReport, OfTheDeliveredBlock) {
     BootedPc pc;
-    EXPECT_EQ(reportOf(loadPatchBlock(executableReader(""))),
-              std::string("Screen type : AUTO\r\n"
-                          "Hotkey combo: Either Shift+F1\r\n") +
-                  DELIVERED_FILES);
+    EXPECT_EQ(reportOf(loadPatchBlock(executableReader(""))), std::string("Screen type : AUTO\r\n"
+                                                                          "Hotkey combo: Either Shift+F1\r\n") +
+                                                                  DELIVERED_FILES);
 }
 
 TEST(StatusReport, ScreenTypeAndHotKeyLines) {

@@ -60,9 +60,7 @@ private:
             case 4:
             case 5:
             case 6:
-            case 7:
-                words(out, width);
-                break;
+            case 7: words(out, width); break;
             case 8:
             case 9:
             case 10:  // 16 colours
@@ -71,10 +69,8 @@ private:
                     number(out, (below(2) ? 30 : 90) + below(8));
                     out += 'm';
                     used += words(out, std::min(12, width - used)) + 1;
-                    if (used < width)
-                        out += "\x1b[0m ";
-                    else
-                        out += "\x1b[0m";
+                    if (used < width) out += "\x1b[0m ";
+                    else out += "\x1b[0m";
                 }
                 break;
             case 11:
@@ -102,8 +98,7 @@ private:
                 out += "\x1b[m";
                 break;
             case 15:  // attributes
-                out +=
-                    "\x1b[1mbold\x1b[22m \x1b[4munder\x1b[24m \x1b[3mitalic\x1b[23m \x1b[7mreverse\x1b[27m ";
+                out += "\x1b[1mbold\x1b[22m \x1b[4munder\x1b[24m \x1b[3mitalic\x1b[23m \x1b[7mreverse\x1b[27m ";
                 words(out, width / 2);
                 break;
             case 16:

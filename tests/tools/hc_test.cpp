@@ -22,7 +22,6 @@ namespace fs = std::filesystem;
 
 const fs::path HC = fs::path(DIZEROD_BINARY_DIR) / "bin" / "dizerod-hc";
 
-
 struct HcTest : ::testing::Test {
     TempFolder dir;
 

@@ -12,7 +12,6 @@ using namespace viewer;
 
 namespace {
 
-
 using ErrorBoxTest = ScreenTest;
 
 struct BoxSeen {

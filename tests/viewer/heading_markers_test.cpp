@@ -54,7 +54,8 @@ TEST(HeadingMarkers, NeverGoesBeyondTheSlot) {
         std::memcpy(buffer, c.line, size_t(size));
         rewriteHeadingMarkers(buffer, size);
         EXPECT_EQ(std::string(buffer, size_t(size)), c.shown);
-        EXPECT_EQ(std::string(buffer + size, sizeof(buffer) - size_t(size)), std::string(sizeof(buffer) - size_t(size), '#'));
+        EXPECT_EQ(std::string(buffer + size, sizeof(buffer) - size_t(size)),
+                  std::string(sizeof(buffer) - size_t(size), '#'));
     }
 }
 

@@ -23,7 +23,9 @@ std::vector<TopicSource> standardTopics() {
             numberedTopic("STRCPY", 20)};
 }
 
-std::vector<std::string> repeat(const std::string& key, int times) { return std::vector<std::string>(size_t(times), key); }
+std::vector<std::string> repeat(const std::string& key, int times) {
+    return std::vector<std::string>(size_t(times), key);
+}
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -106,12 +108,14 @@ TEST(ViewerWindow, LinesOfAFullRowAndLonger) {
         const char* name;
         std::string lastLine;
         std::vector<std::string> rows;
+        // clang-format off
     } cases[] = {
         {"72 characters on the bottom row", std::string(70, 'g') + "XY",
          {wide.substr(0, 72), "3", "row 4", "row 5", "row 6", std::string(70, 'g') + "XY", ""}},
         {"73 characters on the bottom row", std::string(71, 'g') + "XY",
          {wide.substr(0, 72), "3", "row 4", "row 5", "row 6", std::string(71, 'g') + "X", "Y"}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PopupRig rig;
@@ -149,6 +153,7 @@ struct NavigationCase {
 };
 
 TEST(KeyLoop, CursorAndPagingKeysAtEveryEdge) {
+    // clang-format off
     const std::vector<NavigationCase> cases = {
         {"Up on the top row, nothing above", "printf", {"Up"}, numberedLines("PRINTF", 1), 0, 4, 1},
         {"Left on column 4", "printf", {"Left"}, numberedLines("PRINTF", 1), 0, 4, 1},
@@ -185,6 +190,7 @@ TEST(KeyLoop, CursorAndPagingKeysAtEveryEdge) {
          numberedLines("PRINTF", 24), 6, 4, 1},
         {"Back up from the end", "printf", {"End", "PgUp", "PgUp"}, numberedLines("PRINTF", 1), 0, 4, 3},
     };
+    // clang-format on
     for (const NavigationCase& c : cases) {
         SCOPED_TRACE(c.name);
         PopupRig rig;
@@ -239,11 +245,13 @@ struct TopicStepCase {
 };
 
 TEST(KeyLoop, PriorAndNextTopicStepThroughTheIndex) {
+    // clang-format off
     const std::vector<TopicStepCase> cases = {
         {"abs", {"F7"}, " ABS"},       {"abs", {"F8"}, " PRINTF"},          {"puts", {"F7"}, " PRINTF"},
         {"strcpy", {"F8"}, " ABS"},    {"printf", {"F8", "F8"}, " STRCPY"}, {"strcpy", {"F7", "F7"}, " PRINTF"},
         {"printf", {"PgDn", "Down", "F7"}, " ABS"},
     };
+    // clang-format on
     for (const TopicStepCase& c : cases) {
         SCOPED_TRACE(std::string(c.word) + " then " + c.keys.back() + " (" + std::to_string(c.keys.size()) + " keys)");
         PopupRig rig;
@@ -293,6 +301,7 @@ struct WordCase {
 };
 
 TEST(KeyLoop, EnterAndSlashAskForHelpOnAWord) {
+    // clang-format off
     const std::vector<WordCase> cases = {
         {"Enter on a word in the index", {"Down", "Enter"}, " PUTS", TOPIC_STATUS, 0},
         {"Enter on a word not in the index", {"Down", "Down", "Enter"}, "STRCPY", INDEX_STATUS, 0},
@@ -306,6 +315,7 @@ TEST(KeyLoop, EnterAndSlashAskForHelpOnAWord) {
         {"Esc from it", {"Down", "/", "Esc"}, " PRINTF", TOPIC_STATUS, 0},
         {"An entry chosen in it", {"?", "Right", "Right", "Enter"}, " PUTS", TOPIC_STATUS, 0},
     };
+    // clang-format on
     for (const WordCase& c : cases) {
         SCOPED_TRACE(c.name);
         PopupRig rig;
@@ -340,10 +350,12 @@ TEST(KeyLoop, AnEntryTheSearchCannotFind) {
         int column;
         const char* text;  // on the text area's top row from `column`
         int clicks;
+        // clang-format off
     } cases[] = {
         {"from Enter: a click, the entries stay", {"Down", "Enter", "Enter"}, 10, "(ABC   ", 1},
         {"from /: the record the search read last", {"/", "Enter"}, 4, "paren topic ", 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PopupRig rig;
@@ -407,8 +419,10 @@ TEST(KeyLoop, F1LeavesTheWindowWithTheApplicationsCursor) {
     rig.cursorOnWord("printf", 3);
     bool tmpWhileScrolled = false;
     rig.keys({"PgDn"});
-    rig.then([&] { tmpWhileScrolled = std::filesystem::exists(rig.pc.driveC / "cvnhv4.tmp") ||
-                                      std::filesystem::exists(rig.pc.driveC / "CVNHV4.TMP"); });
+    rig.then([&] {
+        tmpWhileScrolled = std::filesystem::exists(rig.pc.driveC / "cvnhv4.tmp") ||
+                           std::filesystem::exists(rig.pc.driveC / "CVNHV4.TMP");
+    });
     rig.key("F1");
     rig.run();
     const Snapshot& left = rig.last();

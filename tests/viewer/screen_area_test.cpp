@@ -30,6 +30,7 @@ std::string rowTail(uint8_t row) {
 using AreaWriteTest = ScreenTest;
 
 TEST_F(AreaWriteTest, KeepsTheTextInsideTheArea) {
+    // clang-format off
     const AreaWriteCase cases[] = {
         {"within a row", 5, 10, "abc", {{5, "row5  abc"}}, 5, 13},
         {"wraps at the right edge", 5, 70, "abcdefghij", {{5, "row5" + std::string(62, ' ') + "abcdef"}, {6, "ghij"}}, 6, 8},
@@ -54,6 +55,7 @@ TEST_F(AreaWriteTest, KeepsTheTextInsideTheArea) {
          4},
         {"below the area: one scroll, the cursor one row up", 11, 10, "z", {{4, "row5"}, {10, "      z"}}, 10, 11},
     };
+    // clang-format on
     for (const AreaWriteCase& c : cases) {
         SCOPED_TRACE(c.name);
         fillScreen();

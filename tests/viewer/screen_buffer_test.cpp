@@ -22,8 +22,10 @@ TEST_F(ScreenBufferTest, BlockWritesFollowTheVideoMode) {
         uint8_t row, column, written;  // a cell it changes, and to what
     };
     const Operation operations[] = {
-        {"frameWindow", [&] { frameWindow(topLeft, bottomRight, frameSpec(2, 0x0F), errorBoxSaveArea()); }, 10, 28, 0xC9},
-        {"restoreWindow", [&] { restoreWindow(topLeft, bottomRight, errorBoxSaveArea()); }, 10, 28, patternChar(10, 28)},
+        {"frameWindow", [&] { frameWindow(topLeft, bottomRight, frameSpec(2, 0x0F), errorBoxSaveArea()); }, 10, 28,
+         0xC9},
+        {"restoreWindow", [&] { restoreWindow(topLeft, bottomRight, errorBoxSaveArea()); }, 10, 28,
+         patternChar(10, 28)},
         {"putText", [] { putText(0, 0, 0x0F, "\xBB"); }, 0, 0, 0xBB},
     };
     struct Mode {
@@ -32,7 +34,8 @@ TEST_F(ScreenBufferTest, BlockWritesFollowTheVideoMode) {
         uint16_t otherSegment;
         size_t retraceWaits;
     };
-    const Mode modes[] = {{3, VIDEO_COLOUR_SEGMENT, VIDEO_MONO_SEGMENT, 1}, {7, VIDEO_MONO_SEGMENT, VIDEO_COLOUR_SEGMENT, 0}};
+    const Mode modes[] = {{3, VIDEO_COLOUR_SEGMENT, VIDEO_MONO_SEGMENT, 1},
+                          {7, VIDEO_MONO_SEGMENT, VIDEO_COLOUR_SEGMENT, 0}};
     for (const Mode& mode : modes) {
         setVideoMode(mode.mode);
         EXPECT_EQ(videoSegment(), mode.segment);

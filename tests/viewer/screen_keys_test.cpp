@@ -31,9 +31,7 @@ TEST_F(ScreenKeysTest, WaitKeyGivesIdleTimeUntilAKeyArrives) {
             deliverIrqs();
         } else {
             for (int i = 0; i < emptyPolls; i++) pc.events.steps.push_back([] {});
-            pc.events.steps.push_back([] {
-                pressChord("Enter");
-            });
+            pc.events.steps.push_back([] { pressChord("Enter"); });
         }
         EXPECT_EQ(waitKey(), 0x1C0D);
         EXPECT_EQ(idleCalls, emptyPolls);
