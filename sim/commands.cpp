@@ -121,8 +121,8 @@ void runCommand(ScriptSource& source, const Line& line) {
     const std::string& name = line.words[1];
     if (!isRegisteredProgram(name)) scriptError(line, "unknown program '" + name + "'");
     std::vector<std::string> args(line.words.begin() + 2, line.words.end());
-    constexpr std::string_view dizerod = "dizerod";
-    bool isDizerod = std::equal(name.begin(), name.end(), dizerod.begin(), dizerod.end(),
+    constexpr std::string_view DIZEROD = "dizerod";
+    bool isDizerod = std::equal(name.begin(), name.end(), DIZEROD.begin(), DIZEROD.end(),
                                 [](char a, char b) { return std::tolower(uint8_t(a)) == b; });
     // The program's console output reaches the script's output as it is
     // written, before and between what the lines read meanwhile print.
