@@ -247,6 +247,7 @@ size_t incompleteTail(std::string_view bytes) {
 }  // namespace
 
 void ScreenModel::write(std::string_view bytes) {
+    bytes = guardSequences(csiGuard_, bytes, guarded_);
     // libvterm 0.1.4 takes a character split between two writes for two
     // broken ones, and reads from a pty split anywhere: a character's start
     // waits here for its end.

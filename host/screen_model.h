@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/csi_guard.h"
 #include "host/screen_cell.h"
 #include "host/screen_grid.h"
 
@@ -116,6 +117,8 @@ private:
     Damage damage_;
     std::string replies_;
     std::string heldUtf8_;  // the start of a character split between writes
+    CsiGuard csiGuard_;
+    std::string guarded_;
     int bells_ = 0;
     MouseTracking mouse_ = MouseTracking::Off;
     // Key and paste probes write to the output callback; their bytes are
