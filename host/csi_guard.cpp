@@ -46,11 +46,19 @@ bool keep(CsiGuard& g, uint8_t c) {
     return true;
 }
 
+// Outside a sequence only an Esc changes anything: the text between is
+// passed over at once.
+size_t nextToLook(const CsiGuard& guard, std::string_view bytes, size_t from) {
+    if (guard.state != CsiGuard::State::Ground) return from;
+    size_t esc = bytes.find(char(ESC), from);
+    return esc == std::string_view::npos ? bytes.size() : esc;
+}
+
 }  // namespace
 
 std::string_view guardSequences(CsiGuard& guard, std::string_view bytes, std::string& scratch) {
-    size_t i = 0;
-    while (i < bytes.size() && keep(guard, uint8_t(bytes[i]))) i++;
+    size_t i = nextToLook(guard, bytes, 0);
+    while (i < bytes.size() && keep(guard, uint8_t(bytes[i]))) i = nextToLook(guard, bytes, i + 1);
     if (i == bytes.size()) return bytes;
     scratch.assign(bytes.substr(0, i));
     for (i++; i < bytes.size(); i++)
