@@ -8,6 +8,19 @@
 
 namespace helpsource {
 
+struct ParseState {
+    HelpSourceOptions options;
+    SourceOutput output;
+    std::string pending;  // the line read so far, when it came in more than one piece
+    int lineNumber = 0;
+    int records = 0;
+    uint64_t helpBytes = 0;
+    bool errorReported = false;
+    bool inTopic = false;  // false until the first line
+    bool tooManyReported = false;
+    bool tooLargeReported = false;
+};
+
 namespace {
 
 constexpr int TAB_STOP = 8;
@@ -19,15 +32,6 @@ constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 struct LineText {
     std::string text;
     std::vector<int> columns;
-};
-
-struct ParseState {
-    const HelpSourceOptions& options;
-    HelpSource result;
-    int records = 0;
-    uint64_t helpBytes = 0;
-    bool tooManyReported = false;
-    bool tooLargeReported = false;
 };
 
 struct Utf8Char {
@@ -46,7 +50,8 @@ void cutLine(LineText& line, size_t length) {
 }
 
 void addError(ParseState& state, int line, int column, std::string message) {
-    state.result.errors.push_back({line, column, std::move(message)});
+    state.errorReported = true;
+    state.output.error({line, column, std::move(message)});
 }
 
 std::string hexByte(uint8_t b) {
@@ -185,18 +190,14 @@ void addLine(ParseState& state, std::string_view bytes, int lineNumber) {
                      std::to_string(helpformat::HELP_LINE_MAX_VISIBLE));
         return;
     }
-    std::vector<TopicSource>& topics = state.result.topics;
-    if (heading) {
-        if (++state.records > helpformat::HDX_MAX_RECORDS && !state.tooManyReported) {
-            state.tooManyReported = true;
-            addError(state, lineNumber, 1,
-                     "heading " + std::to_string(state.records) + " is one too many; an index holds at most " +
-                         std::to_string(helpformat::HDX_MAX_RECORDS) + " records");
-        }
-        topics.push_back({{*heading}, {}});
-    } else if (topics.empty()) {
-        topics.push_back({});
+    if (heading && ++state.records > helpformat::HDX_MAX_RECORDS && !state.tooManyReported) {
+        state.tooManyReported = true;
+        addError(state, lineNumber, 1,
+                 "heading " + std::to_string(state.records) + " is one too many; an index holds at most " +
+                     std::to_string(helpformat::HDX_MAX_RECORDS) + " records");
     }
+    // Checked before the line is handed on, so that a writer never sees a
+    // Help file larger than allowed.
     state.helpBytes += encodeHelpLine(line.text).size();
     if (state.helpBytes > state.options.maxHelpBytes && !state.tooLargeReported) {
         state.tooLargeReported = true;
@@ -204,27 +205,68 @@ void addLine(ParseState& state, std::string_view bytes, int lineNumber) {
                  "the Help file grows past " + std::to_string(state.options.maxHelpBytes) +
                      " bytes here, more than its index offsets can address");
     }
-    topics.back().lines.push_back(std::move(line.text));
+    if (heading) {
+        state.output.startTopic({*heading});
+    } else if (!state.inTopic) {
+        state.output.startTopic({});
+    }
+    state.inTopic = true;
+    state.output.line(line.text);
+}
+
+void addSourceLine(ParseState& state, std::string_view bytes) {
+    if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
+    addLine(state, bytes, ++state.lineNumber);
 }
 
 }  // namespace
 
-HelpSource parseHelpSource(std::string_view text, const HelpSourceOptions& options) {
-    ParseState state{options, {}};
-    if (!text.empty() && text.back() == '\x1A') text.remove_suffix(1);
-    int lineNumber = 0;
-    while (!text.empty()) {
-        lineNumber++;
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        addLine(state, line, lineNumber);
+HelpSourceParser::HelpSourceParser(const HelpSourceOptions& options, SourceOutput output)
+    : state_(std::make_unique<ParseState>()) {
+    state_->options = options;
+    state_->output = std::move(output);
+}
+
+HelpSourceParser::~HelpSourceParser() = default;
+
+void HelpSourceParser::feed(std::string_view bytes) {
+    ParseState& state = *state_;
+    for (size_t end; (end = bytes.find('\n')) != std::string_view::npos; bytes.remove_prefix(end + 1)) {
+        if (state.pending.empty()) {
+            addSourceLine(state, bytes.substr(0, end));
+        } else {
+            state.pending.append(bytes.substr(0, end));
+            addSourceLine(state, state.pending);
+            state.pending.clear();
+        }
     }
-    if (state.records == 0 && state.result.errors.empty()) {
+    state.pending.append(bytes);
+}
+
+void HelpSourceParser::finish() {
+    ParseState& state = *state_;
+    // Only the source's last byte can be the end mark, and it is never
+    // followed by a line end.
+    if (!state.pending.empty() && state.pending.back() == '\x1A') state.pending.pop_back();
+    if (!state.pending.empty()) addSourceLine(state, state.pending);
+    state.pending.clear();
+    if (state.records == 0 && !state.errorReported) {
         addError(state, 1, 1, "no heading line (%%KEY): the index would be empty");
     }
-    return std::move(state.result);
+}
+
+HelpSource parseHelpSource(std::string_view text, const HelpSourceOptions& options) {
+    HelpSource result;
+    HelpSourceParser parser(options,
+                            {.startTopic =
+                                 [&](const std::vector<TopicKey>& keys) {
+                                     result.topics.push_back({keys, {}});
+                                 },
+                             .line = [&](std::string_view line) { result.topics.back().lines.emplace_back(line); },
+                             .error = [&](const SourceError& error) { result.errors.push_back(error); }});
+    parser.feed(text);
+    parser.finish();
+    return result;
 }
 
 }  // namespace helpsource

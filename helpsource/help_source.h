@@ -25,6 +25,8 @@
 //   reading the source as UTF-8.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +53,32 @@ struct HelpSource {
     std::vector<SourceError> errors;  // in source order; the topics are not to be used when any
 };
 
+// What the parser makes of a source as it goes: the start of each topic
+// (without keys for the text before the first heading), its lines, and every
+// fault, in source order. Whatever came is not to be used once a fault has.
+struct SourceOutput {
+    std::function<void(const std::vector<TopicKey>& keys)> startTopic;
+    std::function<void(std::string_view text)> line;
+    std::function<void(const SourceError& error)> error;
+};
+
+struct ParseState;
+
+// Parses a source handed over in pieces of any size, holding no more of it
+// than the line it is in.
+class HelpSourceParser {
+public:
+    HelpSourceParser(const HelpSourceOptions& options, SourceOutput output);
+    ~HelpSourceParser();
+    void feed(std::string_view bytes);
+    // After the last piece: parses a last line without its line end.
+    void finish();
+
+private:
+    std::unique_ptr<ParseState> state_;
+};
+
+// The whole source at once.
 HelpSource parseHelpSource(std::string_view text, const HelpSourceOptions& options = {});
 
 }  // namespace helpsource

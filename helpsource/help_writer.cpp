@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 #include "helpformat/help_limits.h"
 #include "helpformat/line_decoding.h"
@@ -79,31 +80,47 @@ std::string sortKey(std::string_view key) {
     return std::string(buffer, size_t(length));
 }
 
+HelpWriter::HelpWriter(std::function<void(std::string_view)> output) : output_(std::move(output)) {}
+
+void HelpWriter::startTopic(const std::vector<TopicKey>& keys) {
+    const uint32_t offset = uint32_t(size_);
+    topicOffsets_.push_back(offset);
+    for (const TopicKey& key : keys) {
+        entries_.push_back({sortKey(key.key), makeIndexRecord(key.key, offset, key.endRule)});
+    }
+}
+
+void HelpWriter::addLine(std::string_view text) {
+    const std::string encoded = encodeHelpLine(text);
+    size_ += encoded.size();
+    if (size_ > helpformat::HELP_MAX_BYTES) {
+        throw std::invalid_argument("the Help file outgrows the index's 32-bit offsets");
+    }
+    output_(encoded);
+}
+
+std::string HelpWriter::index() const {
+    std::vector<const Entry*> sorted;
+    sorted.reserve(entries_.size());
+    for (const Entry& entry : entries_) sorted.push_back(&entry);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Entry* a, const Entry* b) { return a->order < b->order; });
+    std::string hdx;
+    hdx.reserve(sorted.size() * helpformat::HDX_RECORD_SIZE);
+    for (const Entry* entry : sorted) {
+        hdx.append(reinterpret_cast<const char*>(&entry->record), helpformat::HDX_RECORD_SIZE);
+    }
+    return hdx;
+}
+
 HelpFiles buildHelpFiles(const std::vector<TopicSource>& topics) {
-    struct Entry {
-        std::string order;
-        helpformat::HelpIndexRecord record;
-    };
     HelpFiles files;
-    std::vector<Entry> entries;
+    HelpWriter writer([&files](std::string_view bytes) { files.help += bytes; });
     for (const TopicSource& topic : topics) {
-        const uint32_t offset = uint32_t(files.help.size());
-        files.topicOffsets.push_back(offset);
-        for (const TopicKey& key : topic.keys) {
-            entries.push_back({sortKey(key.key), makeIndexRecord(key.key, offset, key.endRule)});
-        }
-        for (const std::string& line : topic.lines) {
-            files.help += encodeHelpLine(line);
-            if (files.help.size() > helpformat::HELP_MAX_BYTES) {
-                throw std::invalid_argument("the Help file outgrows the index's 32-bit offsets");
-            }
-        }
+        writer.startTopic(topic.keys);
+        for (const std::string& line : topic.lines) writer.addLine(line);
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
-    files.hdx.reserve(entries.size() * helpformat::HDX_RECORD_SIZE);
-    for (const Entry& entry : entries) {
-        files.hdx.append(reinterpret_cast<const char*>(&entry.record), helpformat::HDX_RECORD_SIZE);
-    }
+    files.hdx = writer.index();
+    files.topicOffsets = writer.topicOffsets();
     return files;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,33 @@ helpformat::HelpIndexRecord makeIndexRecord(std::string_view key, uint32_t topic
 // The key as the index order sees it: its leading run of word characters,
 // upper-cased.
 std::string sortKey(std::string_view key);
+
+// Writes a Help file a line at a time, handing its bytes on as they are
+// made, so that a compile holds only the index, never the text.
+class HelpWriter {
+public:
+    explicit HelpWriter(std::function<void(std::string_view)> output);
+
+    // Starts a topic at the next line, with a record for every key.
+    void startTopic(const std::vector<TopicKey>& keys);
+    // Throws std::invalid_argument when the Help file outgrows 32-bit
+    // offsets.
+    void addLine(std::string_view text);
+    // The HDX file: the records sorted by sortKey, equal keys in the order
+    // given.
+    std::string index() const;
+    const std::vector<uint32_t>& topicOffsets() const { return topicOffsets_; }
+
+private:
+    struct Entry {
+        std::string order;
+        helpformat::HelpIndexRecord record;
+    };
+    std::function<void(std::string_view)> output_;
+    uint64_t size_ = 0;
+    std::vector<uint32_t> topicOffsets_;
+    std::vector<Entry> entries_;
+};
 
 // Both files: the topics one after another, and a record for every key,
 // sorted by sortKey with equal keys in the order given. Throws

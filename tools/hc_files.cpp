@@ -4,7 +4,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,6 +13,9 @@
 namespace hc {
 
 namespace {
+
+constexpr size_t READ_PIECE = 1 << 20;
+constexpr size_t WRITE_PIECE = 1 << 20;
 
 char toLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
@@ -25,7 +27,7 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
+bool writeAll(int fd, std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -40,31 +42,69 @@ bool writeAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
-std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
+bool readFileInPieces(const std::filesystem::path& path, const std::function<void(std::string_view)>& take) {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return std::nullopt;
+    if (std::filesystem::is_directory(path, error)) return false;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(bytes).str();
+    if (!in) return false;
+    std::string piece(READ_PIECE, '\0');
+    while (in) {
+        in.read(piece.data(), std::streamsize(piece.size()));
+        if (in.bad()) return false;
+        if (in.gcount() > 0) take(std::string_view(piece.data(), size_t(in.gcount())));
+    }
+    return true;
+}
+
+std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
+    std::string bytes;
+    if (!readFileInPieces(path, [&bytes](std::string_view piece) { bytes += piece; })) return std::nullopt;
+    return bytes;
+}
+
+PartialFile::PartialFile(std::filesystem::path path) : path_(std::move(path)), partial_(path_) {
+    partial_ += ".part" + std::to_string(::getpid());
+    fd_ = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0) failure_ = errno;
+}
+
+PartialFile::~PartialFile() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    ::unlink(partial_.c_str());
+}
+
+bool PartialFile::flush() {
+    if (failure_ == 0 && !writeAll(fd_, buffer_)) failure_ = errno;
+    buffer_.clear();
+    return failure_ == 0;
+}
+
+void PartialFile::write(std::string_view bytes) {
+    if (failure_ != 0) return;
+    if (buffer_.size() + bytes.size() < WRITE_PIECE) {
+        buffer_ += bytes;
+    } else if (flush() && !writeAll(fd_, bytes)) {
+        failure_ = errno;
+    }
+}
+
+bool PartialFile::commit() {
+    if (fd_ >= 0) {
+        if (flush() && ::fsync(fd_) != 0) failure_ = errno;
+        if (::close(fd_) != 0 && failure_ == 0) failure_ = errno;
+        fd_ = -1;
+        if (failure_ == 0 && ::rename(partial_.c_str(), path_.c_str()) != 0) failure_ = errno;
+        if (failure_ != 0) ::unlink(partial_.c_str());
+    }
+    errno = failure_;
+    return failure_ == 0;
 }
 
 bool writeFileInPlace(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::path partial = path;
-    partial += ".part" + std::to_string(::getpid());
-    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    int failure = writeAll(fd, bytes) && ::fsync(fd) == 0 ? 0 : errno;
-    if (::close(fd) != 0 && failure == 0) failure = errno;
-    if (failure == 0 && ::rename(partial.c_str(), path.c_str()) != 0) failure = errno;
-    if (failure != 0) {
-        ::unlink(partial.c_str());
-        errno = failure;
-        return false;
-    }
-    return true;
+    PartialFile file(path);
+    file.write(bytes);
+    return file.commit();
 }
 
 std::optional<std::filesystem::path> hdxNameFor(const std::filesystem::path& helpPath) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "helpsource/help_check.h"
@@ -239,16 +240,40 @@ int compile(const Arguments& args) {
     const auto index = outputIndex(args);
     if (!index) return EXIT_USAGE;
     const std::filesystem::path hdx = *index;
-    const auto text = hc::readWholeFile(source);
-    if (!text) {
+    // The Help file is written as the source is read, so that neither is
+    // held whole; the index waits for the last heading.
+    hc::PartialFile helpOut(help);
+    helpsource::HelpWriter writer([&helpOut](std::string_view bytes) { helpOut.write(bytes); });
+    bool refused = false;
+    helpsource::HelpSourceParser parser({.transliterate = args.transliterate},
+                                        {.startTopic =
+                                             [&](const std::vector<helpsource::TopicKey>& keys) {
+                                                 if (!refused) writer.startTopic(keys);
+                                             },
+                                         .line =
+                                             [&](std::string_view text) {
+                                                 if (!refused) writer.addLine(text);
+                                             },
+                                         .error =
+                                             [&](const helpsource::SourceError& error) {
+                                                 report(source, error.line, error.column, error.message);
+                                                 refused = true;
+                                             }});
+    if (!hc::readFileInPieces(source, [&parser](std::string_view bytes) { parser.feed(bytes); })) {
         reportFile(source, std::string("cannot read: ") + std::strerror(errno));
         return EXIT_FAULTS;
     }
-    const helpsource::HelpSource parsed = helpsource::parseHelpSource(*text, {.transliterate = args.transliterate});
-    for (const helpsource::SourceError& error : parsed.errors) report(source, error.line, error.column, error.message);
-    if (!parsed.errors.empty()) return EXIT_FAULTS;
-    const helpsource::HelpFiles files = helpsource::buildHelpFiles(parsed.topics);
-    return hc::writePair(files, help, hdx) ? EXIT_FINE : EXIT_FAULTS;
+    parser.finish();
+    if (refused) return EXIT_FAULTS;
+    if (!helpOut.commit()) {
+        reportFile(help, std::string("cannot write: ") + std::strerror(errno));
+        return EXIT_FAULTS;
+    }
+    if (!hc::writeFileInPlace(hdx, writer.index())) {
+        reportFile(hdx, std::string("cannot write: ") + std::strerror(errno));
+        return EXIT_FAULTS;
+    }
+    return EXIT_FINE;
 }
 
 struct LoadedPair {

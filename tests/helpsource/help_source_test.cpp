@@ -132,4 +132,41 @@ TEST(ParseHelpSource, TransliteratesToAscii) {
     EXPECT_EQ(transliterate(U'A'), nullptr);
 }
 
+// The compiler hands the source over in pieces; where they break must not
+// matter, not even inside a CR LF, a UTF-8 sequence or before the end mark.
+TEST(HelpSourceParser, PiecesOfAnySizeParseAsTheWhole) {
+    const std::string sources[] = {
+        "\xEF\xBB\xBFpre\r\n%%A one {rule=1}\r\n\tx\n\n%%B\nna\xC3\xAFve\nlast\x1A",
+        "%%A\nfine\n%%BAD,KEY\nbad\x01\n" + std::string(76, 'x') + "\n%%C\x1A\n",
+        "no heading\r\n",
+    };
+    for (const std::string& text : sources) {
+        const HelpSource whole = parseHelpSource(text, {.transliterate = true});
+        for (size_t size = 1; size <= text.size(); size++) {
+            SCOPED_TRACE(testing::Message() << text.substr(0, 12) << " in pieces of " << size);
+            HelpSource pieces;
+            HelpSourceParser parser(
+                {.transliterate = true},
+                {.startTopic =
+                     [&](const std::vector<TopicKey>& keys) {
+                         pieces.topics.push_back({keys, {}});
+                     },
+                 .line = [&](std::string_view line) { pieces.topics.back().lines.emplace_back(line); },
+                 .error = [&](const SourceError& error) { pieces.errors.push_back(error); }});
+            for (size_t at = 0; at < text.size(); at += size) parser.feed(std::string_view(text).substr(at, size));
+            parser.finish();
+            EXPECT_EQ(errorsOf(pieces), errorsOf(whole));
+            ASSERT_EQ(pieces.topics.size(), whole.topics.size());
+            for (size_t i = 0; i < whole.topics.size(); i++) {
+                EXPECT_EQ(pieces.topics[i].lines, whole.topics[i].lines);
+                ASSERT_EQ(pieces.topics[i].keys.size(), whole.topics[i].keys.size());
+                for (size_t k = 0; k < whole.topics[i].keys.size(); k++) {
+                    EXPECT_EQ(pieces.topics[i].keys[k].key, whole.topics[i].keys[k].key);
+                    EXPECT_EQ(pieces.topics[i].keys[k].endRule, whole.topics[i].keys[k].endRule);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

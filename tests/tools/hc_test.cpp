@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -216,6 +217,44 @@ TEST_F(HcTest, UsageErrorsExitWith2AndPointAtHelp) {
     EXPECT_EQ(hc("--hdx=other.idx -o z.hlp s.txt").exitCode, 0);
     EXPECT_TRUE(fs::exists(dir / "other.idx"));
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer reserves far more address space than any limit here, so
+// the test runs in the plain build only.
+TEST_F(HcTest, CompilesASourceLargerThanItsAddressSpace) {
+    constexpr int ADDRESS_SPACE_KIB = 64 * 1024;
+    constexpr size_t SOURCE_BYTES = size_t(96) << 20;
+    int headings = 0;
+    {
+        std::ofstream source(dir / "large.txt", std::ios::binary);
+        char line[96];
+        size_t written = 0;
+        for (int n = 0; written < SOURCE_BYTES; n++) {
+            headings += n % 1000 == 0;
+            // Runs of spaces keep the Help file a fraction of the source.
+            const int length = n % 1000 == 0 ? std::snprintf(line, sizeof line, "%%%%K%05d topic %d\n", n / 1000, n)
+                                             : std::snprintf(line, sizeof line, "%-60s line %d\n", "name", n);
+            source.write(line, length);
+            written += size_t(length);
+        }
+        ASSERT_TRUE(source.good());
+    }
+    ProcessResult compiled =
+        runProcess("/bin/sh",
+                   {"-c", "ulimit -v " + std::to_string(ADDRESS_SPACE_KIB) + " && exec \"$0\" large.txt -o LARGE.HLP",
+                    HC.string()},
+                   dir.path());
+    ASSERT_EQ(compiled.exitCode, 0) << compiled.err;
+    ProcessResult checked = hc("--check LARGE.HLP");
+    EXPECT_EQ(checked.exitCode, 0) << checked.err;
+    EXPECT_EQ(checked.out, "LARGE.HDX: " + std::to_string(headings) + " records, no faults\n");
+    char last[32];
+    std::snprintf(last, sizeof last, "K%05d", headings - 1);
+    const std::string topic = hc(std::string("--topic ") + last + " LARGE.HLP").out;
+    EXPECT_EQ(topic.substr(0, topic.find('\n')),
+              "%%" + std::string(last) + " topic " + std::to_string(headings - 1) + "000");
+}
+#endif
 
 TEST_F(HcTest, BundledHelpFilePassesTheCheck) {
     const fs::path bundled = fs::path(DIZEROD_BINARY_DIR) / "share/dizerod/drive_c/corvane/bin/cvn.hlp";
