@@ -44,7 +44,10 @@ bool writeAll(int fd, std::string_view bytes) {
 
 bool readFileInPieces(const std::filesystem::path& path, const std::function<void(std::string_view)>& take) {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return false;
+    if (std::filesystem::is_directory(path, error)) {
+        errno = EISDIR;  // the stream would open it and fail with none set
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::string piece(READ_PIECE, '\0');

@@ -138,6 +138,8 @@ TEST_F(HcTest, RefusesASourceWithFileLineAndColumnAndWritesNothing) {
     ProcessResult unreadable = hc("absent.txt -o x.hlp");
     EXPECT_EQ(unreadable.exitCode, 1);
     EXPECT_EQ(unreadable.err, "dizerod-hc: absent.txt: cannot read: No such file or directory\n");
+    fs::create_directory(dir / "folder.txt");
+    EXPECT_EQ(hc("folder.txt -o x.hlp").err, "dizerod-hc: folder.txt: cannot read: Is a directory\n");
 }
 
 TEST_F(HcTest, CheckFailsADamagedCopyWithAClearMessage) {
