@@ -20,7 +20,6 @@
 #include "platform/bundled_files.h"
 #include "platform/controls.h"
 #include "platform/dos_state.h"
-#include "platform/fault.h"
 #include "platform/machine.h"
 #include "platform/plain_text.h"
 #include "platform/process.h"
@@ -58,8 +57,41 @@ int runStart(const std::vector<std::string>& args, const std::string& exe, const
     return 0;
 }
 
+// --help and --version, as GNU tools have them. No option of the program
+// begins with two dashes, so neither hides one of its own.
+constexpr const char* HELP_HEAD =
+    "Usage: dizerod [OPTION]... [-- COMMAND [ARG]...]\n"
+    "  or:  dizerod -R\n"
+    "In a terminal, starts the program resident and hosts COMMAND (or $SHELL)\n"
+    "under it: the hot key pops up help on the word under the cursor. Inside a\n"
+    "session, a start goes to that session's PC. Without a terminal, the start\n"
+    "alone runs and its report is printed.\n"
+    "\n"
+    "The program's own options, as its usage text gives them:\n";
+constexpr const char* HELP_TAIL =
+    "\n"
+    "      --help     show this help and exit\n"
+    "      --version  show the version and exit\n"
+    "\n"
+    "Exit status: the start's (0 installed or already loaded, 2 none to remove,\n"
+    "3 cannot remove, 4 usage or a refused option), or in a session the hosted\n"
+    "program's; 70 when the emulated PC faults. See dizerod(1).\n";
+
+int showHelp(const std::string& exe, const std::string& driveC) {
+    std::fputs(HELP_HEAD, stdout);
+    runStart({"?"}, exe, driveC);
+    std::fputs(HELP_TAIL, stdout);
+    return 0;
+}
+
 int run(const std::vector<std::string>& words) {
     auto dashes = std::find(words.begin(), words.end(), "--");
+    if (std::find(words.begin(), dashes, "--version") != dashes) {
+        std::printf("dizerod %s\n", DIZEROD_VERSION);
+        return 0;
+    }
+    if (std::find(words.begin(), dashes, "--help") != dashes)
+        return showHelp(std::filesystem::canonical("/proc/self/exe").string(), platform::bundledDriveC());
     host::SessionRequest request;
     request.programArgs.assign(words.begin(), dashes);
     if (dashes != words.end()) request.command.assign(dashes + 1, words.end());
@@ -78,11 +110,8 @@ int run(const std::vector<std::string>& words) {
 int main(int argc, char* argv[]) {
     try {
         return run(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const platform::EmulatorFault& fault) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "dizerod: emulator fault: %s\n", fault.what());
-        return EXIT_EMULATOR_FAULT;
     } catch (const std::exception& error) {
+        // An emulator fault's message says it is one.
         std::fflush(stdout);
         std::fprintf(stderr, "dizerod: %s\n", error.what());
         return EXIT_EMULATOR_FAULT;

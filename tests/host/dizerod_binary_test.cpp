@@ -165,3 +165,26 @@ TEST(DizerodBinary, AReadOnlyCopyPatchesDizerodExeInTheCurrentDirectoryOrNothing
     EXPECT_NE(readHostFile(other), readHostFile(BUILT));
     EXPECT_NE(runProcess(other, {}).out.find("Screen type : COLOUR\n"), std::string::npos);
 }
+
+TEST(DizerodBinary, HelpAndVersionAsGnuToolsHaveThemBeforeTheCommandOnly) {
+    std::string usage;
+    {
+        BootedPc pc;
+        registerDizerod();
+        usage = plain(runProgram("dizerod", {"?"}).output);
+    }
+    ProcessResult help = runProcess(BUILT, {"-sc", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("Usage: dizerod [OPTION]... [-- COMMAND [ARG]...]\n", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find(usage), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("--version  show the version and exit\n"), std::string::npos) << help.out;
+
+    ProcessResult version = runProcess(BUILT, {"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "dizerod " DIZEROD_VERSION "\n");
+
+    // After "--" the words are the hosted command's; without a terminal no
+    // session starts, so the start alone runs.
+    ProcessResult hosted = runProcess(BUILT, {"-R", "--", "vim", "--help"});
+    EXPECT_EQ(hosted.exitCode, 2) << hosted.out;
+}
