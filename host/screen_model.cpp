@@ -3,6 +3,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 namespace host {
@@ -41,6 +42,7 @@ struct ModelCallbacks {
 
     static int putglyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
         ScreenModel& m = of(user);
+        m.lastGlyphWidth_ = info->width;
         // libvterm can place a glyph left of column 0 (a replacement
         // character for a malformed byte, combined with a cell before the
         // first); the grid has no cell there.
@@ -247,7 +249,56 @@ size_t incompleteTail(std::string_view bytes) {
 }  // namespace
 
 void ScreenModel::write(std::string_view bytes) {
-    bytes = guardSequences(csiGuard_, bytes, guarded_);
+    bytes = guardSequences(guard_, bytes, guarded_, cuts_);
+    size_t from = 0;
+    for (const GuardCutAt& cut : cuts_) {
+        feed(bytes.substr(from, cut.at - from));
+        from = cut.at;
+        switch (cut.kind) {
+            case GuardCut::BeforeRepeat:
+                // libvterm repeats the last glyph by stepping its width: of
+                // no width (none yet, or a zero-width one) it never gets
+                // there. CAN ends the sequence with no effect.
+                if (lastGlyphWidth_ <= 0) {
+                    feed("\x18");
+                    ++from;
+                }
+                break;
+            case GuardCut::BeforeAlignment: {
+                // The screen filled with "E" leaves the glyph a repeat takes
+                // as it was.
+                int width = lastGlyphWidth_;
+                feed(bytes.substr(from, 1));
+                ++from;
+                lastGlyphWidth_ = width;
+                break;
+            }
+            case GuardCut::AfterCursorRestore: {
+                // A cursor saved on a larger screen comes back past the end
+                // of this one, where libvterm writes outside its tables; on
+                // the screen's edge instead, as xterm puts it.
+                VTermPos at;
+                vterm_state_get_cursorpos(state_, &at);
+                if (at.row >= rows() || at.col >= cols())
+                    moveCursorTo(std::min(at.row, rows() - 1), std::min(at.col, cols() - 1));
+                break;
+            }
+        }
+    }
+    feed(bytes.substr(from));
+    syncCursor();
+}
+
+void ScreenModel::syncCursor() {
+    // libvterm 0.1.4 reports a cursor restored on leaving the alternate
+    // screen where it was saved, and keeps it where the screen ends.
+    VTermPos at;
+    vterm_state_get_cursorpos(state_, &at);
+    cursor_.row = at.row;
+    cursor_.col = at.col;
+}
+
+void ScreenModel::feed(std::string_view bytes) {
     // libvterm 0.1.4 takes a character split between two writes for two
     // broken ones, and reads from a pty split anywhere: a character's start
     // waits here for its end.
@@ -266,9 +317,27 @@ void ScreenModel::write(std::string_view bytes) {
     heldUtf8_.assign(bytes.substr(bytes.size() - held));
 }
 
+void ScreenModel::moveCursorTo(int row, int col) {
+    char cup[32];
+    int n = std::snprintf(cup, sizeof cup, "\x1b[%d;%dH", row + 1, col + 1);
+    vterm_input_write(vt_, cup, static_cast<size_t>(n));
+}
+
 void ScreenModel::resize(int rows, int cols) {
     if (rows == this->rows() && cols == this->cols()) return;
     vterm_set_size(vt_, rows, cols);
+    // libvterm keeps the scroll region's top and left margin through a
+    // resize: past the end of a smaller screen they make the region upside
+    // down, and its next scroll moves a negative number of lines. As xterm
+    // and tmux do, a resize makes the whole screen the region (which puts
+    // the cursor home) and the cursor stays where the resize left it. The
+    // program's own sequence, if one was cut off here, is cut off.
+    static constexpr std::string_view WHOLE_SCREEN = "\x18\x1b[r\x1b[s";
+    const Cursor at = cursor_;
+    vterm_input_write(vt_, WHOLE_SCREEN.data(), WHOLE_SCREEN.size());
+    guard_ = VtermGuard{};
+    moveCursorTo(at.row, at.col);
+    syncCursor();
 }
 
 TerminalModes ScreenModel::modes() const {

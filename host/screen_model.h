@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/csi_guard.h"
 #include "host/screen_cell.h"
 #include "host/screen_grid.h"
+#include "host/vterm_guard.h"
 
 struct VTerm;
 struct VTermState;
@@ -103,6 +103,13 @@ private:
         }
     }
     void damageAll();
+    // Into libvterm, as it is.
+    void feed(std::string_view bytes);
+    // The cursor where libvterm has it.
+    void syncCursor();
+    // A move to the cursor position given; under origin mode within the
+    // region, on the screen either way.
+    void moveCursorTo(int row, int col);
     void switchScreen(bool alternate);
 
     VTerm* vt_ = nullptr;
@@ -117,8 +124,10 @@ private:
     Damage damage_;
     std::string replies_;
     std::string heldUtf8_;  // the start of a character split between writes
-    CsiGuard csiGuard_;
+    VtermGuard guard_;
     std::string guarded_;
+    std::vector<GuardCutAt> cuts_;
+    int lastGlyphWidth_ = 0;  // libvterm's own record of it, for a repeat
     int bells_ = 0;
     MouseTracking mouse_ = MouseTracking::Off;
     // Key and paste probes write to the output callback; their bytes are

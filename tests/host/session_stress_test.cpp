@@ -89,10 +89,8 @@ long peakKiB(pid_t pid) {
     return -1;
 }
 
-// DIZEROD_STRESS_MIB sets the size; the default keeps the test brief, and
-// bench/session_output_stress.sh runs a GiB under tmux (libvterm's screen,
-// which stands for the terminal here, itself fails after some megabytes of
-// such output).
+// DIZEROD_STRESS_MIB sets the size (1024 for the GiB); the default keeps
+// the test brief. bench/session_output_stress.sh runs a GiB under tmux.
 TEST(SessionStress, RandomOutputKeepsTheSessionUpAndItsMemoryBounded) {
     const char* asked = std::getenv("DIZEROD_STRESS_MIB");
     long mib = asked ? std::atol(asked) : 8;
