@@ -335,7 +335,7 @@ void ScreenModel::resize(int rows, int cols) {
     static constexpr std::string_view WHOLE_SCREEN = "\x18\x1b[r\x1b[s";
     const Cursor at = cursor_;
     vterm_input_write(vt_, WHOLE_SCREEN.data(), WHOLE_SCREEN.size());
-    guard_ = VtermGuard{};
+    guard_.state = VtermGuard::State::Ground;
     moveCursorTo(at.row, at.col);
     syncCursor();
 }

@@ -10,6 +10,7 @@ constexpr uint8_t ESC = 0x1B;
 constexpr uint8_t CAN = 0x18;
 constexpr uint8_t SUB = 0x1A;
 constexpr uint8_t DEL = 0x7F;
+constexpr uint8_t BEL = 0x07;
 // A C1 control in UTF-8 is 0xC2 and a byte from 0x80 to 0x9F.
 constexpr uint8_t C1_LEAD = 0xC2;
 constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
@@ -48,7 +49,7 @@ Step escapeByte(VtermGuard& g, uint8_t c) {
         return {Verdict::Keep};
     }
     if (c >= 0x80) return {Verdict::Keep};
-    g.state = State::Ground;
+    g.state = c == ']' || c == 'P' ? State::String : State::Ground;
     if (c != '8') return {Verdict::Keep};
     if (g.escapeIntermediates == 0) return {Verdict::CutAfter, GuardCut::AfterCursorRestore};
     if (g.escapeIntermediates == 1 && g.alignmentIntermediate) return {Verdict::CutBefore, GuardCut::BeforeAlignment};
@@ -101,9 +102,14 @@ Step step(VtermGuard& g, uint8_t c) {
         g.state = State::Ground;
         return {Verdict::Keep};
     }
+    // A string (OSC, DCS) ends at BEL, or at ST, which begins with Esc.
+    if (g.state == State::String && c == BEL) {
+        g.state = State::Ground;
+        return {Verdict::Keep};
+    }
     // Other C0 controls act without ending what they interrupt; NUL and
     // DEL are passed over.
-    if (c < 0x20 || c == DEL || g.state == State::Ground) return {Verdict::Keep};
+    if (c < 0x20 || c == DEL || g.state == State::Ground || g.state == State::String) return {Verdict::Keep};
     if (g.state == State::Escape) return escapeByte(g, c);
     return sequenceByte(g, c);
 }
@@ -127,64 +133,92 @@ struct Lookout {
     }
 };
 
+// The guarded bytes of one call: `bytes` itself until something changes,
+// then a copy in `scratch`.
+struct GuardOutput {
+    std::string_view bytes;
+    std::string& scratch;
+    bool copying = false;
+
+    void copyFrom(size_t i) {
+        if (!copying) scratch.assign(bytes.substr(0, i)), copying = true;
+    }
+    size_t at(size_t i) const { return copying ? scratch.size() : i; }
+    void keep(size_t from, size_t to) {
+        if (copying) scratch.append(bytes.substr(from, to - from));
+    }
+    void replace(size_t i, std::string_view with) {
+        copyFrom(i);
+        scratch += with;
+    }
+};
+
 }  // namespace
 
 std::string_view guardSequences(VtermGuard& guard, std::string_view bytes, std::string& scratch,
                                 std::vector<GuardCutAt>& cuts) {
+    using State = VtermGuard::State;
     cuts.clear();
-    bool copying = guard.heldLead;
-    if (copying) {
-        scratch.clear();
+    GuardOutput out{bytes, scratch};
+    size_t i = 0;
+    if (guard.heldLead) {
+        if (bytes.empty()) return bytes;
         guard.heldLead = false;
-        if (bytes.empty()) {
-            guard.heldLead = true;
-            return scratch;
-        }
+        out.copying = true;
+        scratch.clear();
         if (isC1Second(uint8_t(bytes[0]))) {
             scratch = REPLACEMENT;
-            bytes.remove_prefix(1);
+            i = 1;
         } else {
             scratch = char(C1_LEAD);
+            guard.pendingLead = true;
         }
     }
-    auto out = [&](size_t i) { return copying ? scratch.size() : i; };
     Lookout look{bytes};
-    size_t i = guard.state == VtermGuard::State::Ground ? look.next(0) : 0;
-    if (copying) scratch.append(bytes.substr(0, i));
     while (i < bytes.size()) {
+        if (guard.state == State::Ground && !guard.pendingLead) {
+            size_t next = look.next(i);
+            out.keep(i, next);
+            i = next;
+            if (i == bytes.size()) break;
+        }
         auto c = uint8_t(bytes[i]);
-        if (c == C1_LEAD && guard.state == VtermGuard::State::Ground) {
-            bool last = i + 1 == bytes.size();
-            if (last || isC1Second(uint8_t(bytes[i + 1]))) {
-                if (!copying) scratch.assign(bytes.substr(0, i)), copying = true;
-                if (last) {
-                    guard.heldLead = true;
-                    return scratch;
-                }
-                scratch += REPLACEMENT;
+        bool text = guard.state == State::Ground && c >= 0x20 && c != DEL && c != ESC;
+        if (text && c == C1_LEAD) {
+            if (i + 1 == bytes.size()) {
+                out.copyFrom(i);
+                guard.heldLead = true;
+                return scratch;
+            }
+            if (isC1Second(uint8_t(bytes[i + 1]))) {
+                out.replace(i, REPLACEMENT);
+                guard.pendingLead = false;
                 i += 2;
             } else {
-                if (copying) scratch += char(c);
+                out.keep(i, i + 1);
+                guard.pendingLead = true;
                 i++;
             }
-        } else {
-            Step s = step(guard, c);
-            if (s.verdict == Verdict::Drop) {
-                if (!copying) scratch.assign(bytes.substr(0, i)), copying = true;
-            } else {
-                if (s.verdict == Verdict::CutBefore) cuts.push_back({out(i), s.cut});
-                if (copying) scratch += char(c);
-                if (s.verdict == Verdict::CutAfter) cuts.push_back({out(i + 1), s.cut});
-            }
+            continue;
+        }
+        if (text) {
+            if (guard.pendingLead && isC1Second(c)) out.replace(i, REPLACEMENT);
+            else out.keep(i, i + 1);
+            guard.pendingLead = false;
             i++;
+            continue;
         }
-        if (guard.state == VtermGuard::State::Ground) {
-            size_t next = look.next(i);
-            if (copying) scratch.append(bytes.substr(i, next - i));
-            i = next;
+        Step s = step(guard, c);
+        if (s.verdict == Verdict::Drop) {
+            out.copyFrom(i);
+        } else {
+            if (s.verdict == Verdict::CutBefore) cuts.push_back({out.at(i), s.cut});
+            out.keep(i, i + 1);
+            if (s.verdict == Verdict::CutAfter) cuts.push_back({out.at(i + 1), s.cut});
         }
+        i++;
     }
-    return copying ? std::string_view(scratch) : bytes;
+    return out.copying ? std::string_view(scratch) : bytes;
 }
 
 }  // namespace host

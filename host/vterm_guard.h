@@ -6,7 +6,8 @@
 // - a C1 control written in UTF-8 (U+0080 to U+009F) is a glyph of width
 //   -1 that steps the cursor left, off the screen at column 0, where the
 //   next tab stop set is written outside its table: it stands as U+FFFD,
-//   one column, as the screen shows it anyway;
+//   one column, as the screen shows it anyway (two when controls or
+//   sequences came between its bytes: one for each broken part);
 // - a repeat (REP) of a glyph of no width never ends, and a cursor restored
 //   after the screen got smaller lies past its end: the guard marks where
 //   each comes, so that the model can step in (see ScreenModel::write).
@@ -36,7 +37,7 @@ struct GuardCutAt {
 
 // The parser's states as libvterm has them, as far as the guard needs them.
 struct VtermGuard {
-    enum class State : uint8_t { Ground, Escape, Leader, Parameters, Intermediates };
+    enum class State : uint8_t { Ground, Escape, Leader, Parameters, Intermediates, String };
     State state = State::Ground;
     int escapeIntermediates = 0;         // bytes between Esc and its final byte
     bool alignmentIntermediate = false;  // the one such byte is "#"
@@ -46,6 +47,9 @@ struct VtermGuard {
     int value = 0;                // the parameter being read, capped past any mode number
     bool restoresCursor = false;  // 1048 or 1049 among the parameters so far
     bool heldLead = false;        // the input so far ended with a lead byte 0xC2, not yet passed on
+    // libvterm's UTF-8 decoder has a lead byte 0xC2 waiting for its second
+    // byte; controls and whole sequences in between do not end the wait.
+    bool pendingLead = false;
 };
 
 // `bytes` made safe; a sequence or character may be split anywhere between

@@ -71,13 +71,11 @@ TEST(VtermGuard, LeavesOutSeparatorsPastTheLimitOnly) {
         {"a byte past 0x7F after Esc", {"\x1b\xe9[" + separators(20) + "m"}, "\x1b\xe9[" + separators(15) + "m"},
         {"an intermediate ends the parameters", {"\x1b[1 " + separators(20) + "q"}, "\x1b[1 " + separators(20) + "q"},
         {"the final byte ends it", {"\x1b[1m" + separators(20)}, "\x1b[1m" + separators(20)},
-        {"a final byte after Esc ends it",
-         {"\x1b"
-          "7" +
-          separators(20)},
-         "\x1b"
-         "7" +
-             separators(20)},
+        {"a final byte after Esc ends it", {"\x1b=" + separators(20)}, "\x1b=" + separators(20)},
+        {"a string's separators are its own", {"\x1b]0" + separators(20) + "\x07"}, "\x1b]0" + separators(20) + "\x07"},
+        {"an Esc in a string starts a sequence",
+         {"\x1bP" + separators(3) + "\x1b[" + separators(20) + "m"},
+         "\x1bP" + separators(3) + "\x1b[" + separators(15) + "m"},
     };
     for (const GuardCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,6 +108,16 @@ TEST(VtermGuard, AC1ControlInUtf8StandsAsTheReplacementCharacter) {
          "\xc2"
          "A"},
         {"inside a sequence it is no character", {"\x1b[1\xc2\x85"}, "\x1b[1\xc2\x85"},
+        // libvterm's decoder keeps waiting for the second byte across
+        // these, and then takes it.
+        {"a control between its bytes", {"\xc2\r", "\x85"}, "\xc2\r\xef\xbf\xbd"},
+        {"a sequence between", {"\xc2\x1b[1;2H\x7f\x9b"}, "\xc2\x1b[1;2H\x7f\xef\xbf\xbd"},
+        {"a string between", {"\xc2\x1b]0;a\xc2\x85\x07\x85"}, "\xc2\x1b]0;a\xc2\x85\x07\xef\xbf\xbd"},
+        {"but not text",
+         {"\xc2"
+          "a\x85\xc2\xa9\x85"},
+         "\xc2"
+         "a\x85\xc2\xa9\x85"},
     };
     for (const GuardCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,6 +195,7 @@ TEST(VtermGuard, WhatBrokeLibvtermLeavesTheModelWorking) {
     };
     const ModelCase cases[] = {
         {"a C1 control at column 0, then a tab stop there", "\xc2\x85\x1bHx", "?x", 2},
+        {"a C1 control broken by a control", "\xc2\r\x85\x1bHx", "??x", 3},
         {"a repeat before any character", "\x1b[3bx", "x", 1},
         {"a repeat of a zero-width character", "\xe2\x80\x8b\x1b[3bx", "x", 1},
         {"a repeat after the screen was filled", "\x1b#8\x1b[H\x1b[2J\x1b[3bx", "x", 1},
