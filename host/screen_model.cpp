@@ -16,7 +16,12 @@ Color colorOf(const VTermColor& c) {
     return Color::rgb(c.rgb.red, c.rgb.green, c.rgb.blue);
 }
 
-Rect rectOf(const VTermRect& r) { return {r.start_row, r.end_row, r.start_col, r.end_col}; }
+// libvterm's rectangle, within the grid: libvterm 0.1.4 can hand one that
+// starts left of the screen (see keepCursorOnScreen).
+Rect rectOf(const VTermRect& r, int rows, int cols) {
+    return {std::clamp(r.start_row, 0, rows), std::clamp(r.end_row, 0, rows), std::clamp(r.start_col, 0, cols),
+            std::clamp(r.end_col, 0, cols)};
+}
 
 // libvterm decodes the old five- and six-byte forms too, and hands on C1
 // controls written in UTF-8 as glyphs; what lies beyond Unicode, a surrogate
@@ -62,7 +67,8 @@ struct ModelCallbacks {
             cell.chars[i] = unicodeOrReplacement(info->chars[i]);
             if (info->chars[i] == 0) break;
         }
-        cell.width = static_cast<uint8_t>(info->width);
+        // A glyph of negative width (a C1 control) covers one column here.
+        cell.width = static_cast<uint8_t>(std::max(info->width, 1));
         cell.style = m.pen_;
         m.grid_.put(pos.row, pos.col, cell);
         m.damage(pos.row, pos.col - 1, pos.col + info->width + 1);
@@ -79,7 +85,7 @@ struct ModelCallbacks {
 
     static int scrollrect(VTermRect rect, int downward, int rightward, void* user) {
         ScreenModel& m = of(user);
-        m.grid_.scroll(rectOf(rect), downward, rightward, blank(m));
+        m.grid_.scroll(rectOf(rect, m.rows(), m.cols()), downward, rightward, blank(m));
         if (rightward == 0 && rect.start_row == 0 && rect.end_row == m.rows() && rect.start_col == 0 &&
             rect.end_col == m.cols())
             m.damage_.scrolled += downward;
@@ -89,7 +95,7 @@ struct ModelCallbacks {
 
     static int erase(VTermRect rect, int, void* user) {
         ScreenModel& m = of(user);
-        m.grid_.fill(rectOf(rect), blank(m));
+        m.grid_.fill(rectOf(rect, m.rows(), m.cols()), blank(m));
         for (int r = rect.start_row; r < rect.end_row; ++r) m.damage(r, rect.start_col - 1, rect.end_col + 1);
         return 1;
     }
@@ -228,6 +234,9 @@ ScreenModel::~ScreenModel() { vterm_free(vt_); }
 
 namespace {
 
+// The longest string held back whole; a title is far shorter.
+constexpr size_t STRING_HELD_MAX = 4096;
+
 bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // The length of a UTF-8 sequence its first byte announces; 1 for others.
@@ -250,6 +259,25 @@ size_t incompleteTail(std::string_view bytes) {
 
 void ScreenModel::write(std::string_view bytes) {
     bytes = guardSequences(guard_, bytes, guarded_, cuts_);
+    // A string left open last time comes first; no cut lies within one.
+    size_t held = heldString_.size();
+    if (held > 0) {
+        joined_.assign(heldString_).append(bytes);
+        heldString_.clear();
+        for (GuardCutAt& cut : cuts_) cut.at += held;
+        bytes = joined_;
+    }
+    size_t end = bytes.size();
+    bool cutString = false;
+    if (guard_.inString()) {
+        size_t start = guard_.stringOpenedHere ? guard_.stringOpenedAt + held : 0;
+        if (end - start <= STRING_HELD_MAX) {
+            heldString_.assign(bytes.substr(start));
+            end = start;
+        } else {
+            cutString = true;
+        }
+    }
     size_t from = 0;
     for (const GuardCutAt& cut : cuts_) {
         feed(bytes.substr(from, cut.at - from));
@@ -273,20 +301,32 @@ void ScreenModel::write(std::string_view bytes) {
                 lastGlyphWidth_ = width;
                 break;
             }
-            case GuardCut::AfterCursorRestore: {
-                // A cursor saved on a larger screen comes back past the end
-                // of this one, where libvterm writes outside its tables; on
-                // the screen's edge instead, as xterm puts it.
-                VTermPos at;
-                vterm_state_get_cursorpos(state_, &at);
-                if (at.row >= rows() || at.col >= cols())
-                    moveCursorTo(std::min(at.row, rows() - 1), std::min(at.col, cols() - 1));
-                break;
-            }
+            case GuardCut::AfterCursorRestore:
+            case GuardCut::BeforeTabStop: keepCursorOnScreen(); break;
         }
     }
-    feed(bytes.substr(from));
+    if (cutString) {
+        // Longer than any title: what came is taken, ended in the same
+        // write, and the rest left out.
+        joined_.assign(bytes.substr(from, end - from)).push_back('\x07');
+        feed(joined_);
+        guard_.discarding = true;
+    } else {
+        feed(bytes.substr(from, end - from));
+    }
+    keepCursorOnScreen();
     syncCursor();
+}
+
+void ScreenModel::keepCursorOnScreen() {
+    // A cursor saved on a larger screen comes back past the end of this one,
+    // and a glyph of negative width that got through steps it left of the
+    // first column; there libvterm writes outside its tables (a tab stop
+    // set or cleared). On the screen's edge instead, as xterm puts it.
+    VTermPos at;
+    vterm_state_get_cursorpos(state_, &at);
+    if (at.row >= 0 && at.row < rows() && at.col >= 0 && at.col < cols()) return;
+    moveCursorTo(std::clamp(at.row, 0, rows() - 1), std::clamp(at.col, 0, cols() - 1));
 }
 
 void ScreenModel::syncCursor() {
@@ -330,12 +370,13 @@ void ScreenModel::resize(int rows, int cols) {
     // resize: past the end of a smaller screen they make the region upside
     // down, and its next scroll moves a negative number of lines. As xterm
     // and tmux do, a resize makes the whole screen the region (which puts
-    // the cursor home) and the cursor stays where the resize left it. The
-    // program's own sequence, if one was cut off here, is cut off.
+    // the cursor home) and the cursor stays where the resize left it. A
+    // sequence or string of the program's that is under way is cut off.
     static constexpr std::string_view WHOLE_SCREEN = "\x18\x1b[r\x1b[s";
     const Cursor at = cursor_;
     vterm_input_write(vt_, WHOLE_SCREEN.data(), WHOLE_SCREEN.size());
-    guard_.state = VtermGuard::State::Ground;
+    heldString_.clear();
+    if (guard_.state != VtermGuard::State::Ground) guard_.discarding = true;
     moveCursorTo(at.row, at.col);
     syncCursor();
 }

@@ -107,6 +107,7 @@ private:
     void feed(std::string_view bytes);
     // The cursor where libvterm has it.
     void syncCursor();
+    void keepCursorOnScreen();
     // A move to the cursor position given; under origin mode within the
     // region, on the screen either way.
     void moveCursorTo(int row, int col);
@@ -127,6 +128,8 @@ private:
     VtermGuard guard_;
     std::string guarded_;
     std::vector<GuardCutAt> cuts_;
+    std::string heldString_;  // a string left open by the last write
+    std::string joined_;
     int lastGlyphWidth_ = 0;  // libvterm's own record of it, for a repeat
     int bells_ = 0;
     MouseTracking mouse_ = MouseTracking::Off;

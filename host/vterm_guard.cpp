@@ -50,6 +50,9 @@ Step escapeByte(VtermGuard& g, uint8_t c) {
     }
     if (c >= 0x80) return {Verdict::Keep};
     g.state = c == ']' || c == 'P' ? State::String : State::Ground;
+    // SS2 and SS3 take the next character from another set.
+    if ((c == 'N' || c == 'O') && g.escapeIntermediates == 0) g.singleShift = true;
+    if (c == 'H' && g.escapeIntermediates == 0) return {Verdict::CutBefore, GuardCut::BeforeTabStop};
     if (c != '8') return {Verdict::Keep};
     if (g.escapeIntermediates == 0) return {Verdict::CutAfter, GuardCut::AfterCursorRestore};
     if (g.escapeIntermediates == 1 && g.alignmentIntermediate) return {Verdict::CutBefore, GuardCut::BeforeAlignment};
@@ -85,6 +88,7 @@ Step sequenceByte(VtermGuard& g, uint8_t c) {
     g.state = State::Ground;
     if (g.sequenceIntermediate) return {Verdict::Keep};
     if (c == 'b' && !g.privateLeader) return {Verdict::CutBefore, GuardCut::BeforeRepeat};
+    if (c == 'g' && !g.privateLeader) return {Verdict::CutBefore, GuardCut::BeforeTabStop};
     if (c == 'l' && g.restoresCursor) return {Verdict::CutAfter, GuardCut::AfterCursorRestore};
     return {Verdict::Keep};
 }
@@ -94,7 +98,7 @@ Step sequenceByte(VtermGuard& g, uint8_t c) {
 Step step(VtermGuard& g, uint8_t c) {
     using State = VtermGuard::State;
     if (c == ESC) {
-        g.state = State::Escape;
+        g.state = g.state == State::String ? State::EscapeInString : State::Escape;
         g.escapeIntermediates = 0;
         return {Verdict::Keep};
     }
@@ -102,14 +106,22 @@ Step step(VtermGuard& g, uint8_t c) {
         g.state = State::Ground;
         return {Verdict::Keep};
     }
-    // A string (OSC, DCS) ends at BEL, or at ST, which begins with Esc.
-    if (g.state == State::String && c == BEL) {
+    // A string (OSC, DCS) ends at BEL, or at ST: Esc and a backslash.
+    if (c == BEL && g.state == State::String) {
         g.state = State::Ground;
         return {Verdict::Keep};
     }
-    // Other C0 controls act without ending what they interrupt; NUL and
-    // DEL are passed over.
-    if (c < 0x20 || c == DEL || g.state == State::Ground || g.state == State::String) return {Verdict::Keep};
+    if (g.state == State::EscapeInString) {
+        if (c == '\\') {
+            g.state = State::Ground;
+            return {Verdict::Keep};
+        }
+        if (c >= 0x20 && c != DEL) g.state = State::Escape;
+    }
+    // Other C0 controls act without ending what they interrupt, in a
+    // string too; NUL and DEL are passed over.
+    if (c < 0x20 || c == DEL) return {Verdict::Keep};
+    if (g.state == State::Ground || g.state == State::String) return {Verdict::Keep};
     if (g.state == State::Escape) return escapeByte(g, c);
     return sequenceByte(g, c);
 }
@@ -159,6 +171,7 @@ std::string_view guardSequences(VtermGuard& guard, std::string_view bytes, std::
                                 std::vector<GuardCutAt>& cuts) {
     using State = VtermGuard::State;
     cuts.clear();
+    guard.stringOpenedHere = false;
     GuardOutput out{bytes, scratch};
     size_t i = 0;
     if (guard.heldLead) {
@@ -172,19 +185,29 @@ std::string_view guardSequences(VtermGuard& guard, std::string_view bytes, std::
         } else {
             scratch = char(C1_LEAD);
             guard.pendingLead = true;
+            guard.utf8Run = true;
         }
     }
     Lookout look{bytes};
     while (i < bytes.size()) {
-        if (guard.state == State::Ground && !guard.pendingLead) {
+        if (guard.state == State::Ground && !guard.pendingLead && !guard.discarding && !guard.singleShift) {
             size_t next = look.next(i);
             out.keep(i, next);
             i = next;
             if (i == bytes.size()) break;
         }
         auto c = uint8_t(bytes[i]);
-        bool text = guard.state == State::Ground && c >= 0x20 && c != DEL && c != ESC;
+        bool text = guard.state == State::Ground && !guard.discarding && c >= 0x20 && c != DEL && c != ESC;
+        if (text && guard.singleShift) {
+            // One character from another set: libvterm's UTF-8 decoder
+            // does not see it.
+            guard.singleShift = false;
+            out.keep(i, i + 1);
+            i++;
+            continue;
+        }
         if (text && c == C1_LEAD) {
+            guard.utf8Run = true;
             if (i + 1 == bytes.size()) {
                 out.copyFrom(i);
                 guard.heldLead = true;
@@ -202,13 +225,37 @@ std::string_view guardSequences(VtermGuard& guard, std::string_view bytes, std::
             continue;
         }
         if (text) {
-            if (guard.pendingLead && isC1Second(c)) out.replace(i, REPLACEMENT);
-            else out.keep(i, i + 1);
-            guard.pendingLead = false;
+            // A run of text that begins with an ASCII byte goes to another
+            // decoder, which leaves the UTF-8 decoder's wait as it was;
+            // within a UTF-8 run, ASCII ends the wait.
+            if (c >= 0x80) {
+                guard.utf8Run = true;
+                if (guard.pendingLead && isC1Second(c)) out.replace(i, REPLACEMENT);
+                else out.keep(i, i + 1);
+                // 0xFE and 0xFF are no UTF-8 at all: the decoder passes
+                // them over and goes on waiting.
+                if (c < 0xFE) guard.pendingLead = false;
+            } else {
+                out.keep(i, i + 1);
+                if (guard.utf8Run) guard.pendingLead = false;
+            }
             i++;
             continue;
         }
+        // Anything else ends a run of text.
+        guard.utf8Run = false;
+        State before = guard.state;
         Step s = step(guard, c);
+        if (guard.discarding) {
+            out.copyFrom(i);
+            if (guard.state == State::Ground) guard.discarding = false;
+            i++;
+            continue;
+        }
+        if (guard.state == State::String && before != State::String) {
+            guard.stringOpenedHere = true;
+            guard.stringOpenedAt = out.at(i);
+        }
         if (s.verdict == Verdict::Drop) {
             out.copyFrom(i);
         } else {

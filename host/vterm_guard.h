@@ -1,5 +1,5 @@
 // What the hosted program writes, made safe for libvterm 0.1.4, which
-// trusts its input in three ways that a program can break:
+// trusts its input in ways that a program can break:
 // - a control sequence's parameters go into an array of 16 without a check
 //   of their count, so more separators overwrite the terminal's own state,
 //   callbacks included: the separators past the 15th are left out;
@@ -9,8 +9,12 @@
 //   one column, as the screen shows it anyway (two when controls or
 //   sequences came between its bytes: one for each broken part);
 // - a repeat (REP) of a glyph of no width never ends, and a cursor restored
-//   after the screen got smaller lies past its end: the guard marks where
-//   each comes, so that the model can step in (see ScreenModel::write).
+//   after the screen got smaller lies past its end, where a tab stop set or
+//   cleared is written outside its table: the guard marks where each comes,
+//   so that the model can step in (see ScreenModel::write);
+// - a string (OSC, DCS) split between writes is lost, and read past the end
+//   of the write when the split falls inside its ST: the guard says where
+//   an open string began, so that the model can hold it back until it ends.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +32,7 @@ enum class GuardCut : uint8_t {
     BeforeRepeat,        // at the final byte of a REP
     BeforeAlignment,     // at the final byte of DECALN, which fills the screen without being a glyph to repeat
     AfterCursorRestore,  // after DECRC, or leaving the saved cursor's modes 1048 and 1049
+    BeforeTabStop,       // at the final byte of HTS or TBC, which write where the cursor is
 };
 
 struct GuardCutAt {
@@ -37,7 +42,15 @@ struct GuardCutAt {
 
 // The parser's states as libvterm has them, as far as the guard needs them.
 struct VtermGuard {
-    enum class State : uint8_t { Ground, Escape, Leader, Parameters, Intermediates, String };
+    enum class State : uint8_t {
+        Ground,
+        Escape,
+        Leader,
+        Parameters,
+        Intermediates,
+        String,
+        EscapeInString,
+    };
     State state = State::Ground;
     int escapeIntermediates = 0;         // bytes between Esc and its final byte
     bool alignmentIntermediate = false;  // the one such byte is "#"
@@ -50,6 +63,17 @@ struct VtermGuard {
     // libvterm's UTF-8 decoder has a lead byte 0xC2 waiting for its second
     // byte; controls and whole sequences in between do not end the wait.
     bool pendingLead = false;
+    bool utf8Run = false;      // the last text went through that decoder
+    bool singleShift = false;  // SS2 or SS3: the next character is another set's
+    // Where the last call opened the string it leaves open, at its "]" or
+    // "P": libvterm 0.1.4 loses a string split between writes, or reads
+    // past the write when the split comes inside its ST.
+    bool stringOpenedHere = false;
+    size_t stringOpenedAt = 0;
+    // The rest of the sequence or string is left out, up to and with its
+    // end: libvterm was made to end it early.
+    bool discarding = false;
+    bool inString() const { return state == State::String || state == State::EscapeInString; }
 };
 
 // `bytes` made safe; a sequence or character may be split anywhere between

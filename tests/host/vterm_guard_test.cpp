@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/screen_model.h"
@@ -113,6 +114,10 @@ TEST(VtermGuard, AC1ControlInUtf8StandsAsTheReplacementCharacter) {
         {"a control between its bytes", {"\xc2\r", "\x85"}, "\xc2\r\xef\xbf\xbd"},
         {"a sequence between", {"\xc2\x1b[1;2H\x7f\x9b"}, "\xc2\x1b[1;2H\x7f\xef\xbf\xbd"},
         {"a string between", {"\xc2\x1b]0;a\xc2\x85\x07\x85"}, "\xc2\x1b]0;a\xc2\x85\x07\xef\xbf\xbd"},
+        {"text after a control, which another decoder takes", {"\xc2\r!\x85"}, "\xc2\r!\xef\xbf\xbd"},
+        {"a character of another set", {"\xc2\x1bN\xa9\x85"}, "\xc2\x1bN\xa9\xef\xbf\xbd"},
+        {"after one", {"\x1bNx\xc2\x82"}, "\x1bNx\xef\xbf\xbd"},
+        {"bytes that are no UTF-8", {"\xc2\xfe\xff\x9f"}, "\xc2\xfe\xff\xef\xbf\xbd"},
         {"but not text",
          {"\xc2"
           "a\x85\xc2\xa9\x85"},
@@ -144,6 +149,10 @@ TEST(VtermGuard, MarksRepeatsAlignmentAndCursorRestores) {
          {4},
          {AfterCursorRestore}},
         {"a character set is no restore", {"\x1b(8\x1b#3"}, {}, {}},
+        {"a tab stop set or cleared, at its final byte",
+         {"\x1bH\x1b[g\x1b[3g\x1b(H"},
+         {1, 4, 8},
+         {BeforeTabStop, BeforeTabStop, BeforeTabStop}},
         {"leaving 1049 or 1048, after the sequence",
          {"\x1b[?1049l", "\x1b[?25;1048l", "\x1b[?1049;25l"},
          {8, 19, 30},
@@ -208,6 +217,38 @@ TEST(VtermGuard, WhatBrokeLibvtermLeavesTheModelWorking) {
         EXPECT_EQ(rowText(model, 0), c.row0);
         EXPECT_EQ(model.cursor().row, 0);
         EXPECT_EQ(model.cursor().col, c.cursorCol);
+    }
+}
+
+TEST(VtermGuard, AStringSplitBetweenWritesIsTakenWhole) {
+    const std::string title = "\x1b]0;he\rllo\x1b\\x";
+    for (size_t split = 0; split <= title.size(); ++split) {
+        SCOPED_TRACE(split);
+        ScreenModel model(5, 20);
+        model.write(title.substr(0, split));
+        model.write(title.substr(split));
+        EXPECT_EQ(model.title(), "hello");
+        EXPECT_EQ(rowText(model, 0), "x");
+    }
+
+    // Longer than any title: taken as far as it came, the rest left out.
+    ScreenModel longer(5, 20);
+    longer.write("\x1b]0;" + std::string(5000, 'a'));
+    longer.write("bbb\x07x");
+    EXPECT_EQ(longer.title(), std::string(5000, 'a'));
+    EXPECT_EQ(rowText(longer, 0), "x");
+
+    // A resize cuts off the string or sequence under way.
+    const std::pair<const char*, const char*> cutOff[] = {
+        {"\x1b]0;ti", "tle\x07x"}, {"\x1b[3", ";4Hx"}, {"\x1b", "Mx"}};
+    for (auto [begun, rest] : cutOff) {
+        SCOPED_TRACE(begun);
+        ScreenModel resized(5, 20);
+        resized.write(begun);
+        resized.resize(6, 20);
+        resized.write(rest);
+        EXPECT_EQ(resized.title(), "");
+        EXPECT_EQ(rowText(resized, 0), "x");
     }
 }
 
