@@ -68,7 +68,7 @@ struct ModelCallbacks {
             if (info->chars[i] == 0) break;
         }
         // A glyph of negative width (a C1 control) covers one column here.
-        cell.width = static_cast<uint8_t>(std::max(info->width, 1));
+        cell.width = static_cast<uint8_t>(info->width < 0 ? 1 : info->width);
         cell.style = m.pen_;
         m.grid_.put(pos.row, pos.col, cell);
         m.damage(pos.row, pos.col - 1, pos.col + info->width + 1);

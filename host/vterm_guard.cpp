@@ -50,8 +50,6 @@ Step escapeByte(VtermGuard& g, uint8_t c) {
     }
     if (c >= 0x80) return {Verdict::Keep};
     g.state = c == ']' || c == 'P' ? State::String : State::Ground;
-    // SS2 and SS3 take the next character from another set.
-    if ((c == 'N' || c == 'O') && g.escapeIntermediates == 0) g.singleShift = true;
     if (c == 'H' && g.escapeIntermediates == 0) return {Verdict::CutBefore, GuardCut::BeforeTabStop};
     if (c != '8') return {Verdict::Keep};
     if (g.escapeIntermediates == 0) return {Verdict::CutAfter, GuardCut::AfterCursorRestore};
@@ -165,6 +163,17 @@ struct GuardOutput {
     }
 };
 
+// libvterm's decoder waits on a lead byte 0xC2 across controls, sequences
+// and text that another decoder takes, and then makes a C1 control of it
+// and a byte far away: a 0xC2 that its own second byte does not follow
+// becomes U+FFFD here, and so does a C1 control.
+enum class Lead : uint8_t { C1Control, Character, Broken };
+
+Lead leadWith(uint8_t next) {
+    if (isC1Second(next)) return Lead::C1Control;
+    return next >= 0xA0 && next <= 0xBF ? Lead::Character : Lead::Broken;
+}
+
 }  // namespace
 
 std::string_view guardSequences(VtermGuard& guard, std::string_view bytes, std::string& scratch,
@@ -178,72 +187,32 @@ std::string_view guardSequences(VtermGuard& guard, std::string_view bytes, std::
         if (bytes.empty()) return bytes;
         guard.heldLead = false;
         out.copying = true;
-        scratch.clear();
-        if (isC1Second(uint8_t(bytes[0]))) {
-            scratch = REPLACEMENT;
-            i = 1;
-        } else {
-            scratch = char(C1_LEAD);
-            guard.pendingLead = true;
-            guard.utf8Run = true;
-        }
+        Lead lead = leadWith(uint8_t(bytes[0]));
+        if (lead == Lead::Character) scratch = char(C1_LEAD);
+        else scratch = REPLACEMENT;
+        if (lead == Lead::C1Control) i = 1;
     }
     Lookout look{bytes};
     while (i < bytes.size()) {
-        if (guard.state == State::Ground && !guard.pendingLead && !guard.discarding && !guard.singleShift) {
+        if (guard.state == State::Ground && !guard.discarding) {
             size_t next = look.next(i);
             out.keep(i, next);
             i = next;
             if (i == bytes.size()) break;
         }
         auto c = uint8_t(bytes[i]);
-        bool text = guard.state == State::Ground && !guard.discarding && c >= 0x20 && c != DEL && c != ESC;
-        if (text && guard.singleShift) {
-            // One character from another set: libvterm's UTF-8 decoder
-            // does not see it.
-            guard.singleShift = false;
-            out.keep(i, i + 1);
-            i++;
-            continue;
-        }
-        if (text && c == C1_LEAD) {
-            guard.utf8Run = true;
+        if (c == C1_LEAD && guard.state == State::Ground && !guard.discarding) {
             if (i + 1 == bytes.size()) {
                 out.copyFrom(i);
                 guard.heldLead = true;
                 return scratch;
             }
-            if (isC1Second(uint8_t(bytes[i + 1]))) {
-                out.replace(i, REPLACEMENT);
-                guard.pendingLead = false;
-                i += 2;
-            } else {
-                out.keep(i, i + 1);
-                guard.pendingLead = true;
-                i++;
-            }
+            Lead lead = leadWith(uint8_t(bytes[i + 1]));
+            if (lead == Lead::Character) out.keep(i, i + 1);
+            else out.replace(i, REPLACEMENT);
+            i += lead == Lead::C1Control ? 2 : 1;
             continue;
         }
-        if (text) {
-            // A run of text that begins with an ASCII byte goes to another
-            // decoder, which leaves the UTF-8 decoder's wait as it was;
-            // within a UTF-8 run, ASCII ends the wait.
-            if (c >= 0x80) {
-                guard.utf8Run = true;
-                if (guard.pendingLead && isC1Second(c)) out.replace(i, REPLACEMENT);
-                else out.keep(i, i + 1);
-                // 0xFE and 0xFF are no UTF-8 at all: the decoder passes
-                // them over and goes on waiting.
-                if (c < 0xFE) guard.pendingLead = false;
-            } else {
-                out.keep(i, i + 1);
-                if (guard.utf8Run) guard.pendingLead = false;
-            }
-            i++;
-            continue;
-        }
-        // Anything else ends a run of text.
-        guard.utf8Run = false;
         State before = guard.state;
         Step s = step(guard, c);
         if (guard.discarding) {

@@ -6,8 +6,9 @@
 // - a C1 control written in UTF-8 (U+0080 to U+009F) is a glyph of width
 //   -1 that steps the cursor left, off the screen at column 0, where the
 //   next tab stop set is written outside its table: it stands as U+FFFD,
-//   one column, as the screen shows it anyway (two when controls or
-//   sequences came between its bytes: one for each broken part);
+//   one column, as the screen shows it anyway, and so does a lead byte 0xC2
+//   that its second byte does not follow at once (libvterm's decoder would
+//   wait on it across controls and sequences);
 // - a repeat (REP) of a glyph of no width never ends, and a cursor restored
 //   after the screen got smaller lies past its end, where a tab stop set or
 //   cleared is written outside its table: the guard marks where each comes,
@@ -60,11 +61,6 @@ struct VtermGuard {
     int value = 0;                // the parameter being read, capped past any mode number
     bool restoresCursor = false;  // 1048 or 1049 among the parameters so far
     bool heldLead = false;        // the input so far ended with a lead byte 0xC2, not yet passed on
-    // libvterm's UTF-8 decoder has a lead byte 0xC2 waiting for its second
-    // byte; controls and whole sequences in between do not end the wait.
-    bool pendingLead = false;
-    bool utf8Run = false;      // the last text went through that decoder
-    bool singleShift = false;  // SS2 or SS3: the next character is another set's
     // Where the last call opened the string it leaves open, at its "]" or
     // "P": libvterm 0.1.4 loses a string split between writes, or reads
     // past the write when the split comes inside its ST.

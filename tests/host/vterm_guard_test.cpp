@@ -104,25 +104,16 @@ TEST(VtermGuard, AC1ControlInUtf8StandsAsTheReplacementCharacter) {
           "b"},
          "\xc2\xa9\xc2\xa0"
          "b"},
-        {"a lead byte before text",
-         {"\xc2", "A"},
-         "\xc2"
-         "A"},
         {"inside a sequence it is no character", {"\x1b[1\xc2\x85"}, "\x1b[1\xc2\x85"},
-        // libvterm's decoder keeps waiting for the second byte across
-        // these, and then takes it.
-        {"a control between its bytes", {"\xc2\r", "\x85"}, "\xc2\r\xef\xbf\xbd"},
-        {"a sequence between", {"\xc2\x1b[1;2H\x7f\x9b"}, "\xc2\x1b[1;2H\x7f\xef\xbf\xbd"},
-        {"a string between", {"\xc2\x1b]0;a\xc2\x85\x07\x85"}, "\xc2\x1b]0;a\xc2\x85\x07\xef\xbf\xbd"},
-        {"text after a control, which another decoder takes", {"\xc2\r!\x85"}, "\xc2\r!\xef\xbf\xbd"},
-        {"a character of another set", {"\xc2\x1bN\xa9\x85"}, "\xc2\x1bN\xa9\xef\xbf\xbd"},
-        {"after one", {"\x1bNx\xc2\x82"}, "\x1bNx\xef\xbf\xbd"},
-        {"bytes that are no UTF-8", {"\xc2\xfe\xff\x9f"}, "\xc2\xfe\xff\xef\xbf\xbd"},
-        {"but not text",
-         {"\xc2"
-          "a\x85\xc2\xa9\x85"},
-         "\xc2"
-         "a\x85\xc2\xa9\x85"},
+        // libvterm's decoder would wait on the lead byte across these and
+        // take the C1 control's second byte after them.
+        {"a lead byte before a control", {"\xc2\r", "\x85"}, "\xef\xbf\xbd\r\x85"},
+        {"before a sequence", {"\xc2\x1b[1;2H\x9b"}, "\xef\xbf\xbd\x1b[1;2H\x9b"},
+        {"before text",
+         {"\xc2", "A\x85"},
+         "\xef\xbf\xbd"
+         "A\x85"},
+        {"before another lead byte", {"\xc2\xc2\xa9\xc2\xfe"}, "\xef\xbf\xbd\xc2\xa9\xef\xbf\xbd\xfe"},
     };
     for (const GuardCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,7 +195,7 @@ TEST(VtermGuard, WhatBrokeLibvtermLeavesTheModelWorking) {
     };
     const ModelCase cases[] = {
         {"a C1 control at column 0, then a tab stop there", "\xc2\x85\x1bHx", "?x", 2},
-        {"a C1 control broken by a control", "\xc2\r\x85\x1bHx", "??x", 3},
+        {"a C1 control broken by a control", "\xc2\r\x85\x1bHx", "?x", 2},
         {"a repeat before any character", "\x1b[3bx", "x", 1},
         {"a repeat of a zero-width character", "\xe2\x80\x8b\x1b[3bx", "x", 1},
         {"a repeat after the screen was filled", "\x1b#8\x1b[H\x1b[2J\x1b[3bx", "x", 1},
