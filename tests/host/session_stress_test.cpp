@@ -97,7 +97,12 @@ TEST(SessionStress, RandomOutputKeepsTheSessionUpAndItsMemoryBounded) {
     HarnessOptions options;
     options.command = {"sh", "-c",
                        "head -c " + std::to_string(mib) +
-                           "M /dev/urandom; printf '\\030\\033\\\\\\033c'; exec bash --norc --noprofile"};
+                           "M /dev/urandom; printf '\\030\\033\\\\\\033c'; P=$PS1 exec bash --norc --noprofile -c '"
+                           // The terminal's answers to queries in the random bytes
+                           // wait as input; read as keys they can leave the shell in a
+                           // search. They go before the shell that the test types to
+                           // (which a shell run with -c would not give its prompt).
+                           "while read -r -s -t 0.3 -n 65536 _; do :; done; PS1=\"$P\" exec bash --norc --noprofile'"};
     Clock::time_point start = Clock::now();
     SessionHarness h(options);
     ASSERT_TRUE(h.waitForText(PROMPT, std::chrono::milliseconds(20000 + mib * 2000))) << h.screenText();
