@@ -308,8 +308,9 @@ void ScreenModel::write(std::string_view bytes) {
     if (cutString) {
         // Longer than any title: what came is taken, ended in the same
         // write, and the rest left out.
-        joined_.assign(bytes.substr(from, end - from)).push_back('\x07');
-        feed(joined_);
+        std::string ended(bytes.substr(from, end - from));  // bytes may be joined_ itself
+        ended.push_back('\x07');
+        feed(ended);
         guard_.discarding = true;
     } else {
         feed(bytes.substr(from, end - from));
@@ -330,8 +331,9 @@ void ScreenModel::keepCursorOnScreen() {
 }
 
 void ScreenModel::syncCursor() {
-    // libvterm 0.1.4 reports a cursor restored on leaving the alternate
-    // screen where it was saved, and keeps it where the screen ends.
+    // Leaving the alternate screen, libvterm 0.1.4 reports the restored
+    // cursor where it was saved, past the end of a screen made smaller
+    // since, while its own stays on the screen: its own is the one to show.
     VTermPos at;
     vterm_state_get_cursorpos(state_, &at);
     cursor_.row = at.row;

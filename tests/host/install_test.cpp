@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "tests/support/booted_pc.h"
+#include "tests/support/host_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -28,11 +28,6 @@ struct CommandRun {
     std::string err;
 };
 
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 struct InstallTest : ::testing::Test {
     TempFolder tempFolder;
     fs::path work = tempFolder.path();
@@ -42,7 +37,8 @@ struct InstallTest : ::testing::Test {
     CommandRun shell(const std::string& command) {
         const std::string line = "cd '" + work.string() + "' && " + command + " >out.txt 2>err.txt";
         const int status = std::system(line.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, fileText(work / "out.txt"), fileText(work / "err.txt")};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readHostFile(work / "out.txt"),
+                readHostFile(work / "err.txt")};
     }
     // As a user other than root, who owns nothing of the install.
     CommandRun asNobody(const std::string& command) {
@@ -76,7 +72,7 @@ TEST_F(InstallTest, GivesTheProgramsTheirDriveAndManualPages) {
         for (const char* section : {"SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "EXAMPLES"})
             EXPECT_NE(read.out.find(std::string("\n") + section + "\n"), std::string::npos) << section;
     }
-    EXPECT_EQ(fileText(prefix / "share/man/man1/dizerod.1").find("@VERSION@"), std::string::npos);
+    EXPECT_EQ(readHostFile(prefix / "share/man/man1/dizerod.1").find("@VERSION@"), std::string::npos);
 }
 
 TEST_F(InstallTest, InstalledProgramsFindTheBundledDriveBesideThem) {
@@ -96,24 +92,24 @@ TEST_F(InstallTest, InstalledProgramsFindTheBundledDriveBesideThem) {
     fs::copy_file(prefix / "bin/dizerod", onDrive);
     ::chown(onDrive.c_str(), NOBODY, NOBODY);
     ::chown(drive.c_str(), NOBODY, NOBODY);
-    const std::string before = fileText(onDrive);
+    const std::string before = readHostFile(onDrive);
     const CommandRun started = asNobody("'" + (prefix / "bin/dizerod").string() + "' -twi");
     EXPECT_EQ(started.status, 0) << started.err;
     EXPECT_NE(started.out.find("** Patching " + (prefix / "bin/dizerod").string() + " **  patched OK"),
               std::string::npos)
         << started.out;
-    EXPECT_TRUE(fileText(onDrive) != before) << "the copy on drive C: is unchanged";
+    EXPECT_TRUE(readHostFile(onDrive) != before) << "the copy on drive C: is unchanged";
 }
 
 TEST_F(InstallTest, AnInstallTheUserCannotWriteKeepsItsSettingsAndAUsersCopyStoresThem) {
     const fs::path installed = prefix / "bin/dizerod";
-    const std::string original = fileText(installed);
+    const std::string original = readHostFile(installed);
     const CommandRun refused = asNobody("'" + installed.string() + "' -twi");
     EXPECT_EQ(refused.status, 0) << refused.err;
     EXPECT_NE(refused.out.find("** Patching " + installed.string() + " **  Can not find EXE."), std::string::npos)
         << refused.out;
     EXPECT_NE(refused.out.find("* Installed *"), std::string::npos);
-    EXPECT_TRUE(fileText(installed) == original) << "the installed file changed";
+    EXPECT_TRUE(readHostFile(installed) == original) << "the installed file changed";
 
     // The user's own copy, as the manual page tells: the executable copied,
     // the bundled drive linked beside it.

@@ -32,6 +32,17 @@ Color colorOf(const VTermColor& c) {
     return Color::rgb(c.rgb.red, c.rgb.green, c.rgb.blue);
 }
 
+// What changed in the model since the last frame, rendered as one frame
+// into the outer terminal.
+void renderDamage(ScreenModel& model, OuterScreen& shown, OuterTerminal& outer) {
+    Damage damage = model.takeDamage();
+    Frame frame = frameOf(model);
+    frame.damage = &damage;
+    std::string out;
+    render(frame, shown, out);
+    outer.write(out);
+}
+
 // The first difference between the model and the outer terminal, or "".
 std::string difference(const ScreenModel& model, OuterTerminal& outer) {
     std::ostringstream why;
@@ -190,12 +201,7 @@ TEST_P(Replay, OuterTerminalShowsTheModelAfterEveryFrame) {
             EXPECT_EQ(difference(model, reference), "")
                 << tc.name << ", frame " << i << " against libvterm's own screen";
         }
-        Damage damage = model.takeDamage();
-        Frame frame = frameOf(model);
-        frame.damage = &damage;
-        std::string out;
-        render(frame, shown, out);
-        outer.write(out);
+        renderDamage(model, shown, outer);
         EXPECT_EQ(difference(model, outer), "") << tc.name << ", frame " << i;
     }
     // The whole screen drawn afresh on a terminal that showed nothing.
@@ -223,12 +229,7 @@ TEST(Replay, MixedOutputInFramesOfEverySize) {
         size_t piece = 1;
         for (size_t at = 0; at < data.size(); at += piece, piece = piece * 7 % 4093 + 1) {
             model.write(std::string_view(data).substr(at, piece));
-            Damage damage = model.takeDamage();
-            Frame frame = frameOf(model);
-            frame.damage = &damage;
-            std::string out;
-            render(frame, shown, out);
-            outer.write(out);
+            renderDamage(model, shown, outer);
             std::string why = difference(model, outer);
             ASSERT_EQ(why, "") << cols << "x" << rows << ", after byte " << at + piece;
         }

@@ -3,11 +3,10 @@
 // what is resident; the session's socket is gone when it ends.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 
 #include "tests/host/session_harness.h"
+#include "tests/support/temp_folder.h"
 
 using namespace session_test;
 
@@ -15,21 +14,6 @@ namespace {
 
 constexpr std::string_view PROMPT = "dz$ ";
 constexpr std::string_view FRAME_TOP = "Corvane help system";
-
-// A private runtime folder for the session's socket, removed afterwards.
-struct RuntimeFolder {
-    std::filesystem::path path;
-    RuntimeFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dizerod-runtime-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~RuntimeFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    bool empty() const { return std::filesystem::is_empty(path); }
-};
 
 // Shift+F1 over a word at the prompt: whether the window opened (it is
 // closed again); the line is emptied either way.
@@ -48,12 +32,12 @@ bool hotKeyPopsUp(SessionHarness& h) {
 }
 
 TEST(SessionStarts, DizerodTypedInTheSessionIsASecondStartOnItsPc) {
-    RuntimeFolder runtime;
+    TempFolder runtime;  // the session's socket folder: private, as mkdtemp makes it
     HarnessOptions options;
-    options.env = {"XDG_RUNTIME_DIR=" + runtime.path.string()};
+    options.env = {"XDG_RUNTIME_DIR=" + runtime.path().string()};
     SessionHarness h(options);
     ASSERT_TRUE(h.waitFor([&] { return h.rowWith(PROMPT) > h.rowWith("* Installed *"); })) << h.screenText();
-    EXPECT_FALSE(runtime.empty());
+    EXPECT_FALSE(std::filesystem::is_empty(runtime.path()));
     ASSERT_TRUE(hotKeyPopsUp(h)) << h.screenText();
     struct Step {
         std::string args;
@@ -80,7 +64,7 @@ TEST(SessionStarts, DizerodTypedInTheSessionIsASecondStartOnItsPc) {
     }
     h.type("exit\r");
     EXPECT_EQ(h.waitExit(), 0);
-    EXPECT_TRUE(runtime.empty()) << "the session's socket is left behind";
+    EXPECT_TRUE(std::filesystem::is_empty(runtime.path())) << "the session's socket is left behind";
 }
 
 }  // namespace

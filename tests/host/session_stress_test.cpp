@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
-#include <stdexcept>
 #include <string>
 
 #include "tests/host/session_harness.h"
+#include "tests/support/host_files.h"
+#include "tests/support/temp_folder.h"
 
 using namespace session_test;
 
@@ -19,15 +19,19 @@ namespace {
 constexpr std::string_view FRAME_TOP = "Corvane help system";
 constexpr std::string_view PROMPT = "dz$ ";
 
-std::filesystem::path scratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dizerod-stress-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
-std::string fileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// At the prompt: the hot key over "printf" opens the window, Esc closes
+// it, and exit (the word cleared from the command line first) ends the
+// session with the shell's 0.
+void popUpOverPrintfThenExit(SessionHarness& h) {
+    h.type("printf");
+    h.type(xterm::SHIFT_F1);
+    EXPECT_TRUE(h.waitForText(FRAME_TOP)) << h.screenText();
+    h.type(xterm::ESC);
+    h.settle(300ms);
+    h.type(
+        "\x15"
+        "exit\r");
+    EXPECT_EQ(h.waitExit(), 0);
 }
 
 TEST(SessionStress, ATerminalThatAnswersNoQueryStillGetsTheSessionWithinASecond) {
@@ -41,19 +45,11 @@ TEST(SessionStress, ATerminalThatAnswersNoQueryStillGetsTheSessionWithinASecond)
     // A second with room to spare for a loaded machine.
     EXPECT_LT(took, 3000ms);
     ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
-    h.type("printf");
-    h.type(xterm::SHIFT_F1);
-    EXPECT_TRUE(h.waitForText(FRAME_TOP)) << h.screenText();
-    h.type(xterm::ESC);
-    h.settle(300ms);
-    h.type(
-        "\x15"
-        "exit\r");  // the word cleared from the command line first
-    EXPECT_EQ(h.waitExit(), 0);
+    popUpOverPrintfThenExit(h);
 }
 
 TEST(SessionStress, AMegabyteOfRandomInputLeavesNoKeyHeld) {
-    std::filesystem::path received = scratchFolder();
+    TempFolder received;
     HarnessOptions options;
     options.command = {"sh", "-c", "stty raw -echo; exec cat > '" + (received / "in").string() + "'"};
     SessionHarness h(options);
@@ -68,17 +64,16 @@ TEST(SessionStress, AMegabyteOfRandomInputLeavesNoKeyHeld) {
     h.settle(500ms);
     h.type("zq,m");
     h.waitFor([&] {
-        std::string got = fileText(received / "in");
+        std::string got = readHostFile(received / "in");
         return got.size() >= 4 && got.compare(got.size() - 4, 4, "zq,m") == 0;
     });
-    std::string got = fileText(received / "in");
+    std::string got = readHostFile(received / "in");
     std::printf("%zu random bytes typed, %zu bytes reached the program\n", bytes.size(), got.size());
     ASSERT_GE(got.size(), 4u);
     EXPECT_EQ(got.substr(got.size() - 4), "zq,m")
         << "keys after the random ones came otherwise, as with a modifier held";
     kill(h.pid(), SIGTERM);
     EXPECT_EQ(h.waitExit(), 128 + SIGTERM);
-    std::filesystem::remove_all(received);
 }
 
 // Peak resident memory of a process, in KiB.
@@ -111,25 +106,17 @@ TEST(SessionStress, RandomOutputKeepsTheSessionUpAndItsMemoryBounded) {
     std::printf("%ld MiB of random output in %lld ms; dizerod's peak resident memory %ld KiB\n", mib,
                 static_cast<long long>(took.count()), peak);
     EXPECT_LT(peak, 256 * 1024) << "KiB";
-    h.type("printf");
-    h.type(xterm::SHIFT_F1);
-    EXPECT_TRUE(h.waitForText(FRAME_TOP)) << h.screenText();
-    h.type(xterm::ESC);
-    h.settle(300ms);
-    h.type(
-        "\x15"
-        "exit\r");
-    EXPECT_EQ(h.waitExit(), 0);
+    popUpOverPrintfThenExit(h);
 }
 
 TEST(SessionStress, HangingUpUnderAnOpenWindowEndsTheProgramAndTheSession) {
-    std::filesystem::path folder = scratchFolder();
+    TempFolder folder;
     HarnessOptions options;
     options.command = {"sh", "-c", "echo $$ > '" + (folder / "pid").string() + "'; exec bash --norc --noprofile"};
     SessionHarness h(options);
     OuterState before = h.state();
     ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
-    pid_t hosted = pid_t(std::stol(fileText(folder / "pid")));
+    pid_t hosted = pid_t(std::stol(readHostFile(folder / "pid")));
     h.type("printf");
     h.type(xterm::SHIFT_F1);
     ASSERT_TRUE(h.waitForText(FRAME_TOP)) << h.screenText();
@@ -139,7 +126,6 @@ TEST(SessionStress, HangingUpUnderAnOpenWindowEndsTheProgramAndTheSession) {
     bool gone = false;
     for (int i = 0; i < 500 && !gone; i++, usleep(10000)) gone = kill(hosted, 0) != 0;
     EXPECT_TRUE(gone) << "the hosted program outlived the session";
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

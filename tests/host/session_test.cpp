@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tests/host/session_harness.h"
+#include "tests/support/temp_folder.h"
 
 using namespace session_test;
 
@@ -106,23 +107,16 @@ namespace {
 // A copy of the built dizerod laid out as installed, for starts with
 // options (each rewrites its executable); drive C: is the built one's.
 struct InstalledCopy {
-    std::filesystem::path root;
-    std::filesystem::path exe;
+    TempFolder folder;
+    std::filesystem::path root = folder.path();
+    std::filesystem::path exe = root / "bin" / "dizerod";
     InstalledCopy() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dizerod-session-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        root = pattern;
-        exe = root / "bin" / "dizerod";
         std::filesystem::create_directories(exe.parent_path());
         std::filesystem::create_directories(root / "share" / "dizerod");
         std::filesystem::copy_file(BUILT_DIZEROD, exe);
         std::filesystem::create_directory_symlink(
             std::filesystem::path(DIZEROD_BINARY_DIR) / "share" / "dizerod" / "drive_c",
             root / "share" / "dizerod" / "drive_c");
-    }
-    ~InstalledCopy() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
     }
 };
 

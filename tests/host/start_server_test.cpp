@@ -14,11 +14,11 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 
 #include "platform/dos_kernel.h"
 #include "platform/dos_state.h"
 #include "session_pc.h"
+#include "tests/support/host_files.h"
 #include "tests/support/temp_folder.h"
 
 extern char** environ;
@@ -27,18 +27,27 @@ namespace {
 
 const uid_t NOBODY = 65534;
 
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+sockaddr_un socketAddress(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    return address;
 }
 
 int connectTo(const std::string& path) {
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, path.c_str());
+    sockaddr_un address = socketAddress(path);
     EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
     return fd;
+}
+
+// A socket file that nothing listens on any more, as a killed session
+// leaves it.
+void leaveDeadSocket(const fs::path& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address = socketAddress(path.string());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+    ::close(fd);
 }
 
 // Bytes sent as they are; the answer read to the end of the stream.
@@ -219,8 +228,8 @@ TEST(StartServer, TheBuiltDizerodInASessionWritesTheStartsOutputAndExitCode) {
         DizerodProcess caller(session.root, session.server->socketPath(), step.args);
         session.serveUntil([&] { return caller.ended(); });
         EXPECT_EQ(caller.exitCode(), step.exitCode);
-        EXPECT_EQ(fileText(caller.out), step.output);
-        EXPECT_EQ(fileText(caller.err), "");
+        EXPECT_EQ(readHostFile(caller.out), step.output);
+        EXPECT_EQ(readHostFile(caller.err), "");
     }
     EXPECT_FALSE(session.hotKeyPopsUp());
 }
@@ -228,14 +237,8 @@ TEST(StartServer, TheBuiltDizerodInASessionWritesTheStartsOutputAndExitCode) {
 TEST(StartServer, AStaleSessionLeavesTheStartToTheCallerWithANote) {
     TempFolder folderTmp;
     fs::path folder = folderTmp.path();
-    // A socket file that nothing listens on any more.
     fs::path dead = folder / "dead";
-    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, dead.c_str());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::close(fd);
+    ASSERT_NO_FATAL_FAILURE(leaveDeadSocket(dead));
     struct Case {
         std::string session;
         std::string reason;
@@ -247,8 +250,8 @@ TEST(StartServer, AStaleSessionLeavesTheStartToTheCallerWithANote) {
         SCOPED_TRACE(c.session);
         DizerodProcess caller(folder, c.session, {"-R"});
         EXPECT_EQ(caller.exitCode(), 2);
-        EXPECT_NE(fileText(caller.out).find("Can not remove, Program not loaded!"), std::string::npos);
-        EXPECT_EQ(fileText(caller.err),
+        EXPECT_NE(readHostFile(caller.out).find("Can not remove, Program not loaded!"), std::string::npos);
+        EXPECT_EQ(readHostFile(caller.err),
                   "dizerod: DIZEROD_SESSION=" + c.session + ": " + c.reason + "; starting a session of its own\n");
     }
 }
@@ -330,14 +333,8 @@ TEST(StartServer, ACallerGoneMidStartLeavesTheSessionRunningAndThePcConsistent) 
 TEST(StartServer, EachSessionHasASocketOfItsOwnRemovedWhenItEnds) {
     TempFolder folderTmp;
     fs::path folder = folderTmp.path();
-    // Left by a session that was killed: nothing listens on it.
     fs::path stale = folder / "dizerod-1-0badc0de";
-    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, stale.c_str());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::close(fd);
+    ASSERT_NO_FATAL_FAILURE(leaveDeadSocket(stale));
     std::ofstream(folder / "dizerod-notes") << "not a socket";
     std::string firstPath, secondPath;
     {

@@ -60,6 +60,18 @@ struct Tmux {
 
 constexpr const char* TOPIC = "PRINTF  formatted output";
 constexpr const char* PAGE_2 = "printf(\"%s is %d years old";
+
+// Shift+F1 opens the topic of the word under the cursor, PgDn pages it and
+// Esc puts the screen back exactly as it was.
+void popUpPageAndClose(Tmux& tmux) {
+    std::string before = tmux.capture(true);
+    tmux.keys("S-F1");
+    ASSERT_TRUE(tmux.waitForText(TOPIC)) << tmux.capture();
+    tmux.keys("PgDn");
+    ASSERT_TRUE(tmux.waitForText(PAGE_2)) << tmux.capture();
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.waitFor([&] { return tmux.capture(true) == before; })) << tmux.capture();
+}
 }  // namespace
 
 TEST(TmuxSession, APopUpAtTheBashPromptPagesAndEscPutsTheScreenBack) {
@@ -73,13 +85,7 @@ TEST(TmuxSession, APopUpAtTheBashPromptPagesAndEscPutsTheScreenBack) {
     ASSERT_TRUE(tmux.waitForText("dz$")) << tmux.capture();
     tmux.text("printf");
     ASSERT_TRUE(tmux.waitForText("dz$ printf"));
-    std::string before = tmux.capture(true);
-    tmux.keys("S-F1");
-    ASSERT_TRUE(tmux.waitForText(TOPIC)) << tmux.capture();
-    tmux.keys("PgDn");
-    ASSERT_TRUE(tmux.waitForText(PAGE_2)) << tmux.capture();
-    tmux.keys("Escape");
-    ASSERT_TRUE(tmux.waitFor([&] { return tmux.capture(true) == before; })) << tmux.capture();
+    ASSERT_NO_FATAL_FAILURE(popUpPageAndClose(tmux));
     tmux.keys("C-u");
     tmux.text("exit");
     tmux.keys("Enter");
@@ -101,13 +107,7 @@ TEST(TmuxSession, APopUpOverAWordInVim) {
     ASSERT_TRUE(tmux.waitForText("return 0;")) << tmux.capture();
     tmux.text("5G6|");  // line 5, column 6: on printf
     std::this_thread::sleep_for(200ms);
-    std::string before = tmux.capture(true);
-    tmux.keys("S-F1");
-    ASSERT_TRUE(tmux.waitForText(TOPIC)) << tmux.capture();
-    tmux.keys("PgDn");
-    ASSERT_TRUE(tmux.waitForText(PAGE_2)) << tmux.capture();
-    tmux.keys("Escape");
-    ASSERT_TRUE(tmux.waitFor([&] { return tmux.capture(true) == before; })) << tmux.capture();
+    ASSERT_NO_FATAL_FAILURE(popUpPageAndClose(tmux));
     tmux.text(":q!");
     tmux.keys("Enter");
     EXPECT_TRUE(tmux.waitForText("out$")) << tmux.capture();

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "program/patch_block.h"
 #include "startup/program_image.h"
 #include "startup/self_patch.h"
+#include "tests/support/host_files.h"
 #include "tests/support/popup_rig.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/viewer_geometry.h"
@@ -38,15 +38,6 @@ const char* const ERROR_MESSAGES[] = {"OPEN of help failed", "File failure",    
                                       "Seek/Index failure",  "REPORT THIS FAULT", "Create TMP failed",
                                       "Write TMP failed"};
 
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
 // Every file under `folder` with its bytes ("/" for a folder).
 std::map<std::string, std::string> folderContents(const fs::path& folder) {
     std::map<std::string, std::string> files;
@@ -54,7 +45,7 @@ std::map<std::string, std::string> folderContents(const fs::path& folder) {
         std::string name = entry.path().lexically_relative(folder).string();
         files[name] = entry.is_symlink()     ? "-> " + fs::read_symlink(entry.path()).string()
                       : entry.is_directory() ? std::string("/")
-                                             : readBytes(entry.path());
+                                             : readHostFile(entry.path());
     }
     return files;
 }
@@ -137,7 +128,7 @@ struct PopupCase {
 
 TEST(BadInputs, PopupsReportTheirErrorBoxAndChangeNothing) {
     auto hdx = [](std::string bytes) {
-        return [bytes](PopupRig& rig) { writeBytes(rig.pc.driveC / "HELP.HDX", bytes); };
+        return [bytes](PopupRig& rig) { writeHostFile(rig.pc.driveC / "HELP.HDX", bytes); };
     };
     // clang-format off
     const PopupCase cases[] = {
@@ -158,8 +149,8 @@ TEST(BadInputs, PopupsReportTheirErrorBoxAndChangeNothing) {
          {"Down", "PgDn", "End", "PgUp"}, {}, " ABS"},
         {"a line of 10,000 bytes without a line end",
          [](PopupRig& rig) {
-             writeBytes(rig.pc.driveC / "HELP.HLP", std::string(10000, 'x'));
-             writeBytes(rig.pc.driveC / "HELP.HDX", rawRecord("PRINTF", 0));
+             writeHostFile(rig.pc.driveC / "HELP.HLP", std::string(10000, 'x'));
+             writeHostFile(rig.pc.driveC / "HELP.HDX", rawRecord("PRINTF", 0));
          },
          "printf", repeat("PgDn", 3) + repeat("PgUp", 3) + repeat("End", 1), {}, std::string(72, 'x')},
         {"an index key holding a carriage return",
@@ -188,13 +179,13 @@ TEST(BadInputs, PopupsReportTheirErrorBoxAndChangeNothing) {
          "printf", repeat("Down", 7), {"Create TMP failed"}, " PRINTF"},
         {"a link at the TMP name to a file of the user's: the link goes, the file stays",
          [](PopupRig& rig) {
-             writeBytes(rig.pc.driveC / "NOTES.TXT", "the user's notes\n");
+             writeHostFile(rig.pc.driveC / "NOTES.TXT", "the user's notes\n");
              fs::create_symlink("NOTES.TXT", rig.pc.driveC / TMP_NAME);
          },
          "printf", repeat("Down", 7) + repeat("PgDn", 2) + repeat("PgUp", 1), {}, " PRINTF"},
         {"a link planted at the TMP name just before its creation",
          [](PopupRig& rig) {
-             writeBytes(rig.pc.driveC / "NOTES.TXT", "the user's notes\n");
+             writeHostFile(rig.pc.driveC / "NOTES.TXT", "the user's notes\n");
              fs::path link = rig.pc.driveC / TMP_NAME;
              rig.onDosCall = [link](const Regs& regs) {
                  if (regs.ah() == 0x3C) fs::create_symlink("NOTES.TXT", link);
@@ -254,7 +245,7 @@ struct ExePc : BootedPc {
         original.assign(startup::PATCH_SEARCH_START + 0x100, '\0');
         original.append(block.begin(), block.end());
         original.append(0x100, '\0');
-        writeBytes(exe, original);
+        writeHostFile(exe, original);
         fs::permissions(exe, fs::perms(0755));
         previousDos = readVector(0x21);
         registerHandler(DOS_HOOK, "test-dos-hook", [this](Regs& regs) {
@@ -289,7 +280,7 @@ std::string patchOutcome(const std::string& output) {
 // Puts `bytes` in place of the file at `path`, as an installer does.
 void replaceFile(const fs::path& path, const std::string& bytes) {
     fs::path fresh = path.string() + ".new";
-    writeBytes(fresh, bytes);
+    writeHostFile(fresh, bytes);
     fs::permissions(fresh, fs::perms(0644));
     fs::rename(fresh, path);
 }
@@ -399,7 +390,7 @@ TEST(BadInputs, AFailedPatchIsReportedAndLeavesTheOldExecutable) {
         ExePc pc;
         EXPECT_EQ(c.run(pc), c.outcome);
         std::vector<std::string> allowed = c.allowed(pc);
-        EXPECT_NE(std::find(allowed.begin(), allowed.end(), readBytes(pc.exe)), allowed.end())
+        EXPECT_NE(std::find(allowed.begin(), allowed.end(), readHostFile(pc.exe)), allowed.end())
             << "the executable holds neither the old file nor the new";
         EXPECT_EQ(fs::status(pc.exe).permissions(), c.mode);
     }
@@ -412,14 +403,14 @@ struct HcResult {
 
 // dizerod-hc run on `source` in `folder`, compiling to HELP.HLP there.
 HcResult compileSource(const fs::path& folder, const std::string& source, bool transliterate) {
-    writeBytes(folder / "source.txt", source);
+    writeHostFile(folder / "source.txt", source);
     std::string command = "cd '" + folder.string() +
                           "' && '" DIZEROD_BINARY_DIR "/bin/dizerod-hc' source.txt -o HELP.HLP" +
                           (transliterate ? " --transliterate" : "") + " 2>errors.txt";
     int status = std::system(command.c_str());
     HcResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.errors = readBytes(folder / "errors.txt");
+    result.errors = readHostFile(folder / "errors.txt");
     fs::remove(folder / "errors.txt");
     return result;
 }
@@ -458,21 +449,21 @@ TEST(BadInputs, HelpSourcesAreRefusedWithTheirPlaceOrCompiledAsTheirText) {
     std::string stale = "the Help file of an earlier compile";
     for (const SourceCase& c : cases) {
         SCOPED_TRACE(c.name);
-        writeBytes(folder / "HELP.HLP", stale);
-        writeBytes(folder / "HELP.HDX", stale);
+        writeHostFile(folder / "HELP.HLP", stale);
+        writeHostFile(folder / "HELP.HDX", stale);
         HcResult result = compileSource(folder, c.source, c.transliterate);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.errors;
-        EXPECT_EQ(readBytes(folder / "source.txt"), c.source);
+        EXPECT_EQ(readHostFile(folder / "source.txt"), c.source);
         if (c.sameAs.empty()) {
             EXPECT_NE(result.errors.find(c.error), std::string::npos) << result.errors;
-            EXPECT_EQ(readBytes(folder / "HELP.HLP"), stale) << "a refused source changed the Help file";
-            EXPECT_EQ(readBytes(folder / "HELP.HDX"), stale);
+            EXPECT_EQ(readHostFile(folder / "HELP.HLP"), stale) << "a refused source changed the Help file";
+            EXPECT_EQ(readHostFile(folder / "HELP.HDX"), stale);
         } else {
             EXPECT_EQ(result.errors, "");
-            std::string help = readBytes(folder / "HELP.HLP"), hdx = readBytes(folder / "HELP.HDX");
+            std::string help = readHostFile(folder / "HELP.HLP"), hdx = readHostFile(folder / "HELP.HDX");
             EXPECT_EQ(compileSource(folder, c.sameAs, false).exitCode, 0);
-            EXPECT_EQ(help, readBytes(folder / "HELP.HLP"));
-            EXPECT_EQ(hdx, readBytes(folder / "HELP.HDX"));
+            EXPECT_EQ(help, readHostFile(folder / "HELP.HLP"));
+            EXPECT_EQ(hdx, readHostFile(folder / "HELP.HDX"));
         }
     }
 }
