@@ -17,7 +17,8 @@ Color colorOf(const VTermColor& c) {
 }
 
 // libvterm's rectangle, within the grid: libvterm 0.1.4 can hand one that
-// starts left of the screen (see keepCursorOnScreen).
+// lies partly or wholly off the screen (see keepCursorOnScreen); what is
+// left may be empty.
 Rect rectOf(const VTermRect& r, int rows, int cols) {
     return {std::clamp(r.start_row, 0, rows), std::clamp(r.end_row, 0, rows), std::clamp(r.start_col, 0, cols),
             std::clamp(r.end_col, 0, cols)};
@@ -85,18 +86,21 @@ struct ModelCallbacks {
 
     static int scrollrect(VTermRect rect, int downward, int rightward, void* user) {
         ScreenModel& m = of(user);
-        m.grid_.scroll(rectOf(rect, m.rows(), m.cols()), downward, rightward, blank(m));
-        if (rightward == 0 && rect.start_row == 0 && rect.end_row == m.rows() && rect.start_col == 0 &&
-            rect.end_col == m.cols())
+        Rect area = rectOf(rect, m.rows(), m.cols());
+        if (area.top >= area.bottom || area.left >= area.right) return 1;
+        m.grid_.scroll(area, downward, rightward, blank(m));
+        if (rightward == 0 && area.top == 0 && area.bottom == m.rows() && area.left == 0 && area.right == m.cols())
             m.damage_.scrolled += downward;
-        for (int r = rect.start_row; r < rect.end_row; ++r) m.damage(r, rect.start_col - 1, rect.end_col + 1);
+        for (int r = area.top; r < area.bottom; ++r) m.damage(r, area.left - 1, area.right + 1);
         return 1;
     }
 
     static int erase(VTermRect rect, int, void* user) {
         ScreenModel& m = of(user);
-        m.grid_.fill(rectOf(rect, m.rows(), m.cols()), blank(m));
-        for (int r = rect.start_row; r < rect.end_row; ++r) m.damage(r, rect.start_col - 1, rect.end_col + 1);
+        Rect area = rectOf(rect, m.rows(), m.cols());
+        if (area.top >= area.bottom || area.left >= area.right) return 1;
+        m.grid_.fill(area, blank(m));
+        for (int r = area.top; r < area.bottom; ++r) m.damage(r, area.left - 1, area.right + 1);
         return 1;
     }
 
