@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "host/render.h"
-#include "host/screen_model.h"
+#include "host/screen/render.h"
+#include "host/screen/screen_model.h"
 #include "tests/support/mixed_output.h"
 
 namespace {

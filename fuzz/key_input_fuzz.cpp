@@ -15,8 +15,8 @@
 #include "fuzz/fuzz_failure.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/fuzz_targets.h"
-#include "host/key_decode.h"
-#include "host/key_encode.h"
+#include "host/keys/key_decode.h"
+#include "host/keys/key_encode.h"
 
 using namespace host;
 

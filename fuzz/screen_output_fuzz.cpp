@@ -20,10 +20,10 @@
 #include "fuzz/fuzz_input.h"
 #include "fuzz/fuzz_pc.h"
 #include "fuzz/fuzz_targets.h"
-#include "host/pc_cells.h"
-#include "host/render.h"
-#include "host/screen_model.h"
-#include "host/session_mirror.h"
+#include "host/screen/pc_cells.h"
+#include "host/screen/render.h"
+#include "host/screen/screen_model.h"
+#include "host/screen/session_mirror.h"
 #include "platform/controls.h"
 
 using namespace host;

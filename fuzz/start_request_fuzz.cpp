@@ -11,7 +11,7 @@
 #include "fuzz/fuzz_failure.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/fuzz_targets.h"
-#include "host/start_request.h"
+#include "host/starts/start_request.h"
 
 using namespace host;
 

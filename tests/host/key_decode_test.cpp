@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/key_decode.h"
+#include "host/keys/key_decode.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "host/key_decode.h"
-#include "host/key_encode.h"
-#include "host/key_table.h"
+#include "host/keys/key_decode.h"
+#include "host/keys/key_encode.h"
+#include "host/keys/key_table.h"
 #include "kitty_terminal.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/key_decode.h"
-#include "host/key_scan.h"
+#include "host/keys/key_decode.h"
+#include "host/keys/key_scan.h"
 #include "tests/support/keys.h"
 #include "tests/support/resident_pc.h"
 

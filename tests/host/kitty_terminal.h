@@ -5,8 +5,8 @@
 #pragma once
 #include <string>
 
-#include "host/key_decode.h"
-#include "host/key_table.h"
+#include "host/keys/key_decode.h"
+#include "host/keys/key_table.h"
 
 namespace kitty_terminal {
 

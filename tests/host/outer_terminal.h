@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/render.h"
-#include "host/screen_model.h"
+#include "host/screen/render.h"
+#include "host/screen/screen_model.h"
 
 namespace host::test {
 

@@ -1,6 +1,6 @@
 // PC cells as the terminal shows them and back, and where the PC's screen
 // lies on terminals of other sizes.
-#include "host/pc_cells.h"
+#include "host/screen/pc_cells.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // What the screen model keeps beyond the cells the replay tests compare:
 // the modes the key encoder honours, replies and bells for the program,
 // damage, the main screen behind the alternate one, and resizing.
-#include "host/screen_model.h"
+#include "host/screen/screen_model.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/render.h"
-#include "host/screen_model.h"
+#include "host/screen/render.h"
+#include "host/screen/screen_model.h"
 #include "tests/host/outer_terminal.h"
 #include "tests/support/mixed_output.h"
 

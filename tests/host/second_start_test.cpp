@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "helpsource/help_writer.h"
-#include "host/second_start.h"
+#include "host/starts/second_start.h"
 #include "platform/dos_kernel.h"
 #include "platform/dos_state.h"
 #include "program/patch_block.h"

@@ -19,10 +19,10 @@
 #include <variant>
 #include <vector>
 
-#include "host/second_start.h"
-#include "host/session_client.h"
-#include "host/socket_folder.h"
-#include "host/start_server.h"
+#include "host/starts/second_start.h"
+#include "host/starts/session_client.h"
+#include "host/starts/socket_folder.h"
+#include "host/starts/start_server.h"
 #include "platform/addresses.h"
 #include "platform/bios.h"
 #include "platform/controls.h"

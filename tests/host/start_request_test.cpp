@@ -1,7 +1,7 @@
 // The request a caller sends and the answer it gets, as bytes.
 #include <gtest/gtest.h>
 
-#include "host/start_request.h"
+#include "host/starts/start_request.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // and the screen model keep a hosted program from reaching: separators past
 // the parameter array, C1 controls written in UTF-8, a repeat of nothing,
 // and a scroll region or saved cursor left outside a screen made smaller.
-#include "host/vterm_guard.h"
+#include "host/screen/vterm_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/screen_model.h"
+#include "host/screen/screen_model.h"
 
 namespace {
 

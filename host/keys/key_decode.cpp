@@ -1,0 +1,644 @@
+#include "host/keys/key_decode.h"
+
+#include <algorithm>
+
+#include "host/keys/key_table.h"
+
+namespace host {
+namespace {
+
+constexpr char ESC = '\x1b';
+constexpr std::string_view PASTE_END = "\x1b[201~";
+// A sequence longer than this is noise: its bytes are passed on as they are.
+constexpr size_t MAX_SEQUENCE = 64;
+constexpr int MAX_PARAMETER = 9999999;
+
+// A CSI or SS3 sequence in its parts: fields split at ';', each field's
+// sub-parameters at ':', -1 for an empty one.
+struct Sequence {
+    char prefix = 0;  // '<', '=', '>' or '?'
+    std::vector<std::vector<int>> params;
+    std::string intermediates;
+    char final = 0;
+};
+
+int param(const Sequence& seq, size_t field, size_t sub, int fallback) {
+    if (field >= seq.params.size() || sub >= seq.params[field].size() || seq.params[field][sub] < 0) return fallback;
+    return seq.params[field][sub];
+}
+
+enum class Read : uint8_t { Done, More, Bad };
+struct SequenceRead {
+    Read status = Read::More;
+    size_t length = 0;  // Done: the sequence's length; Bad: the bytes before the offending one
+    Sequence seq;
+};
+
+// Reads the parameters, intermediates and final byte from `start`. CSI
+// allows a private prefix; rxvt ends some of its key sequences with '$'.
+SequenceRead readSequence(std::string_view s, size_t start, bool csi) {
+    SequenceRead r;
+    size_t i = start;
+    if (csi && i < s.size() && s[i] >= '<' && s[i] <= '?') r.seq.prefix = s[i++];
+    std::vector<int> field;
+    int value = -1;
+    bool anyParameter = false;
+    for (; i < s.size() && i < MAX_SEQUENCE && s[i] >= '0' && s[i] <= ';'; i++) {
+        anyParameter = true;
+        char c = s[i];
+        if (c == ':' || c == ';') {
+            field.push_back(value);
+            value = -1;
+            if (c == ';') {
+                r.seq.params.push_back(std::move(field));
+                field.clear();
+            }
+        } else {
+            value = std::min(MAX_PARAMETER, (value < 0 ? 0 : value * 10) + (c - '0'));
+        }
+    }
+    if (anyParameter) {
+        field.push_back(value);
+        r.seq.params.push_back(std::move(field));
+    }
+    for (; i < s.size(); i++) {
+        char c = s[i];
+        if (i >= MAX_SEQUENCE) break;
+        // rxvt ends its shifted keys with '$', which is an intermediate byte
+        // elsewhere.
+        bool rxvtFinal = c == '$' && csi && !r.seq.prefix && r.seq.intermediates.empty();
+        if (!rxvtFinal && c >= 0x20 && c <= 0x2F) {
+            r.seq.intermediates += c;
+            continue;
+        }
+        if (!rxvtFinal && (c < 0x40 || c > 0x7E)) break;
+        r.seq.final = c;
+        r.status = Read::Done;
+        r.length = i + 1;
+        return r;
+    }
+    if (i < s.size() || i >= MAX_SEQUENCE) {
+        r.status = Read::Bad;
+        r.length = i;
+    }
+    return r;
+}
+
+InputEvent keyInput(Key key, uint8_t mods, KeyAction action = KeyAction::Press, std::string text = {}) {
+    InputEvent e;
+    e.kind = InputKind::Key;
+    e.key = {key, mods, action, std::move(text)};
+    return e;
+}
+
+InputEvent bytesInput(InputKind kind, std::string_view bytes) {
+    InputEvent e;
+    e.kind = kind;
+    e.bytes = bytes;
+    return e;
+}
+
+void appendUtf8(std::string& out, int codepoint) {
+    auto cp = uint32_t(codepoint);
+    if (cp >= 0xD800 && cp < 0xE000) return;
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x110000) {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+// The key a character key types `c` with, its Shift added to `mods`.
+InputEvent characterInput(char c, uint8_t mods) {
+    bool shifted = false;
+    const CharacterKey* k = characterKeyFor(c, shifted);
+    if (shifted) mods |= MOD_SHIFT;
+    return keyInput(k->key, mods, KeyAction::Press, std::string(1, c));
+}
+
+// A C0 control character or DEL, as xterm sends it for a key.
+InputEvent controlInput(uint8_t c) {
+    switch (c) {
+        case 0x00: return keyInput(Key::Space, MOD_CTRL);
+        case 0x09: return keyInput(Key::Tab, 0);
+        case 0x0D: return keyInput(Key::Enter, 0);
+        case 0x1B: return keyInput(Key::Esc, 0);
+        case 0x1C: return keyInput(Key::Backslash, MOD_CTRL);
+        case 0x1D: return keyInput(Key::RightBracket, MOD_CTRL);
+        case 0x1E: return keyInput(Key::Digit6, MOD_CTRL);
+        case 0x1F: return keyInput(Key::Minus, MOD_CTRL);
+        case 0x7F: return keyInput(Key::Backspace, 0);
+        default: return keyInput(Key(int(Key::A) + c - 1), MOD_CTRL);
+    }
+}
+
+size_t utf8Length(uint8_t lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+// Whether the byte at `index` of a UTF-8 character led by `lead` may stand
+// there (no overlong forms, no surrogates, nothing past U+10FFFF).
+bool validContinuation(uint8_t lead, size_t index, uint8_t byte) {
+    if (byte < 0x80 || byte > 0xBF) return false;
+    if (index != 1) return true;
+    if (lead == 0xE0) return byte >= 0xA0;
+    if (lead == 0xED) return byte < 0xA0;
+    if (lead == 0xF0) return byte >= 0x90;
+    if (lead == 0xF4) return byte < 0x90;
+    return true;
+}
+
+// One character: a control key, a character key or other text. Returns
+// its length, 0 when more bytes are needed; `ok` is false for bytes that
+// are no character (to pass on raw).
+size_t readCharacter(std::string_view s, bool final, InputEvent& event, bool& ok) {
+    auto lead = uint8_t(s[0]);
+    ok = true;
+    if (lead < 0x20 || lead == 0x7F) {
+        event = controlInput(lead);
+        return 1;
+    }
+    if (lead < 0x80) {
+        event = characterInput(char(lead), 0);
+        return 1;
+    }
+    size_t length = utf8Length(lead);
+    size_t i = 1;
+    while (i < length && i < s.size() && validContinuation(lead, i, uint8_t(s[i]))) i++;
+    if (length == 0 || i < std::min(length, s.size())) {
+        ok = false;
+        return std::max<size_t>(i, 1);
+    }
+    if (i < length) {
+        if (!final) return 0;
+        ok = false;
+        return i;
+    }
+    event = keyInput(Key::Text, 0, KeyAction::Press, std::string(s.substr(0, length)));
+    return length;
+}
+
+KeyAction actionFor(int type) {
+    if (type == 2) return KeyAction::Repeat;
+    if (type == 3) return KeyAction::Release;
+    return KeyAction::Press;
+}
+
+uint8_t modsFor(int parameter) { return uint8_t(std::clamp(parameter - 1, 0, 255)); }
+
+// The key of a CSI or SS3 sequence ending in a letter.
+Key letterKey(char final) {
+    switch (final) {
+        case 'A': return Key::Up;
+        case 'B': return Key::Down;
+        case 'C': return Key::Right;
+        case 'D': return Key::Left;
+        case 'H': return Key::Home;
+        case 'F': return Key::End;
+        case 'E':
+        case 'G': return Key::KpBegin;
+        case 'P': return Key::F1;
+        case 'Q': return Key::F2;
+        case 'R': return Key::F3;
+        case 'S': return Key::F4;
+        default: return Key::None;
+    }
+}
+
+// The key of `CSI number ~`, adding Shift for the numbers of F13 to F20.
+Key tildeKey(int number, TerminalFamily family, uint8_t& mods) {
+    switch (number) {
+        case 1:
+        case 7: return Key::Home;
+        case 2: return Key::Insert;
+        case 3: return Key::Delete;
+        case 4:
+        case 8: return Key::End;
+        case 5: return Key::PageUp;
+        case 6: return Key::PageDown;
+        case 23: return Key::F11;
+        case 24: return Key::F12;
+        default: break;
+    }
+    if (number >= 11 && number <= 15) return Key(int(Key::F1) + number - 11);
+    if (number >= 17 && number <= 21) return Key(int(Key::F6) + number - 17);
+    // F13 to F20 are Shift with F1 to F8; rxvt counts Shift+F1 and Shift+F2
+    // as F11 and F12, so its F13 is Shift+F3.
+    constexpr int SHIFTED[] = {25, 26, 28, 29, 31, 32, 33, 34};
+    for (int i = 0; i < 8; i++) {
+        if (SHIFTED[i] == number) {
+            mods |= MOD_SHIFT;
+            return Key(int(Key::F1) + i + (family == TerminalFamily::Rxvt ? 2 : 0));
+        }
+    }
+    return Key::None;
+}
+
+// The key of an SS3 sequence in keypad application mode.
+Key keypadKey(char final) {
+    if (final >= 'p' && final <= 'y') return Key(int(Key::Kp0) + final - 'p');
+    switch (final) {
+        case 'n': return Key::KpDecimal;
+        case 'o': return Key::KpDivide;
+        case 'j': return Key::KpMultiply;
+        case 'm': return Key::KpSubtract;
+        case 'k': return Key::KpAdd;
+        case 'M': return Key::KpEnter;
+        default: return Key::None;
+    }
+}
+
+// The kitty protocol's key codes of keys without a character.
+struct FunctionalCode {
+    int code;
+    Key key;
+};
+constexpr FunctionalCode FUNCTIONAL_CODES[] = {
+    {27, Key::Esc},           {13, Key::Enter},          {9, Key::Tab},
+    {127, Key::Backspace},    {57358, Key::CapsLock},    {57359, Key::ScrollLock},
+    {57360, Key::NumLock},    {57361, Key::PrintScreen}, {57362, Key::Pause},
+    {57363, Key::Menu},       {57409, Key::KpDecimal},   {57410, Key::KpDivide},
+    {57411, Key::KpMultiply}, {57412, Key::KpSubtract},  {57413, Key::KpAdd},
+    {57414, Key::KpEnter},    {57417, Key::KpLeft},      {57418, Key::KpRight},
+    {57419, Key::KpUp},       {57420, Key::KpDown},      {57421, Key::KpPageUp},
+    {57422, Key::KpPageDown}, {57423, Key::KpHome},      {57424, Key::KpEnd},
+    {57425, Key::KpInsert},   {57426, Key::KpDelete},    {57427, Key::KpBegin},
+    {57441, Key::LeftShift},  {57442, Key::LeftCtrl},    {57443, Key::LeftAlt},
+    {57444, Key::LeftSuper},  {57447, Key::RightShift},  {57448, Key::RightCtrl},
+    {57449, Key::RightAlt},   {57450, Key::RightSuper},
+};
+constexpr int KITTY_KP_0 = 57399;
+constexpr int KITTY_F13 = 57376;
+
+// The key of a kitty key code; F13 to F24 are Shift with F1 to F12.
+Key kittyKey(int code, uint8_t& mods) {
+    for (const FunctionalCode& f : FUNCTIONAL_CODES) {
+        if (f.code == code) return f.key;
+    }
+    if (code >= KITTY_KP_0 && code < KITTY_KP_0 + 10) return Key(int(Key::Kp0) + code - KITTY_KP_0);
+    if (code >= KITTY_F13 && code < KITTY_F13 + 12) {
+        mods |= MOD_SHIFT;
+        return Key(int(Key::F1) + code - KITTY_F13);
+    }
+    if (code >= 0x20 && code < 0x7F) {
+        bool shifted = false;
+        return characterKeyFor(char(code), shifted)->key;
+    }
+    if (code >= 0xA0 && code < 0x110000 && !(code >= 0xD800 && code < 0xE000) && !(code >= 0xE000 && code < 0xF900))
+        return Key::Text;
+    return Key::None;
+}
+
+// Text as the decoder keeps it: only for keys that type characters, and
+// none with Ctrl or Alt, which type control characters or an Esc prefix.
+void normaliseText(KeyEvent& key) {
+    bool typing = key.key == Key::Text || charactersOf(key.key);
+    if (!typing || key.action == KeyAction::Release || (key.key != Key::Text && (key.mods & (MOD_CTRL | MOD_ALT))))
+        key.text.clear();
+}
+
+// `CSI code:shifted:base ; mods:type ; text u`. The base-layout key is the
+// key's place on a US keyboard, which is what a scan code stands for.
+void kittyInput(const Sequence& seq, std::vector<InputEvent>& out, std::string_view bytes) {
+    int code = param(seq, 0, 0, -1);
+    uint8_t mods = modsFor(param(seq, 1, 0, 1));
+    Key key = kittyKey(code, mods);
+    if (key == Key::None) {
+        out.push_back(bytesInput(InputKind::Raw, bytes));
+        return;
+    }
+    int base = param(seq, 0, 2, -1);
+    bool shifted = false;
+    if (base >= 0x20 && base < 0x7F && characterKeyFor(char(base), shifted))
+        key = characterKeyFor(char(base), shifted)->key;
+    std::string text;
+    if (seq.params.size() > 2) {
+        // Characters only: a control character or a number that is no code
+        // point, which the protocol never reports as text, would reach the
+        // hosted program as keys of their own or as bytes that are no UTF-8.
+        for (int cp : seq.params[2]) {
+            bool character = cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0) && cp < 0x110000 &&
+                             !(cp >= 0xD800 && cp < 0xE000);
+            if (character) appendUtf8(text, cp);
+        }
+    }
+    if (text.empty() && (key == Key::Text || charactersOf(key))) {
+        // Without reported text: the shifted key under Shift, a letter's
+        // capital under Caps Lock.
+        int typed = (mods & MOD_SHIFT) ? param(seq, 0, 1, code) : code;
+        if (typed == code && (mods & MOD_SHIFT) && code < 0x7F) typed = uint8_t(charactersOf(key)->shifted);
+        if ((mods & MOD_CAPS_LOCK) && typed >= 'a' && typed <= 'z') typed -= 'a' - 'A';
+        else if ((mods & MOD_CAPS_LOCK) && typed >= 'A' && typed <= 'Z' && (mods & MOD_SHIFT)) typed += 'a' - 'A';
+        appendUtf8(text, typed);
+    }
+    InputEvent e = keyInput(key, mods, actionFor(param(seq, 1, 1, 1)), std::move(text));
+    normaliseText(e.key);
+    out.push_back(std::move(e));
+}
+
+void csiInput(const Sequence& seq, std::string_view bytes, TerminalFamily family, std::vector<InputEvent>& out,
+              bool& openPaste) {
+    auto raw = [&] { out.push_back(bytesInput(InputKind::Raw, bytes)); };
+    if (seq.prefix == '?') {
+        InputEvent e;
+        if (seq.final == 'u') {
+            e.kind = InputKind::KittyFlags;
+            e.params = {param(seq, 0, 0, 0)};
+        } else if (seq.final == 'c') {
+            e.kind = InputKind::DeviceAttributes;
+            for (size_t i = 0; i < seq.params.size(); i++) e.params.push_back(param(seq, i, 0, 0));
+        } else {
+            return raw();
+        }
+        out.push_back(std::move(e));
+        return;
+    }
+    if (seq.prefix == '<' && (seq.final == 'M' || seq.final == 'm'))
+        return out.push_back(bytesInput(InputKind::Mouse, bytes));
+    if (seq.prefix || !seq.intermediates.empty()) return raw();
+    if (seq.final == 'M') return out.push_back(bytesInput(InputKind::Mouse, bytes));
+    if ((seq.final == 'I' || seq.final == 'O') && seq.params.empty()) {
+        InputEvent e;
+        e.kind = seq.final == 'I' ? InputKind::FocusIn : InputKind::FocusOut;
+        return out.push_back(std::move(e));
+    }
+    uint8_t mods = modsFor(param(seq, 1, 0, 1));
+    KeyAction action = actionFor(param(seq, 1, 1, 1));
+    Key key = Key::None;
+    switch (seq.final) {
+        case 'u': return kittyInput(seq, out, bytes);
+        case '~':
+        case '$':
+        case '^':
+        case '@': {
+            int number = param(seq, 0, 0, -1);
+            if (number == 200 && seq.final == '~') {
+                openPaste = true;
+                return;
+            }
+            if (number == 27 && seq.final == '~' && seq.params.size() == 3) {
+                // xterm's modifyOtherKeys (and tmux's extended keys):
+                // CSI 27;mods;character ~, the kitty form reordered.
+                Sequence other;
+                other.params = {{param(seq, 2, 0, -1)}, {param(seq, 1, 0, 1)}};
+                return kittyInput(other, out, bytes);
+            }
+            // rxvt says Shift, Ctrl and both by the final byte.
+            if (seq.final == '$') mods |= MOD_SHIFT;
+            if (seq.final == '^') mods |= MOD_CTRL;
+            if (seq.final == '@') mods |= MOD_CTRL | MOD_SHIFT;
+            key = tildeKey(number, family, mods);
+            break;
+        }
+        case 'Z':
+            key = Key::Tab;
+            mods |= MOD_SHIFT;
+            break;
+        case 'a':
+        case 'b':
+        case 'c':
+        case 'd':
+            key = letterKey(char(seq.final - 'a' + 'A'));  // rxvt's Shift with the cursor keys
+            mods |= MOD_SHIFT;
+            break;
+        default: key = letterKey(seq.final); break;
+    }
+    if (key == Key::None) return raw();
+    out.push_back(keyInput(key, mods, action));
+}
+
+void ss3Input(const Sequence& seq, std::string_view bytes, std::vector<InputEvent>& out) {
+    // Old forms carry the modifier as the only parameter: ESC O 5 P.
+    uint8_t mods = modsFor(seq.params.size() > 1 ? param(seq, 1, 0, 1) : param(seq, 0, 0, 1));
+    Key key = letterKey(seq.final);
+    if (key == Key::None) key = keypadKey(seq.final);
+    if (key == Key::None && seq.final >= 'a' && seq.final <= 'd') {
+        key = letterKey(char(seq.final - 'a' + 'A'));  // rxvt's Ctrl with the cursor keys
+        mods |= MOD_CTRL;
+    }
+    if (key == Key::None || !seq.intermediates.empty()) return out.push_back(bytesInput(InputKind::Raw, bytes));
+    out.push_back(keyInput(key, mods));
+}
+
+// Esc before a key is Alt with it.
+void addAlt(InputEvent& e) {
+    e.key.mods |= MOD_ALT;
+    normaliseText(e.key);
+}
+
+// A sequence after ESC [ or ESC O.
+size_t readEscapeSequence(std::string_view s, bool final, TerminalFamily family, std::vector<InputEvent>& out,
+                          bool& openPaste) {
+    bool csi = s[1] == '[';
+    if (csi && s.size() > 2 && s[2] == '[') {  // the Linux console's F1 to F5
+        if (s.size() < 4) {
+            if (!final) return 0;
+            out.push_back(bytesInput(InputKind::Raw, s));
+            return s.size();
+        }
+        if (s[3] >= 'A' && s[3] <= 'E') {
+            out.push_back(keyInput(Key(int(Key::F1) + s[3] - 'A'), 0));
+            return 4;
+        }
+        out.push_back(bytesInput(InputKind::Raw, s.substr(0, 3)));
+        return 3;
+    }
+    SequenceRead r = readSequence(s, 2, csi);
+    if (r.status == Read::Done && csi && r.seq.final == 'M' && r.seq.params.empty() && !r.seq.prefix) {
+        r.length += 3;  // X10 mouse: three bytes follow
+        if (r.length > s.size()) r.status = Read::More;
+    }
+    if (r.status == Read::More) {
+        if (!final) return 0;
+        if (s.size() == 2) {
+            InputEvent e = characterInput(s[1], 0);
+            addAlt(e);
+            out.push_back(std::move(e));
+        } else {
+            out.push_back(bytesInput(InputKind::Raw, s));
+        }
+        return s.size();
+    }
+    if (r.status == Read::Bad) {
+        out.push_back(bytesInput(InputKind::Raw, s.substr(0, r.length)));
+        return r.length;
+    }
+    std::string_view bytes = s.substr(0, r.length);
+    if (csi) {
+        csiInput(r.seq, bytes, family, out, openPaste);
+    } else {
+        ss3Input(r.seq, bytes, out);
+    }
+    return r.length;
+}
+
+// One event's bytes at the front of `s`. Returns their length, 0 when more
+// bytes are needed (never when `final`).
+size_t readToken(std::string_view s, bool final, TerminalFamily family, std::vector<InputEvent>& out, bool& openPaste) {
+    InputEvent event;
+    bool ok = true;
+    if (s[0] != ESC) {
+        size_t n = readCharacter(s, final, event, ok);
+        if (n) out.push_back(ok ? std::move(event) : bytesInput(InputKind::Raw, s.substr(0, n)));
+        return n;
+    }
+    if (s.size() == 1) {
+        if (!final) return 0;
+        out.push_back(keyInput(Key::Esc, 0));
+        return 1;
+    }
+    if (s[1] == '[' || s[1] == 'O') return readEscapeSequence(s, final, family, out, openPaste);
+    if (s[1] == ESC) {
+        // Esc before a whole sequence: rxvt's Alt with a cursor key. Esc
+        // before anything else is a key of its own.
+        if (s.size() == 2) {
+            if (!final) return 0;
+            out.push_back(keyInput(Key::Esc, MOD_ALT));
+            return 2;
+        }
+        if (s[2] == '[' || s[2] == 'O') {
+            std::vector<InputEvent> inner;
+            bool innerPaste = false;
+            size_t n = readEscapeSequence(s.substr(1), final, family, inner, innerPaste);
+            if (n == 0) return 0;
+            if (inner.size() == 1 && inner[0].kind == InputKind::Key && !innerPaste) {
+                addAlt(inner[0]);
+                out.push_back(std::move(inner[0]));
+                return 1 + n;
+            }
+        }
+        out.push_back(keyInput(Key::Esc, 0));
+        return 1;
+    }
+    size_t n = readCharacter(s.substr(1), final, event, ok);
+    if (n == 0) return 0;
+    if (!ok) {
+        out.push_back(keyInput(Key::Esc, 0));
+        return 1;
+    }
+    addAlt(event);
+    out.push_back(std::move(event));
+    return 1 + n;
+}
+
+// How many bytes at the end of `s` (from `from`) could begin `marker`.
+size_t markerStart(std::string_view s, size_t from, std::string_view marker) {
+    size_t most = std::min(marker.size() - 1, s.size() - from);
+    for (size_t n = most; n > 0; n--) {
+        if (s.substr(s.size() - n) == marker.substr(0, n)) return n;
+    }
+    return 0;
+}
+
+void run(KeyDecoder& decoder, bool final, std::vector<InputEvent>& out) {
+    std::string_view s = decoder.pending;
+    size_t pos = 0;
+    while (pos < s.size()) {
+        if (decoder.paste) {
+            size_t end = s.find(PASTE_END, pos);
+            if (end == std::string_view::npos) {
+                size_t keep = markerStart(s, pos, PASTE_END);
+                decoder.paste->append(s.substr(pos, s.size() - pos - keep));
+                pos = s.size() - keep;
+                break;
+            }
+            decoder.paste->append(s.substr(pos, end - pos));
+            out.push_back(bytesInput(InputKind::Paste, *decoder.paste));
+            decoder.paste.reset();
+            pos = end + PASTE_END.size();
+            continue;
+        }
+        bool openPaste = false;
+        size_t n = readToken(s.substr(pos), final, decoder.family, out, openPaste);
+        if (n == 0) break;
+        pos += n;
+        if (openPaste) decoder.paste = std::string();
+    }
+    decoder.pending.erase(0, pos);
+}
+
+std::string escaped(std::string_view bytes) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : bytes) {
+        auto b = uint8_t(c);
+        if (b == 0x1B) {
+            out += "\\e";
+        } else if (b < 0x20 || b == 0x7F || b == '\\' || b == '"') {
+            out += "\\x";
+            out += HEX[b >> 4];
+            out += HEX[b & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TerminalFamily terminalFamilyFor(std::string_view term) {
+    return term.starts_with("rxvt") ? TerminalFamily::Rxvt : TerminalFamily::Xterm;
+}
+
+void decodeInput(KeyDecoder& decoder, std::string_view bytes, Clock::time_point now, std::vector<InputEvent>& out) {
+    decoder.pending.append(bytes);
+    run(decoder, false, out);
+    decoder.deadline.reset();
+    if (!decoder.pending.empty() && !decoder.paste)
+        decoder.deadline = now + (decoder.kitty ? KITTY_ESC_WAIT : ESC_WAIT);
+}
+
+std::optional<Clock::time_point> decoderDeadline(const KeyDecoder& decoder) { return decoder.deadline; }
+
+void flushDecoder(KeyDecoder& decoder, std::vector<InputEvent>& out) {
+    if (!decoder.paste) run(decoder, true, out);
+    decoder.deadline.reset();
+}
+
+std::string describe(const InputEvent& event) {
+    switch (event.kind) {
+        case InputKind::Key: {
+            const KeyEvent& k = event.key;
+            std::string line = "Key ";
+            if (k.mods & MOD_SHIFT) line += "Shift+";
+            if (k.mods & MOD_CTRL) line += "Ctrl+";
+            if (k.mods & MOD_ALT) line += "Alt+";
+            if (k.mods & MOD_SUPER) line += "Super+";
+            line += keyName(k.key);
+            if (k.action == KeyAction::Repeat) line += " repeat";
+            if (k.action == KeyAction::Release) line += " release";
+            if (k.mods & MOD_CAPS_LOCK) line += " capslock";
+            if (k.mods & MOD_NUM_LOCK) line += " numlock";
+            if (!k.text.empty()) line += " \"" + escaped(k.text) + "\"";
+            return line;
+        }
+        case InputKind::Paste: return "Paste \"" + escaped(event.bytes) + "\"";
+        case InputKind::FocusIn: return "FocusIn";
+        case InputKind::FocusOut: return "FocusOut";
+        case InputKind::Mouse: return "Mouse \"" + escaped(event.bytes) + "\"";
+        case InputKind::Raw: return "Raw \"" + escaped(event.bytes) + "\"";
+        case InputKind::KittyFlags:
+        case InputKind::DeviceAttributes: {
+            std::string line = event.kind == InputKind::KittyFlags ? "KittyFlags" : "DeviceAttributes";
+            for (int p : event.params) line += " " + std::to_string(p);
+            return line;
+        }
+    }
+    return {};
+}
+
+}  // namespace host

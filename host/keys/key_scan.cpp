@@ -1,0 +1,199 @@
+#include "host/keys/key_scan.h"
+
+#include "platform/controls.h"
+#include "platform/scan_codes.h"
+#include "program/patch_block.h"
+
+namespace host {
+namespace {
+
+using platform::SCAN_ALT;
+using platform::SCAN_BREAK_BIT;
+using platform::SCAN_CTRL;
+using platform::SCAN_LEFT_SHIFT;
+using platform::SCAN_RIGHT_SHIFT;
+
+// Keys the PC's key names do not cover.
+constexpr uint8_t SCAN_KEYPAD_MULTIPLY = 0x37;
+constexpr uint8_t SCAN_KEYPAD_MINUS = 0x4A;
+constexpr uint8_t SCAN_KEYPAD_5 = 0x4C;
+constexpr uint8_t SCAN_KEYPAD_PLUS = 0x4E;
+constexpr uint8_t SCAN_F11 = 0x57;
+constexpr uint8_t SCAN_F12 = 0x58;
+
+// The PC's name of a key, or a code of its own for one without a name. The
+// keyboard BIOS does not look at the E0 prefix of the grey keys, so they
+// share the keypad's codes.
+struct KeySource {
+    Key key;
+    const char* name;
+    uint8_t code;
+};
+// clang-format off
+constexpr KeySource KEY_SOURCES[] = {
+    {Key::Minus, "-", 0},          {Key::Equal, "=", 0},          {Key::LeftBracket, "[", 0},
+    {Key::RightBracket, "]", 0},   {Key::Backslash, "\\", 0},     {Key::Semicolon, ";", 0},
+    {Key::Quote, "'", 0},          {Key::Backquote, "`", 0},      {Key::Comma, ",", 0},
+    {Key::Period, ".", 0},         {Key::Slash, "/", 0},          {Key::Space, "space", 0},
+    {Key::Esc, "esc", 0},          {Key::Enter, "enter", 0},      {Key::Tab, "tab", 0},
+    {Key::Backspace, "backspace", 0},
+    {Key::F11, nullptr, SCAN_F11}, {Key::F12, nullptr, SCAN_F12},
+    {Key::Insert, "ins", 0},       {Key::Delete, "del", 0},       {Key::Home, "home", 0},
+    {Key::End, "end", 0},          {Key::PageUp, "pgup", 0},      {Key::PageDown, "pgdn", 0},
+    {Key::Up, "up", 0},            {Key::Down, "down", 0},        {Key::Left, "left", 0},
+    {Key::Right, "right", 0},
+    {Key::Kp0, "ins", 0},          {Key::Kp1, "end", 0},          {Key::Kp2, "down", 0},
+    {Key::Kp3, "pgdn", 0},         {Key::Kp4, "left", 0},         {Key::Kp5, nullptr, SCAN_KEYPAD_5},
+    {Key::Kp6, "right", 0},        {Key::Kp7, "home", 0},         {Key::Kp8, "up", 0},
+    {Key::Kp9, "pgup", 0},         {Key::KpDecimal, "del", 0},    {Key::KpDivide, "/", 0},
+    {Key::KpMultiply, nullptr, SCAN_KEYPAD_MULTIPLY},             {Key::KpSubtract, nullptr, SCAN_KEYPAD_MINUS},
+    {Key::KpAdd, nullptr, SCAN_KEYPAD_PLUS},                      {Key::KpEnter, "enter", 0},
+    {Key::KpInsert, "ins", 0},     {Key::KpDelete, "del", 0},     {Key::KpHome, "home", 0},
+    {Key::KpEnd, "end", 0},        {Key::KpPageUp, "pgup", 0},    {Key::KpPageDown, "pgdn", 0},
+    {Key::KpUp, "up", 0},          {Key::KpDown, "down", 0},      {Key::KpLeft, "left", 0},
+    {Key::KpRight, "right", 0},    {Key::KpBegin, nullptr, SCAN_KEYPAD_5},
+    {Key::CapsLock, "capslock", 0}, {Key::NumLock, "numlock", 0}, {Key::ScrollLock, "scrolllock", 0},
+    {Key::LeftShift, "lshift", 0}, {Key::RightShift, "rshift", 0}, {Key::LeftCtrl, "ctrl", 0},
+    {Key::RightCtrl, "ctrl", 0},   {Key::LeftAlt, "alt", 0},      {Key::RightAlt, "alt", 0},
+};
+// clang-format on
+
+std::array<uint8_t, KEY_COUNT> buildScanCodes() {
+    std::array<uint8_t, KEY_COUNT> codes{};
+    auto fromName = [](std::string_view name) { return uint8_t(platform::scanCodeForName(name)); };
+    for (int k = int(Key::A); k <= int(Key::Z); k++)
+        codes[size_t(k)] = fromName(std::string(1, char('a' + k - int(Key::A))));
+    for (int k = int(Key::Digit0); k <= int(Key::Digit9); k++)
+        codes[size_t(k)] = fromName(std::string(1, char('0' + k - int(Key::Digit0))));
+    for (int k = int(Key::F1); k <= int(Key::F10); k++)
+        codes[size_t(k)] = fromName("f" + std::to_string(k - int(Key::F1) + 1));
+    for (const KeySource& source : KEY_SOURCES)
+        codes[size_t(source.key)] = source.name ? fromName(source.name) : source.code;
+    return codes;
+}
+
+bool isShift(uint8_t code) { return code == SCAN_LEFT_SHIFT || code == SCAN_RIGHT_SHIFT; }
+
+void make(PcKeyboard& keyboard, std::vector<uint8_t>& out, uint8_t code) {
+    out.push_back(code);
+    keyboard.held[code] = true;
+}
+
+void breakKey(PcKeyboard& keyboard, std::vector<uint8_t>& out, uint8_t code) {
+    out.push_back(uint8_t(code | SCAN_BREAK_BIT));
+    keyboard.held[code] = false;
+}
+
+// Holds or lets go of one of Ctrl and Alt as `wanted` says, unless the event
+// is that key's own.
+void follow(PcKeyboard& keyboard, std::vector<uint8_t>& out, uint8_t code, bool wanted, uint8_t eventCode) {
+    if (code == eventCode) return;
+    if (wanted && !keyboard.held[code]) make(keyboard, out, code);
+    if (!wanted && keyboard.held[code]) breakKey(keyboard, out, code);
+}
+
+// Shift: a held one of either side satisfies the event; a new one is the left.
+void followShift(PcKeyboard& keyboard, std::vector<uint8_t>& out, bool wanted, uint8_t eventCode) {
+    bool eventIsShift = isShift(eventCode);
+    if (wanted) {
+        if (!eventIsShift && !keyboard.held[SCAN_LEFT_SHIFT] && !keyboard.held[SCAN_RIGHT_SHIFT])
+            make(keyboard, out, SCAN_LEFT_SHIFT);
+        return;
+    }
+    for (uint8_t code : {SCAN_LEFT_SHIFT, SCAN_RIGHT_SHIFT}) {
+        if (code != eventCode && keyboard.held[code]) breakKey(keyboard, out, code);
+    }
+}
+
+// The index of a function key F1 to F10 by its plain code or the codes the
+// keyboard BIOS gives it with Shift, Ctrl or Alt; -1 for another key.
+int functionKeyIndex(uint8_t code) {
+    for (uint8_t first : {uint8_t(0x3B), uint8_t(0x54), uint8_t(0x5E), uint8_t(0x68)}) {
+        if (code >= first && code < first + 10) return code - first;
+    }
+    return -1;
+}
+
+}  // namespace
+
+uint8_t scanCodeOf(Key key) {
+    static const std::array<uint8_t, KEY_COUNT> codes = buildScanCodes();
+    return codes[size_t(key)];
+}
+
+std::vector<uint8_t> scanCodesFor(PcKeyboard& keyboard, const KeyEvent& key) {
+    std::vector<uint8_t> out;
+    uint8_t code = scanCodeOf(key.key);
+    if (code == 0) return out;
+    followShift(keyboard, out, key.mods & MOD_SHIFT, code);
+    follow(keyboard, out, SCAN_CTRL, key.mods & MOD_CTRL, code);
+    follow(keyboard, out, SCAN_ALT, key.mods & MOD_ALT, code);
+    if (key.action == KeyAction::Release) {
+        breakKey(keyboard, out, code);
+        return out;
+    }
+    make(keyboard, out, code);
+    if (!keyboard.releasesReported) {
+        std::vector<uint8_t> breaks = releaseAllKeys(keyboard);
+        out.insert(out.end(), breaks.begin(), breaks.end());
+    }
+    return out;
+}
+
+std::vector<uint8_t> releaseAllKeys(PcKeyboard& keyboard) {
+    std::vector<uint8_t> out;
+    // The key before the shift keys that went with it, as fingers leave them.
+    for (size_t pass = 0; pass < 2; pass++) {
+        for (size_t code = 0; code < keyboard.held.size(); code++) {
+            auto c = uint8_t(code);
+            bool shiftKey = isShift(c) || c == SCAN_CTRL || c == SCAN_ALT;
+            if (keyboard.held[code] && shiftKey == (pass == 1)) breakKey(keyboard, out, c);
+        }
+    }
+    return out;
+}
+
+void deliverScanCodes(const std::vector<uint8_t>& codes) {
+    for (uint8_t code : codes) {
+        if (code & SCAN_BREAK_BIT) {
+            platform::releaseKey(code);
+        } else {
+            platform::pressKey(code);
+        }
+    }
+}
+
+HotKeyReach hotKeyReach(HotKey hotKey, bool kitty, TerminalFamily family) {
+    if (kitty) return HotKeyReach::Reported;
+    uint16_t mask = hotKey.shiftMask;
+    auto code = uint8_t(hotKey.scanCode);
+    bool either = mask >= program::HOT_EITHER_SHIFT;
+    bool shift = either || (mask & (program::HOT_LEFT_SHIFT | program::HOT_RIGHT_SHIFT));
+    if (code == 0) return mask ? HotKeyReach::NeedsBareShiftKeys : HotKeyReach::Reported;
+    if (!either && (mask & program::HOT_RIGHT_SHIFT)) return HotKeyReach::NeedsRightShift;
+    int function = functionKeyIndex(code);
+    if (function >= 0) {
+        bool clash = family == TerminalFamily::Rxvt && function < 2 && shift && !(mask & program::HOT_CTRL);
+        return clash ? HotKeyReach::SentAsAnotherKey : HotKeyReach::Reported;
+    }
+    // xterm sends Ctrl with a letter as a control character, the same with
+    // Shift or without, and Ctrl+I and Ctrl+M as Tab and Enter.
+    bool ctrl = mask & program::HOT_CTRL;
+    bool tabOrEnter = code == scanCodeOf(Key::I) || code == scanCodeOf(Key::M);
+    if (ctrl && (shift || tabOrEnter)) return HotKeyReach::SentAsAnotherKey;
+    return HotKeyReach::Reported;
+}
+
+std::string hotKeyNotice(HotKeyReach reach) {
+    const char* what = nullptr;
+    switch (reach) {
+        case HotKeyReach::Reported: return {};
+        case HotKeyReach::NeedsBareShiftKeys: what = "does not report shift keys pressed alone"; break;
+        case HotKeyReach::NeedsRightShift: what = "does not tell the right Shift key from the left"; break;
+        case HotKeyReach::SentAsAnotherKey: what = "sends the hot key as another key"; break;
+    }
+    return std::string("This terminal ") + what +
+           ", so the hot key cannot be used here; a terminal with the kitty keyboard protocol can.";
+}
+
+}  // namespace host

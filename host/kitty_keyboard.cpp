@@ -1,7 +1,0 @@
-#include "host/kitty_keyboard.h"
-
-namespace host {
-
-std::string kittyPush(int flags) { return "\x1b[>" + std::to_string(flags) + "u"; }
-
-}  // namespace host

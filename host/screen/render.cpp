@@ -1,0 +1,358 @@
+#include "host/screen/render.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/cp437.h"
+
+namespace host {
+
+namespace {
+
+size_t at(int i) { return static_cast<size_t>(i); }
+
+void number(std::string& out, int n) {
+    char digits[12];
+    auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, end);
+}
+
+// "ESC [ n X", with n left out when it is 1.
+void csi(std::string& out, int n, char final) {
+    out += "\x1b[";
+    if (n != 1) number(out, n);
+    out += final;
+}
+
+void decMode(std::string& out, int mode, bool on) {
+    out += "\x1b[?";
+    number(out, mode);
+    out += on ? 'h' : 'l';
+}
+
+// A cell the terminal may show in any way, as after half of a wide
+// character was overwritten; it differs from every cell of a frame.
+Cell unknownCell() {
+    Cell c;
+    c.width = 0xFF;
+    return c;
+}
+
+void colorParams(std::string& p, const Color& c, bool fg) {
+    if (!p.empty()) p += ';';
+    switch (c.kind) {
+        case Color::Kind::Default: p += fg ? "39" : "49"; return;
+        case Color::Kind::Indexed:
+            if (c.index < 8) number(p, (fg ? 30 : 40) + c.index);
+            else if (c.index < 16) number(p, (fg ? 90 : 100) + c.index - 8);
+            else {
+                p += fg ? "38;5;" : "48;5;";
+                number(p, c.index);
+            }
+            return;
+        case Color::Kind::Rgb:
+            p += fg ? "38;2;" : "48;2;";
+            number(p, c.red);
+            p += ';';
+            number(p, c.green);
+            p += ';';
+            number(p, c.blue);
+            return;
+    }
+}
+
+void flagParam(std::string& p, bool from, bool to, const char* on, const char* off) {
+    if (from == to) return;
+    if (!p.empty()) p += ';';
+    p += to ? on : off;
+}
+
+const char* underlineParam(Underline u) {
+    switch (u) {
+        case Underline::None: return "24";
+        case Underline::Single: return "4";
+        case Underline::Double: return "21";
+        case Underline::Curly: return "4:3";
+    }
+    return "24";
+}
+
+// The SGR parameters that take the pen from `from` to `to`.
+std::string penChanges(const Style& from, const Style& to) {
+    std::string p;
+    flagParam(p, from.bold, to.bold, "1", "22");
+    flagParam(p, from.italic, to.italic, "3", "23");
+    if (from.underline != to.underline) {
+        if (!p.empty()) p += ';';
+        p += underlineParam(to.underline);
+    }
+    flagParam(p, from.blink, to.blink, "5", "25");
+    flagParam(p, from.reverse, to.reverse, "7", "27");
+    flagParam(p, from.conceal, to.conceal, "8", "28");
+    flagParam(p, from.strike, to.strike, "9", "29");
+    if (from.fg != to.fg) colorParams(p, to.fg, true);
+    if (from.bg != to.bg) colorParams(p, to.bg, false);
+    return p;
+}
+
+void setPen(OuterScreen& s, const Style& to, std::string& out) {
+    if (s.pen == to) return;
+    std::string changes = penChanges(s.pen, to);
+    std::string fromReset = penChanges(Style{}, to);
+    out += "\x1b[";
+    if (fromReset.size() + 2 <= changes.size()) {
+        out += '0';
+        if (!fromReset.empty()) out += ';';
+        out += fromReset;
+    } else {
+        out += changes;
+    }
+    out += 'm';
+    s.pen = to;
+}
+
+// Moves the terminal's cursor by the shortest of the absolute and the
+// relative forms.
+void moveTo(OuterScreen& s, int row, int col, std::string& out) {
+    if (s.atRow == row && s.atCol == col) return;
+    std::string best = "\x1b[";
+    if (row != 0 || col != 0) number(best, row + 1);
+    if (col != 0) {
+        best += ';';
+        number(best, col + 1);
+    }
+    best += 'H';
+    if (s.atRow >= 0 && s.atCol >= 0) {
+        std::string rel;
+        int fromCol = s.atCol;
+        if (fromCol >= s.cols || col == 0) {
+            if (col != 0 || fromCol != 0) rel += '\r';
+            fromCol = 0;
+        }
+        if (row == s.atRow + 1) rel += '\n';
+        else if (row > s.atRow) csi(rel, row - s.atRow, 'B');
+        else if (row < s.atRow) csi(rel, s.atRow - row, 'A');
+        if (col > fromCol) csi(rel, col - fromCol, 'C');
+        else if (col < fromCol) csi(rel, fromCol - col, 'D');
+        if (rel.size() < best.size()) best = rel;
+    }
+    out += best;
+    s.atRow = row;
+    s.atCol = col;
+}
+
+// A blank that an erase to the end of the line can draw: only its
+// background differs from the default pen.
+bool erasable(const Cell& c) {
+    Style plain;
+    plain.bg = c.style.bg;
+    return c.width == 1 && c.chars[0] == U' ' && c.chars[1] == 0 && c.style == plain;
+}
+
+void drawCell(OuterScreen& s, Cell* have, const Cell* want, int c, std::string& out) {
+    setPen(s, want[c].style, out);
+    if (want[c].width == 0) {
+        // A right half without its left: the terminal can show a blank.
+        out += ' ';
+        have[c] = want[c];
+        s.atCol = std::min(c + 1, s.cols);
+        return;
+    }
+    for (char32_t ch : want[c].chars) {
+        if (ch == 0) break;
+        if (ch < 0x80) out += static_cast<char>(ch);
+        else platform::appendUtf8(out, ch);
+    }
+    int width = want[c].width == 2 ? 2 : 1;
+    // Half of a wide character overwritten: what the terminal leaves of
+    // the other half is its own choice.
+    if (have[c].width == 2 && width == 1 && c + 1 < s.cols) have[c + 1] = unknownCell();
+    if (width == 2 && c + 2 < s.cols && have[c + 1].width == 2) have[c + 2] = unknownCell();
+    for (int i = 0; i < width && c + i < s.cols; ++i) have[c + i] = want[c + i];
+    s.atCol = std::min(c + width, s.cols);
+}
+
+// Plain ASCII cells in the pen, cheaper rewritten than stepped over.
+bool cheapToRewrite(const OuterScreen& s, const Cell* want, int from, int to) {
+    if (to - from > 3) return false;
+    for (int c = from; c < to; ++c)
+        if (want[c].width != 1 || want[c].chars[0] >= 0x80 || want[c].chars[1] != 0 || want[c].style != s.pen)
+            return false;
+    return true;
+}
+
+void drawRow(OuterScreen& s, int r, const Cell* want, std::string& out) {
+    Cell* have = &s.cells[at(r) * at(s.cols)];
+    // Rows the terminal shows were copied from frames, so a row unchanged
+    // is usually the same bytes; bytes that differ are compared cell by cell.
+    if (std::memcmp(have, want, at(s.cols) * sizeof(Cell)) == 0) return;
+    int blankFrom = s.cols;
+    while (blankFrom > 0 && erasable(want[blankFrom - 1]) && want[blankFrom - 1] == want[s.cols - 1]) --blankFrom;
+    int c = 0;
+    while (c < s.cols) {
+        if (want[c] == have[c]) {
+            ++c;
+            continue;
+        }
+        if (want[c].width == 0 && c > 0 && want[c - 1].width == 2) --c;  // a right half is drawn with its left
+        if (c >= blankFrom) {
+            int changed = 0;
+            for (int i = c; i < s.cols; ++i) changed += want[i] == have[i] ? 0 : 1;
+            if (changed > 3) {
+                moveTo(s, r, c, out);
+                setPen(s, want[c].style, out);
+                out += "\x1b[K";
+                std::fill(have + c, have + s.cols, want[c]);
+                break;
+            }
+        }
+        if (s.atRow == r && s.atCol < c && cheapToRewrite(s, want, s.atCol, c)) {
+            for (int i = s.atCol; i < c; ++i) out += static_cast<char>(want[i].chars[0]);
+            s.atCol = c;
+        }
+        moveTo(s, r, c, out);
+        drawCell(s, have, want, c, out);
+        c = s.atCol;
+    }
+}
+
+// Rows of `shown` that equal the frame's when shifted up by `by` rows.
+int rowsMatching(const Frame& next, const OuterScreen& shown, int by) {
+    int matching = 0;
+    for (int r = 0; r < next.rows; ++r) {
+        int from = r + by;
+        if (from < 0 || from >= shown.rows) continue;
+        const Cell* have = &shown.cells[at(from) * at(shown.cols)];
+        matching += std::equal(have, have + shown.cols, next.lines[at(r)]) ? 1 : 0;
+    }
+    return matching;
+}
+
+// Scrolls the outer terminal as the screen scrolled, where that leaves more
+// rows in place than drawing them again; the rows it brings in are blank.
+void scroll(const Frame& next, OuterScreen& s, int up, std::string& out) {
+    if (up == 0 || std::abs(up) >= s.rows) return;
+    if (rowsMatching(next, s, up) <= rowsMatching(next, s, 0) + 1) return;
+    setPen(s, Style{}, out);
+    csi(out, std::abs(up), up > 0 ? 'S' : 'T');
+    auto rowAt = [&](int r) { return s.cells.begin() + static_cast<std::ptrdiff_t>(at(r) * at(s.cols)); };
+    if (up > 0) {
+        std::copy(rowAt(up), s.cells.end(), rowAt(0));
+        std::fill(rowAt(s.rows - up), s.cells.end(), Cell{});
+    } else {
+        std::copy_backward(rowAt(0), rowAt(s.rows + up), s.cells.end());
+        std::fill(rowAt(0), rowAt(-up), Cell{});
+    }
+}
+
+void mouseModes(const OuterModes& from, const OuterModes& to, bool known, std::string& out) {
+    static constexpr int TRACKING[] = {0, 1000, 1002, 1003};
+    static constexpr int ENCODING[] = {0, 1005, 1006, 1015};
+    auto tracking = [](MouseTracking m) { return TRACKING[static_cast<int>(m)]; };
+    auto encoding = [](MouseEncoding e) { return ENCODING[static_cast<int>(e)]; };
+    if (!known || from.mouseEncoding != to.mouseEncoding) {
+        if (known && from.mouseEncoding != MouseEncoding::X10) decMode(out, encoding(from.mouseEncoding), false);
+        if (!known && to.mouseEncoding == MouseEncoding::X10) decMode(out, 1006, false);
+        if (to.mouseEncoding != MouseEncoding::X10) decMode(out, encoding(to.mouseEncoding), true);
+    }
+    if (!known || from.mouse != to.mouse) {
+        if (known && from.mouse != MouseTracking::Off) decMode(out, tracking(from.mouse), false);
+        if (!known && to.mouse == MouseTracking::Off) decMode(out, 1000, false);
+        if (to.mouse != MouseTracking::Off) decMode(out, tracking(to.mouse), true);
+    }
+}
+
+void modes(const OuterModes& from, const OuterModes& to, bool known, std::string& out) {
+    mouseModes(from, to, known, out);
+    if (!known || from.bracketedPaste != to.bracketedPaste) decMode(out, 2004, to.bracketedPaste);
+    if (!known || from.focusEvents != to.focusEvents) decMode(out, 1004, to.focusEvents);
+    if (!known || from.reverseVideo != to.reverseVideo) decMode(out, 5, to.reverseVideo);
+}
+
+void cursorStyle(const Cursor& from, const Cursor& to, bool known, std::string& out) {
+    if (!known || from.shape != to.shape || from.blink != to.blink) {
+        // A blinking block is what libvterm starts with and what it makes
+        // of a request for the terminal's default: sent as that request, so
+        // the user's own cursor stays until the program asks for another.
+        int shape = to.shape == CursorShape::Block ? 1 : to.shape == CursorShape::Underline ? 3 : 5;
+        if (!to.blink) ++shape;
+        out += "\x1b[";
+        number(out, shape == 1 ? 0 : shape);
+        out += " q";
+    }
+    if (!known || from.visible != to.visible) decMode(out, 25, to.visible);
+}
+
+// The title without control characters, which would end it early or
+// reach the terminal as commands.
+void title(std::string_view text, std::string& out) {
+    out += "\x1b]2;";
+    for (char ch : text) {
+        auto b = static_cast<unsigned char>(ch);
+        if (b >= 0x20 && b != 0x7F) out += ch;
+    }
+    out += '\x07';
+}
+
+}  // namespace
+
+Frame frameOf(const ScreenModel& model) {
+    Frame f;
+    f.rows = model.rows();
+    f.cols = model.cols();
+    f.lines.reserve(at(f.rows));
+    for (int r = 0; r < f.rows; ++r) f.lines.push_back(model.row(r));
+    f.cursor = model.cursor();
+    TerminalModes m = model.modes();
+    f.modes = {m.mouse, m.mouseEncoding, m.bracketedPaste, m.focusEvents, model.reverseVideo()};
+    f.title = model.title();
+    return f;
+}
+
+void render(const Frame& next, OuterScreen& shown, std::string& out) {
+    bool statusKnown = shown.drawn;
+    bool contentKnown = shown.drawn && shown.rows == next.rows && shown.cols == next.cols;
+    if (!contentKnown) {
+        shown.rows = next.rows;
+        shown.cols = next.cols;
+        shown.cells.assign(at(next.rows) * at(next.cols), Cell{});
+        shown.pen = Style{};
+        // Scrolls and line feeds are sent for the whole screen: no margins.
+        out += "\x1b[0m\x1b[r\x1b[H\x1b[2J";
+        shown.atRow = 0;
+        shown.atCol = 0;
+    }
+    if (contentKnown && next.damage) scroll(next, shown, next.damage->scrolled, out);
+    for (int r = 0; r < next.rows; ++r) {
+        if (contentKnown && next.damage && at(r) < next.damage->rows.size() && next.damage->rows[at(r)].empty())
+            continue;
+        drawRow(shown, r, next.lines[at(r)], out);
+    }
+    modes(shown.modes, next.modes, statusKnown, out);
+    shown.modes = next.modes;
+    if ((statusKnown && shown.title != next.title) || (!statusKnown && !next.title.empty())) {
+        title(next.title, out);
+        shown.title = next.title;
+    }
+    cursorStyle(shown.cursor, next.cursor, statusKnown, out);
+    // A cursor past the edge would be stopped there by the terminal, and
+    // moves counted from where it was sent would go astray.
+    moveTo(shown, std::clamp(next.cursor.row, 0, std::max(0, next.rows - 1)),
+           std::clamp(next.cursor.col, 0, std::max(0, next.cols - 1)), out);
+    shown.cursor = next.cursor;
+    shown.drawn = true;
+}
+
+void redrawAll(OuterScreen& shown) { shown.drawn = false; }
+
+void leave(OuterScreen& shown, std::string& out) {
+    out += "\x1b[0m";
+    modes(shown.modes, OuterModes{}, shown.drawn, out);
+    out += "\x1b[0 q";
+    decMode(out, 25, true);
+    shown = OuterScreen{};
+}
+
+}  // namespace host

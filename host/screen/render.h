@@ -1,0 +1,71 @@
+// Drawing frames on the outer terminal: the bytes that take it from what it
+// shows to the next frame, sending only what changed.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/screen/screen_cell.h"
+#include "host/screen/screen_model.h"
+
+namespace host {
+
+// The outer terminal's modes: the mouse, paste and focus reporting it is
+// asked for (cursor-key and keypad modes are not sent to it), and reverse
+// video of the whole screen.
+struct OuterModes {
+    MouseTracking mouse = MouseTracking::Off;
+    MouseEncoding mouseEncoding = MouseEncoding::X10;
+    bool bracketedPaste = false;
+    bool focusEvents = false;
+    bool reverseVideo = false;
+    bool operator==(const OuterModes&) const = default;
+};
+
+// What should be on the outer terminal. `lines[r]` points at the `cols`
+// cells of row r (the session may point rows at cells of its own).
+struct Frame {
+    int rows = 0;
+    int cols = 0;
+    std::vector<const Cell*> lines;
+    Cursor cursor;
+    OuterModes modes;
+    std::string_view title;
+    // Rows that may differ from the previous frame (null: any row may), and
+    // the whole-screen scroll since then, sent as a scroll where it pays:
+    // the model's damage merged over every write since the last frame.
+    const Damage* damage = nullptr;
+};
+
+// The model's screen as a frame, with the mouse, paste, focus and reverse
+// video modes the program asked for.
+Frame frameOf(const ScreenModel& model);
+
+// What the outer terminal shows, as far as the renderer has drawn it.
+struct OuterScreen {
+    bool drawn = false;  // false: nothing known; the next frame redraws all
+    int rows = 0;
+    int cols = 0;
+    std::vector<Cell> cells;
+    Cursor cursor;
+    OuterModes modes;
+    std::string title;
+    // Where the terminal's cursor and pen are now, while drawing; col ==
+    // cols after the last column (a wrap pending).
+    int atRow = -1;
+    int atCol = -1;
+    Style pen;
+};
+
+// Appends to `out` the bytes that make `shown` into `next`, and records
+// them in `shown`.
+void render(const Frame& next, OuterScreen& shown, std::string& out);
+// The next frame is drawn whole (after a resize, at start, or when the
+// terminal's content is no longer known).
+void redrawAll(OuterScreen& shown);
+// Appends the bytes that turn off the modes the renderer turned on and
+// leave the pen at its default and the cursor visible in the terminal's own
+// shape.
+void leave(OuterScreen& shown, std::string& out);
+
+}  // namespace host

@@ -1,0 +1,142 @@
+// The hosted program's screen: its output parsed by libvterm's state layer
+// into a grid of cells, with the cursor, the modes the program set, the
+// window title, which cells changed since last asked, and the replies the
+// terminal owes the program (device attributes, cursor reports).
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/screen/screen_cell.h"
+#include "host/screen/screen_grid.h"
+#include "host/screen/vterm_guard.h"
+
+struct VTerm;
+struct VTermState;
+
+namespace host {
+
+enum class MouseTracking : uint8_t { Off, Click, Drag, Move };  // 1000, 1002, 1003
+enum class MouseEncoding : uint8_t { X10, Utf8, Sgr, Urxvt };   // default, 1005, 1006, 1015
+
+// Modes of the hosted program's terminal that change what the terminal sends
+// it: the outer terminal mirrors the mouse, paste and focus ones; the key
+// encoder honours cursor keys and keypad.
+struct TerminalModes {
+    MouseTracking mouse = MouseTracking::Off;
+    MouseEncoding mouseEncoding = MouseEncoding::X10;
+    bool bracketedPaste = false;  // 2004
+    bool focusEvents = false;     // 1004
+    bool cursorKeys = false;      // DECCKM: cursor keys send SS3 forms
+    bool keypad = false;          // DECKPAM: keypad sends SS3 forms
+    bool operator==(const TerminalModes&) const = default;
+};
+
+// Cells changed since damage was last taken: a column span for each row.
+struct Span {
+    int begin = 0;
+    int end = 0;
+    bool empty() const { return begin >= end; }
+};
+// `scrolled`: rows the whole screen scrolled up (negative: down) in that
+// time, a hint that lets the renderer scroll the outer terminal instead of
+// redrawing.
+struct Damage {
+    std::vector<Span> rows;
+    int scrolled = 0;
+    bool any() const;
+};
+// A damage of `rows` rows with every cell of `cols` columns changed.
+Damage fullDamage(int rows, int cols);
+// Adds `more` to `into`; a row count that differs makes `into` full damage
+// of `more`'s size, without a scroll hint.
+void mergeDamage(Damage& into, const Damage& more, int cols);
+
+class ScreenModel {
+public:
+    ScreenModel(int rows, int cols);
+    ~ScreenModel();
+    ScreenModel(const ScreenModel&) = delete;
+    ScreenModel& operator=(const ScreenModel&) = delete;
+
+    // Takes the hosted program's output; a sequence split between writes is
+    // carried over.
+    void write(std::string_view bytes);
+    // New size; contents are kept where they fit and everything is damaged.
+    void resize(int rows, int cols);
+
+    int rows() const { return grid_.rows(); }
+    int cols() const { return grid_.cols(); }
+    // The `cols()` cells of row `r` of the screen shown (main or alternate).
+    const Cell* row(int r) const { return grid_.row(r); }
+    const Cell& cell(int r, int c) const { return grid_.row(r)[c]; }
+    const Cursor& cursor() const { return cursor_; }
+    TerminalModes modes() const;
+    const std::string& title() const { return title_; }
+    bool altScreen() const { return altScreen_; }
+    // The whole screen shown in reverse video (DECSCNM), as a visual bell.
+    bool reverseVideo() const { return reverseVideo_; }
+
+    // Cells changed since the last call; the damage starts afresh.
+    Damage takeDamage();
+    // The same, merged into `into` (as mergeDamage does) without a new
+    // allocation, for callers that gather damage over many writes.
+    void takeDamage(Damage& into);
+    // Bytes the terminal sends back to the program (DA and DSR replies),
+    // collected since the last call.
+    std::string takeReplies();
+    // Bells rung since the last call.
+    int takeBells();
+
+private:
+    friend struct ModelCallbacks;
+    void damage(int r, int begin, int end) {
+        Span& s = damage_.rows[static_cast<size_t>(r)];
+        if (begin < 0) begin = 0;
+        if (end > cols()) end = cols();
+        if (s.empty()) {
+            s = {begin, end};
+        } else {
+            if (begin < s.begin) s.begin = begin;
+            if (end > s.end) s.end = end;
+        }
+    }
+    void damageAll();
+    // Into libvterm, as it is.
+    void feed(std::string_view bytes);
+    // The cursor where libvterm has it.
+    void syncCursor();
+    void keepCursorOnScreen();
+    // A move to the cursor position given; under origin mode within the
+    // region, on the screen either way.
+    void moveCursorTo(int row, int col);
+    void switchScreen(bool alternate);
+
+    VTerm* vt_ = nullptr;
+    VTermState* state_ = nullptr;
+    ScreenGrid grid_;
+    ScreenGrid savedMain_;  // the main screen while the alternate one shows
+    bool altScreen_ = false;
+    bool reverseVideo_ = false;
+    Cursor cursor_;
+    Style pen_;
+    std::string title_;
+    Damage damage_;
+    std::string replies_;
+    std::string heldUtf8_;  // the start of a character split between writes
+    VtermGuard guard_;
+    std::string guarded_;
+    std::vector<GuardCutAt> cuts_;
+    std::string heldString_;  // a string left open by the last write
+    std::string joined_;
+    int lastGlyphWidth_ = 0;  // libvterm's own record of it, for a repeat
+    int bells_ = 0;
+    MouseTracking mouse_ = MouseTracking::Off;
+    // Key and paste probes write to the output callback; their bytes are
+    // not replies.
+    mutable bool probing_ = false;
+    mutable std::string probe_;
+};
+
+}  // namespace host

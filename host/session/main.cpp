@@ -1,0 +1,119 @@
+// dizerod: boots the emulated PC and starts the program on it with the
+// command line. In a terminal, once the program is resident, it hosts a
+// shell (or the command after "--") with the program alive under it;
+// otherwise it passes the start's console output and exit code on. Inside
+// a session (DIZEROD_SESSION) the start goes to that session's PC.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/starts/session_client.h"
+#include "host/session/session_run.h"
+#include "host/session/terminal.h"
+#include "platform/bundled_files.h"
+#include "platform/controls.h"
+#include "platform/dos_state.h"
+#include "platform/machine.h"
+#include "platform/plain_text.h"
+#include "platform/process.h"
+#include "platform/queued_events.h"
+#include "startup/program_image.h"
+
+namespace {
+
+constexpr int EXIT_EMULATOR_FAULT = 70;
+
+// The start alone, its output streamed to standard output.
+int runStart(const std::vector<std::string>& args, const std::string& exe, const std::string& driveC) {
+    platform::Machine m;
+    platform::CurrentMachine current(m);
+    platform::QueuedEvents noEvents;
+    m.events = &noEvents;
+    platform::bootMachine({driveC});
+    startup::registerDizerod();
+
+    platform::PlainText plain;
+    bool toTerminal = isatty(STDOUT_FILENO);
+    m.dos->consoleSink = [&](std::string_view text) {
+        if (toTerminal) {
+            std::fwrite(text.data(), 1, text.size(), stdout);
+        } else {
+            const std::string out = platform::toPlainText(plain, text);
+            std::fwrite(out.data(), 1, out.size(), stdout);
+        }
+    };
+    platform::RunResult result = platform::runProgram("dizerod", args, exe);
+    std::fputs(platform::flushPlainText(plain).c_str(), stdout);
+    std::fflush(stdout);
+    if (!result.resident) return result.exitCode;
+    std::fprintf(stderr, "dizerod: no terminal, so no session was started\n");
+    return 0;
+}
+
+// --help and --version, as GNU tools have them. No option of the program
+// begins with two dashes, so neither hides one of its own.
+constexpr const char* HELP_HEAD =
+    "Usage: dizerod [OPTION]... [-- COMMAND [ARG]...]\n"
+    "  or:  dizerod -R\n"
+    "In a terminal, starts the program resident and hosts COMMAND (or $SHELL)\n"
+    "under it: the hot key pops up help on the word under the cursor. Inside a\n"
+    "session, a start goes to that session's PC. Without a terminal, the start\n"
+    "alone runs and its report is printed.\n"
+    "\n"
+    "The program's own options, as its usage text gives them:\n";
+constexpr const char* HELP_TAIL =
+    "\n"
+    "      --help     show this help and exit\n"
+    "      --version  show the version and exit\n"
+    "\n"
+    "Exit status: the start's (0 installed or already loaded, 2 none to remove,\n"
+    "3 cannot remove, 4 usage or a refused option), or in a session the hosted\n"
+    "program's; 70 when the emulated PC faults. See dizerod(1).\n";
+
+int showHelp(const std::string& exe, const std::string& driveC) {
+    std::fputs(HELP_HEAD, stdout);
+    runStart({"?"}, exe, driveC);
+    std::fputs(HELP_TAIL, stdout);
+    return 0;
+}
+
+int run(const std::vector<std::string>& words) {
+    auto dashes = std::find(words.begin(), words.end(), "--");
+    if (std::find(words.begin(), dashes, "--version") != dashes) {
+        std::printf("dizerod %s\n", DIZEROD_VERSION);
+        return 0;
+    }
+    if (std::find(words.begin(), dashes, "--help") != dashes)
+        return showHelp(std::filesystem::canonical("/proc/self/exe").string(), platform::bundledDriveC());
+    host::SessionRequest request;
+    request.programArgs.assign(words.begin(), dashes);
+    if (dashes != words.end()) request.command.assign(dashes + 1, words.end());
+    // Inside a session a start is the session's, unless it asks for a
+    // program to host: that is a session of its own.
+    if (dashes == words.end())
+        if (std::optional<int> exitCode = host::startInSession(request.programArgs)) return *exitCode;
+    request.exePath = std::filesystem::canonical("/proc/self/exe").string();
+    request.driveC = platform::bundledDriveC();
+    if (!host::haveTerminal()) return runStart(request.programArgs, request.exePath, request.driveC);
+    return host::runSession(request);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    try {
+        return run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& error) {
+        // An emulator fault's message says it is one.
+        std::fflush(stdout);
+        std::fprintf(stderr, "dizerod: %s\n", error.what());
+        return EXIT_EMULATOR_FAULT;
+    }
+}

@@ -1,0 +1,364 @@
+#include "host/session/session.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "host/keys/key_encode.h"
+#include "host/keys/kitty_keyboard.h"
+#include "host/starts/second_start.h"
+#include "platform/controls.h"
+
+namespace host {
+
+namespace {
+constexpr size_t PTY_CHUNK = size_t{64} * 1024;
+constexpr size_t TERMINAL_CHUNK = 4096;
+// A terminal that has not taken this much yet gets no new frame of the
+// program's output: the frame after it is drawn from what is current then,
+// and little stands in front of a window's frame.
+constexpr size_t PENDING_FRAME_LIMIT = size_t{16} * 1024;
+
+HostedModes hostedModes(const ScreenModel& model) {
+    TerminalModes modes = model.modes();
+    return {modes.cursorKeys, modes.keypad, modes.bracketedPaste, modes.focusEvents};
+}
+
+void deliverCode(uint8_t code) {
+    if (code & 0x80) {
+        platform::releaseKey(code);
+    } else {
+        platform::pressKey(code);
+    }
+    platform::deliverIrqs();
+}
+
+Damage noDamage(int rows) {
+    Damage damage;
+    damage.rows.resize(size_t(rows));
+    return damage;
+}
+
+timespec timeoutUntil(Clock::time_point deadline, Clock::time_point now) {
+    auto left = std::max(Clock::duration::zero(), deadline - now);
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    return {time_t(ns / 1000000000), long(ns % 1000000000)};
+}
+}  // namespace
+
+SessionSource::SessionSource(OuterTerminal& outer, HostedProgram hosted, SignalPipe caught, int rows, int cols)
+    : term(outer), child(hosted), signals(caught), termRows(rows), termCols(cols), model(rows, cols) {
+    nextTick = Clock::now() + TICK;
+    frameDue = Clock::now();
+    damage = fullDamage(rows, cols);
+    redrawAll(shown);
+}
+
+bool SessionSource::advance() {
+    const int depth = platform::machine().waitDepth;
+    bool pcRan = true;  // the PC has run: it may have drawn or sounded
+    for (;;) {
+        Clock::time_point now = Clock::now();
+        if (depth == 0) {
+            if (resizeHeld) applyResize();
+            mergeDamage(damage, model.takeDamage(), model.cols());
+            // The PC's drawing shown goes where the program drew over it.
+            if (!mirror.placed || pcDrawingShown(mirror)) syncMirror();
+        }
+        bool pcDrew = false;
+        if (pcRan) {
+            for (size_t n = platform::takeSpeakerEvents().size(); n > 0; n--) term.pending += '\a';
+            pcDrew = pcScreenChanged(mirror);
+            frameWanted = frameWanted || pcDrew;
+        }
+        for (int n = model.takeBells(); n > 0; n--) term.pending += '\a';
+        // Inside a window only the window's frames are drawn: no limit.
+        bool terminalTakes = depth > 0 || term.pending.size() < PENDING_FRAME_LIMIT;
+        if (frameWanted && terminalTakes && (pcDrew || now >= frameDue)) {
+            render(depth);
+            frameDue = now + (readSinceFrame > FLOOD_BYTES ? FLOOD_FRAME : FRAME);
+            readSinceFrame = 0;
+        }
+        pcRan = false;
+        flushSome(term);
+        if (depth == 0 && childEnded && ptyEnded) return false;
+
+        if (depth > 0) {
+            while (!input.empty()) {
+                InputEvent event = std::move(input.front());
+                input.pop_front();
+                size_t queued = platform::machine().pendingIrqs.size();
+                deliverInWindow(event);
+                if (platform::machine().pendingIrqs.size() > queued) return true;
+            }
+        } else {
+            if (int due = ticksDue(nextTick, now)) {
+                syncMirror();
+                platform::queueTicks(due);
+                keysHeldForTick = false;
+                return true;
+            }
+            if (!keysHeldForTick && !input.empty()) {
+                InputEvent event = std::move(input.front());
+                input.pop_front();
+                syncMirror();
+                deliverAtTopLevel(event);
+                writePty();
+                pcRan = true;
+                continue;
+            }
+            if (starts && starts->pendingStarts()) {
+                syncMirror();
+                runStarts();
+                pcRan = true;
+                continue;
+            }
+        }
+
+        // Nothing to do now: wait for what this wait can use.
+        pollfd fds[5];
+        nfds_t count = 0;
+        fds[count++] = {signals.readEnd, POLLIN, 0};
+        fds[count++] = {term.in, POLLIN, 0};
+        int outAt = -1, ptyAt = -1, startsAt = -1;
+        // A start waits in the socket's backlog while a window is up.
+        if (depth == 0 && starts) {
+            startsAt = int(count);
+            fds[count++] = {starts->pollFd(), POLLIN, 0};
+        }
+        if (!term.pending.empty()) {
+            outAt = int(count);
+            fds[count++] = {term.out, POLLOUT, 0};
+        }
+        if (depth == 0 && !ptyEnded) {
+            ptyAt = int(count);
+            fds[count++] = {child.master, short(POLLIN | (toPty.empty() ? 0 : POLLOUT)), 0};
+        }
+        Clock::time_point deadline = Clock::time_point::max();
+        if (depth == 0) deadline = nextTick;
+        if (frameWanted && term.pending.empty()) deadline = std::min(deadline, frameDue);
+        if (auto escape = decoderDeadline(decoder)) deadline = std::min(deadline, *escape);
+        timespec timeout = timeoutUntil(deadline, now);
+        int ready = ppoll(fds, count, deadline == Clock::time_point::max() ? nullptr : &timeout, nullptr);
+        if (ready < 0 && errno != EINTR) throw std::runtime_error("poll failed");
+        if (ready < 0) continue;
+
+        if (fds[0].revents) readSignals(depth);
+        if (fds[1].revents) readTerminal();
+        if (auto escape = decoderDeadline(decoder); escape && Clock::now() >= *escape) {
+            std::vector<InputEvent> events;
+            flushDecoder(decoder, events);
+            input.insert(input.end(), events.begin(), events.end());
+        }
+        if (startsAt >= 0 && fds[startsAt].revents) starts->service();
+        if (outAt >= 0 && fds[outAt].revents) flushSome(term);
+        if (ptyAt >= 0 && fds[ptyAt].revents) {
+            if (fds[ptyAt].revents & POLLOUT) writePty();
+            if (fds[ptyAt].revents & (POLLIN | POLLHUP | POLLERR)) readPty();
+        }
+        if (depth == 0 && childEnded && !ptyEnded) {
+            while (!readPty()) {
+            }  // what it wrote last, then the end
+            ptyEnded = true;
+        }
+    }
+}
+
+// The starts that callers in the hosted program sent, each a new program on
+// the PC beside the resident copy, off the mirrored screen.
+void SessionSource::runStarts() {
+    starts->runPendingStarts([this](const StartRequest& request) { return runSecondStart(request, exePath); });
+}
+
+void SessionSource::syncMirror() {
+    mergeDamage(damage, model.takeDamage(), model.cols());
+    mirrorModel(mirror, model, damage);
+    damage = noDamage(model.rows());
+}
+
+void SessionSource::writePty() {
+    if (toPty.empty() || ptyEnded) return;
+    ssize_t n = write(child.master, toPty.data(), toPty.size());
+    if (n > 0) toPty.erase(0, size_t(n));
+}
+
+void SessionSource::readTerminal() {
+    char bytes[TERMINAL_CHUNK];
+    ssize_t n = read(term.in, bytes, sizeof bytes);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) throw SessionSignalled{SIGHUP};
+    if (n < 0) return;
+    std::vector<InputEvent> events;
+    decodeInput(decoder, std::string_view(bytes, size_t(n)), Clock::now(), events);
+    input.insert(input.end(), events.begin(), events.end());
+}
+
+bool SessionSource::readPty() {
+    static char bytes[PTY_CHUNK];
+    // A pty gives a few KiB a read; up to a chunk is taken before the keys
+    // and the clock are looked at again.
+    for (size_t taken = 0; taken < PTY_CHUNK;) {
+        ssize_t n = read(child.master, bytes, sizeof bytes - taken);
+        if (n > 0) {
+            model.write(std::string_view(bytes, size_t(n)));
+            taken += size_t(n);
+            readSinceFrame += size_t(n);
+            frameWanted = true;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) ptyEnded = true;  // EIO: every process has let go of the pty
+        toPty += model.takeReplies();
+        return true;
+    }
+    toPty += model.takeReplies();
+    return false;
+}
+
+void SessionSource::readSignals(int depth) {
+    unsigned char caught[64];
+    ssize_t n = read(signals.readEnd, caught, sizeof caught);
+    for (ssize_t i = 0; i < n; i++) {
+        int sig = caught[i];
+        if (endsSession(sig)) throw SessionSignalled{sig};
+        if (sig == SIGCHLD && !childEnded) {
+            int status = 0;
+            if (waitpid(child.pid, &status, WNOHANG) == child.pid) {
+                childEnded = true;
+                exitStatus = status;
+            }
+        }
+        if (sig == SIGWINCH) {
+            int rows = termRows, cols = termCols;
+            terminalSize(term, rows, cols);
+            if (rows == termRows && cols == termCols) continue;
+            termRows = rows;
+            termCols = cols;
+            resizeHeld = true;
+            redrawAll(shown);
+            frameWanted = true;
+            if (depth > 0) render(depth);  // the window as it was, cut to the new size
+        }
+    }
+}
+
+void SessionSource::applyResize() {
+    resizeHeld = false;
+    if (termRows == model.rows() && termCols == model.cols()) return;
+    model.resize(termRows, termCols);
+    resizePty(child.master, termRows, termCols);
+    damage = fullDamage(termRows, termCols);
+    mirror.placed = false;
+}
+
+void SessionSource::render(int depth) {
+    Frame frame = composeFrame(mirror, model, termRows, termCols, depth > 0);
+    std::string out;
+    host::render(frame, shown, out);
+    term.pending += out;
+    frameWanted = false;
+}
+
+int ticksDue(Clock::time_point& nextTick, Clock::time_point now) {
+    if (now < nextTick) return 0;
+    auto due = 1 + (now - nextTick) / TICK;
+    if (due > TICK_CATCH_UP_MAX) {
+        nextTick = now + TICK;
+        return TICK_CATCH_UP_MAX;
+    }
+    nextTick += due * TICK;
+    return int(due);
+}
+
+void SessionSource::deliverAtTopLevel(const InputEvent& event) {
+    HostedModes modes = hostedModes(model);
+    switch (event.kind) {
+        case InputKind::Key: {
+            std::vector<uint8_t> codes = scanCodesFor(keyboard, event.key);
+            uint8_t own = scanCodeOf(event.key.key);
+            bool press = event.key.action != KeyAction::Release;
+            platform::KeystrokeFate fate = platform::KeystrokeFate::NoneMade;
+            bool settled = false;
+            for (uint8_t code : codes) {
+                if (press && !settled && own != 0 && code == own) {
+                    fate = platform::pressKeySettled(code);
+                    settled = true;
+                } else {
+                    deliverCode(code);
+                }
+            }
+            if (fate == platform::KeystrokeFate::TakenByHook) {
+                keysHeldForTick = true;
+            } else if (press) {
+                toPty += encodeKey(event.key, modes);
+            }
+            break;
+        }
+        case InputKind::Paste: toPty += encodePaste(event.bytes, modes); break;
+        case InputKind::FocusIn:
+        case InputKind::FocusOut:
+            if (event.kind == InputKind::FocusOut)
+                for (uint8_t code : releaseAllKeys(keyboard)) deliverCode(code);
+            toPty += encodeFocus(event.kind == InputKind::FocusIn, modes);
+            break;
+        case InputKind::Mouse:
+        case InputKind::Raw: toPty += event.bytes; break;
+        case InputKind::KittyFlags:
+        case InputKind::DeviceAttributes: break;  // late answers to the start's query
+    }
+}
+
+void SessionSource::deliverInWindow(const InputEvent& event) {
+    switch (event.kind) {
+        case InputKind::Key: deliverScanCodes(scanCodesFor(keyboard, event.key)); break;
+        case InputKind::FocusOut:
+            deliverScanCodes(releaseAllKeys(keyboard));
+            toPty += encodeFocus(false, hostedModes(model));
+            break;
+        case InputKind::FocusIn: toPty += encodeFocus(true, hostedModes(model)); break;
+        case InputKind::Paste:  // the program's, when the window has closed
+            toPty += encodePaste(event.bytes, hostedModes(model));
+            break;
+        case InputKind::Mouse:
+        case InputKind::Raw: toPty += event.bytes; break;
+        case InputKind::KittyFlags:
+        case InputKind::DeviceAttributes: break;
+    }
+}
+
+bool askForKitty(OuterTerminal& term, KeyDecoder& decoder, std::vector<InputEvent>& early,
+                 std::chrono::milliseconds wait) {
+    term.pending += KITTY_QUERY;
+    while (!flushSome(term)) {
+        pollfd out{term.out, POLLOUT, 0};
+        poll(&out, 1, int(wait.count()));
+    }
+    bool kitty = false;
+    Clock::time_point end = Clock::now() + wait;
+    for (;;) {
+        Clock::time_point now = Clock::now();
+        if (now >= end) return kitty;
+        pollfd in{term.in, POLLIN, 0};
+        timespec timeout = timeoutUntil(end, now);
+        if (ppoll(&in, 1, &timeout, nullptr) <= 0) continue;
+        char bytes[TERMINAL_CHUNK];
+        ssize_t n = read(term.in, bytes, sizeof bytes);
+        if (n <= 0) return kitty;
+        std::vector<InputEvent> events;
+        decodeInput(decoder, std::string_view(bytes, size_t(n)), Clock::now(), events);
+        for (InputEvent& event : events) {
+            if (event.kind == InputKind::KittyFlags) {
+                kitty = true;
+            } else if (event.kind == InputKind::DeviceAttributes) {
+                return kitty;
+            } else {
+                early.push_back(std::move(event));
+            }
+        }
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,141 @@
+#include "host/session/session_run.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "host/keys/kitty_keyboard.h"
+#include "host/session/session.h"
+#include "host/starts/socket_folder.h"
+#include "host/starts/start_server.h"
+#include "platform/controls.h"
+#include "platform/dos_state.h"
+#include "platform/queued_events.h"
+#include "program/patch_block.h"
+#include "startup/program_image.h"
+
+namespace host {
+
+namespace {
+// The exit code of a shell for a command it cannot find.
+constexpr int EXIT_CANNOT_RUN = 127;
+// How long the terminal may take to answer the keyboard query.
+constexpr std::chrono::milliseconds QUERY_WAIT{1000};
+
+// The hot key of the copy that went resident, as its block holds it.
+HotKey residentHotKey() {
+    for (const platform::ProcessRecord& record : platform::machine().dos->processes) {
+        if (!record.resident) continue;
+        const program::PatchBlock& block = platform::recordAt<program::PatchBlock>(record.dataSegment, 0);
+        return {block.hotKey.shiftMask, block.hotKey.scanCode};
+    }
+    return {};
+}
+
+std::vector<std::string> commandToHost(const SessionRequest& request) {
+    if (!request.command.empty()) return request.command;
+    const char* shell = std::getenv("SHELL");
+    return {shell && *shell ? shell : "/bin/sh"};
+}
+}  // namespace
+
+int runSession(const SessionRequest& request) {
+    platform::Machine m;
+    platform::CurrentMachine current(m);
+    platform::QueuedEvents noEvents;
+    m.events = &noEvents;
+    platform::bootMachine({request.driveC});
+    startup::registerDizerod();
+    platform::RunResult start = platform::runProgramOffScreen("dizerod", request.programArgs, request.exePath);
+    if (!start.resident) {
+        std::fwrite(start.output.data(), 1, start.output.size(), stdout);
+        std::fflush(stdout);
+        return start.exitCode;
+    }
+
+    // A program that cannot be run is said so on the terminal as it is,
+    // not on a screen that goes again at once.
+    std::vector<std::string> command = commandToHost(request);
+    if (!canRun(command[0])) {
+        std::fprintf(stderr, "dizerod: cannot run %s: no such program\n", command[0].c_str());
+        return EXIT_CANNOT_RUN;
+    }
+
+    // Starts typed in the hosted program reach this PC through the socket;
+    // without one they run as sessions of their own.
+    std::optional<StartServer> starts;
+    std::string startsNotice;
+    try {
+        starts.emplace(sessionSocketFolder(), geteuid());
+    } catch (const std::runtime_error& error) {
+        startsNotice =
+            std::string("dizerod: ") + error.what() + ": a dizerod started in this session starts one of its own";
+    }
+
+    OuterTerminal term;
+    HostedProgram child;
+    std::optional<SessionSource> session;
+    auto restore = [&] {
+        std::string leaveBytes;
+        if (session) leave(session->shown, leaveBytes);
+        restoreTerminal(term, leaveBytes);
+        releaseSessionSignals();
+    };
+    try {
+        openTerminal(term);
+        SignalPipe signals = catchSessionSignals();
+        takeScreen(term);
+        const char* termName = std::getenv("TERM");
+        KeyDecoder decoder;
+        decoder.family = terminalFamilyFor(termName ? termName : "");
+        std::vector<InputEvent> early;
+        bool kitty = askForKitty(term, decoder, early, QUERY_WAIT);
+        if (kitty) {
+            pushKitty(term, KITTY_SESSION_FLAGS);
+            decoder.kitty = true;
+        }
+        int rows = 24, cols = 80;
+        terminalSize(term, rows, cols);
+        HostedStart hosted;
+        hosted.argv = command;
+        // Empty without a socket, so that starts inside do not reach an outer session.
+        hosted.env = {{"TERM", "xterm-256color"}, {"DIZEROD_SESSION", starts ? starts->socketPath() : ""}};
+        hosted.rows = rows;
+        hosted.cols = cols;
+        child = startHosted(hosted);
+
+        session.emplace(term, child, signals, rows, cols);
+        session->decoder = decoder;
+        session->keyboard.releasesReported = kitty;
+        session->input.assign(early.begin(), early.end());
+        session->starts = starts ? &*starts : nullptr;
+        session->exePath = request.exePath;
+        // The start-up's report stands at the top, as a PC leaves it.
+        session->model.write(start.output);
+        std::string notice = hotKeyNotice(hotKeyReach(residentHotKey(), kitty, decoder.family));
+        if (!notice.empty()) session->model.write(notice + "\r\n");
+        if (!startsNotice.empty()) session->model.write(startsNotice + "\r\n");
+        platform::runTopLevel(*session);
+        int exitCode = exitCodeOf(session->exitStatus);
+        restore();
+        return exitCode;
+    } catch (const SessionSignalled& signalled) {
+        restore();
+        if (child.pid > 0) kill(child.pid, SIGHUP);
+        starts.reset();  // the signal raised again ends the process without unwinding
+        signal(signalled.signal, SIG_DFL);
+        raise(signalled.signal);
+        return 128 + signalled.signal;
+    } catch (...) {
+        restore();
+        if (child.pid > 0) kill(child.pid, SIGHUP);
+        throw;
+    }
+}
+
+}  // namespace host
