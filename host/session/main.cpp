@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/starts/session_client.h"
 #include "host/session/session_run.h"
 #include "host/session/terminal.h"
+#include "host/starts/session_client.h"
 #include "platform/bundled_files.h"
 #include "platform/controls.h"
 #include "platform/dos_state.h"
@@ -77,6 +77,8 @@ constexpr const char* HELP_TAIL =
     "3 cannot remove, 4 usage or a refused option), or in a session the hosted\n"
     "program's; 70 when the emulated PC faults. See dizerod(1).\n";
 
+// The program's own usage text comes from a start with "?", so that the two
+// never disagree.
 int showHelp(const std::string& exe, const std::string& driveC) {
     std::fputs(HELP_HEAD, stdout);
     runStart({"?"}, exe, driveC);
@@ -84,6 +86,8 @@ int showHelp(const std::string& exe, const std::string& driveC) {
     return 0;
 }
 
+// The words after "--" are the hosted command's, so only those before it
+// may be this command's own options.
 int run(const std::vector<std::string>& words) {
     auto dashes = std::find(words.begin(), words.end(), "--");
     if (std::find(words.begin(), dashes, "--version") != dashes) {

@@ -25,11 +25,15 @@ constexpr size_t TERMINAL_CHUNK = 4096;
 // and little stands in front of a window's frame.
 constexpr size_t PENDING_FRAME_LIMIT = size_t{16} * 1024;
 
+// The encoders are given only the modes that change the bytes the program
+// expects for a key, a paste or a change of focus.
 HostedModes hostedModes(const ScreenModel& model) {
     TerminalModes modes = model.modes();
     return {modes.cursorKeys, modes.keypad, modes.bracketedPaste, modes.focusEvents};
 }
 
+// Each code is taken by the PC's keyboard interrupt at once, so that the key
+// after a shift finds the shift state it needs.
 void deliverCode(uint8_t code) {
     if (code & 0x80) {
         platform::releaseKey(code);
@@ -39,12 +43,15 @@ void deliverCode(uint8_t code) {
     platform::deliverIrqs();
 }
 
+// Sized to the model: merged with damage of another size, it would count
+// as the whole screen.
 Damage noDamage(int rows) {
     Damage damage;
     damage.rows.resize(size_t(rows));
     return damage;
 }
 
+// A deadline already past polls without waiting.
 timespec timeoutUntil(Clock::time_point deadline, Clock::time_point now) {
     auto left = std::max(Clock::duration::zero(), deadline - now);
     auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
@@ -52,6 +59,8 @@ timespec timeoutUntil(Clock::time_point deadline, Clock::time_point now) {
 }
 }  // namespace
 
+// The first frame is drawn whole: nothing is known of the terminal's screen
+// yet.
 SessionSource::SessionSource(OuterTerminal& outer, const CaughtSignals& caught, HostedProgram& hosted,
                              SessionStart start)
     : term(outer),
@@ -187,8 +196,7 @@ void SessionSource::waitForWork(int depth, Clock::time_point now) {
     if (frameWanted && term.pending.empty()) deadline = std::min(deadline, frameDue);
     if (auto escape = decoderDeadline(decoder)) deadline = std::min(deadline, *escape);
     timespec timeout = timeoutUntil(deadline, now);
-    int ready =
-        ppoll(watch.fds, watch.count, deadline == Clock::time_point::max() ? nullptr : &timeout, nullptr);
+    int ready = ppoll(watch.fds, watch.count, deadline == Clock::time_point::max() ? nullptr : &timeout, nullptr);
     if (ready < 0 && errno != EINTR) throw std::runtime_error("poll failed");
     if (ready >= 0) takeReady(watch, depth);
 }
@@ -236,6 +244,8 @@ void SessionSource::writePty() {
     if (n > 0) toPty.erase(0, size_t(n));
 }
 
+// A terminal that is gone (the end of its input, or an error) ends the
+// session as a hang-up would.
 void SessionSource::readTerminal() {
     char bytes[TERMINAL_CHUNK];
     ssize_t n = read(term.in, bytes, sizeof bytes);
@@ -246,6 +256,8 @@ void SessionSource::readTerminal() {
     input.insert(input.end(), events.begin(), events.end());
 }
 
+// The model's answers to the program's queries go back after the output
+// that asked for them.
 bool SessionSource::readPty() {
     static char bytes[PTY_CHUNK];
     // A pty gives a few KiB a read; up to a chunk is taken before the keys
@@ -268,6 +280,8 @@ bool SessionSource::readPty() {
     return false;
 }
 
+// A new size is only noted here and applied at the top level, since under
+// a window the program's screen must stand still.
 void SessionSource::readSignals(int depth) {
     unsigned char caught[64];
     ssize_t n = read(signals.readEnd(), caught, sizeof caught);
@@ -295,6 +309,8 @@ void SessionSource::readSignals(int depth) {
     }
 }
 
+// The program's whole screen is mirrored again afterwards, placed anew in
+// the PC's 80x25.
 void SessionSource::applyResize() {
     resizeHeld = false;
     if (termRows == model.rows() && termCols == model.cols()) return;
@@ -304,6 +320,7 @@ void SessionSource::applyResize() {
     mirror.placed = false;
 }
 
+// Inside a window the cursor shown is the BIOS cursor, the window's.
 void SessionSource::render(int depth) {
     Frame frame = composeFrame(mirror, model, termRows, termCols, depth > 0);
     std::string out;
@@ -323,6 +340,9 @@ int ticksDue(Clock::time_point& nextTick, Clock::time_point now) {
     return int(due);
 }
 
+// Only the key's own make code is settled, so that the hot key a hook has
+// taken never reaches the program while the shifts around it are plain
+// scan codes.
 void SessionSource::deliverAtTopLevel(const InputEvent& event) {
     HostedModes modes = hostedModes(model);
     switch (event.kind) {
@@ -361,6 +381,8 @@ void SessionSource::deliverAtTopLevel(const InputEvent& event) {
     }
 }
 
+// The window takes keys as scan codes only; what is the program's (focus,
+// a paste, the mouse) waits in `toPty` for the top level.
 void SessionSource::deliverInWindow(const InputEvent& event) {
     switch (event.kind) {
         case InputKind::Key: deliverScanCodes(scanCodesFor(keyboard, event.key)); break;

@@ -91,9 +91,9 @@ public:
 private:
     // What the steps of advance report of the PC's part.
     enum class Handover {
-        Nothing,   // nothing for the PC: wait for work
-        PcRan,     // the PC ran to the end of what it was given, here and now
-        PcToRun,   // the PC has interrupts queued to take once advance returns
+        Nothing,  // nothing for the PC: wait for work
+        PcRan,    // the PC ran to the end of what it was given, here and now
+        PcToRun,  // the PC has interrupts queued to take once advance returns
     };
     // The descriptors a wait watches, and where each is among them.
     struct Watch;

@@ -38,6 +38,7 @@ HotKey residentHotKey() {
     return {};
 }
 
+// The user's shell when no command is given, as a new terminal starts it.
 std::vector<std::string> commandToHost(const SessionRequest& request) {
     if (!request.command.empty()) return request.command;
     const char* shell = std::getenv("SHELL");

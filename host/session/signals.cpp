@@ -13,6 +13,8 @@ namespace {
 // that owns it while its handlers are in place.
 int handlerPipe = -1;
 
+// Async-signal-safe work only: the byte wakes the poll, and errno is kept
+// for the code the signal interrupted.
 void onSignal(int signal) {
     int saved = errno;
     unsigned char byte = static_cast<unsigned char>(signal);

@@ -18,6 +18,8 @@ constexpr std::string_view ALT_SCREEN_OFF = "\x1b[?1049l";
 constexpr std::string_view TITLE_PUSH = "\x1b[22;0t";
 constexpr std::string_view TITLE_POP = "\x1b[23;0t";
 
+// Waits as long as the terminal takes to take it all: these are the bytes
+// that put the terminal back, and a full buffer must not lose them.
 void writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t n = write(fd, bytes.data(), bytes.size());

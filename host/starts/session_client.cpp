@@ -15,6 +15,7 @@ namespace host {
 
 namespace {
 
+// A session gone mid-request makes a failed send, not a SIGPIPE.
 bool sendAll(int fd, const std::vector<uint8_t>& bytes) {
     for (size_t at = 0; at < bytes.size();) {
         ssize_t sent = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);

@@ -39,6 +39,7 @@ std::string uniqueName() {
     return name;
 }
 
+// The callers have checked that the path fits in sun_path.
 sockaddr_un addressFor(const std::string& path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -58,16 +59,15 @@ void removeStaleSockets(const SocketFolder& folder) {
     while (const dirent* entry = ::readdir(entries.get())) {
         std::string name = entry->d_name;
         struct stat status {};
-        if (name.rfind("dizerod-", 0) != 0 || ::fstatat(folder.fd.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISSOCK(status.st_mode))
+        if (name.rfind("dizerod-", 0) != 0 ||
+            ::fstatat(folder.fd.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(status.st_mode))
             continue;
         std::string through = "/proc/self/fd/" + std::to_string(folder.fd.get()) + "/" + name;
         if (through.size() >= sizeof(sockaddr_un::sun_path)) continue;
         sockaddr_un address = addressFor(through);
         Fd probe(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
         if (!probe) continue;
-        if (::connect(probe.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
-            errno == ECONNREFUSED)
+        if (::connect(probe.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == ECONNREFUSED)
             ::unlinkat(folder.fd.get(), name.c_str(), 0);
     }
 }
@@ -131,6 +131,8 @@ void StartServer::service() {
     }
 }
 
+// Every caller waiting is taken in one wake-up, each checked for the
+// session's user before anything of it is read.
 void StartServer::accept() {
     for (;;) {
         Fd caller(::accept4(listenFd.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
@@ -168,6 +170,8 @@ void StartServer::accept() {
     }
 }
 
+// A frame may come in pieces: what has come is kept until the frame is
+// whole, and a caller with a request queued or an answer going is not read.
 void StartServer::read(uint64_t id) {
     Connection& caller = connections.at(id);
     if (caller.waiting || !caller.out.empty()) return;
@@ -223,6 +227,8 @@ void StartServer::runPendingStarts(const std::function<StartAnswer(const StartRe
     }
 }
 
+// What the socket does not take now goes when it is writable again; the
+// connection ends once the answer is out, or the caller has gone.
 void StartServer::send(uint64_t id) {
     Connection& caller = connections.at(id);
     while (!caller.out.empty()) {
@@ -241,12 +247,14 @@ void StartServer::send(uint64_t id) {
     hangUp(id);
 }
 
+// Sends only: the connection's owner closes it.
 void StartServer::refuse(int fd, const std::string& message) {
     std::vector<uint8_t> frame = encodeRefusal(message);
     // A small frame into an empty socket buffer: it goes at once or not at all.
     [[maybe_unused]] ssize_t sent = ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
+// Closing the socket also takes it out of the epoll set.
 void StartServer::hangUp(uint64_t id) { connections.erase(id); }
 
 }  // namespace host
