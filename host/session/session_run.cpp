@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "host/keys/kitty_keyboard.h"
 #include "host/session/session.h"
@@ -47,14 +48,14 @@ std::vector<std::string> commandToHost(const SessionRequest& request) {
 
 // The terminal taken and the program started in it, then the PC run under
 // the program until it ends; its exit code. `child` is the caller's, so that
-// a way out through an exception can still hang up on the program.
-int hostProgram(SessionGuard& guard, HostedProgram& child, const std::vector<std::string>& command,
-                const std::string& firstOutput, const std::string& startsNotice, StartServer* starts,
-                const std::string& exePath) {
+// a way out through an exception can still hang up on the program; `begin`
+// comes with the start-up's report to open the screen, the socket and the
+// executable.
+int hostProgram(SessionGuard& guard, HostedProgram& child, const std::vector<std::string>& command, SessionStart begin,
+                const std::string& startsNotice) {
     OuterTerminal& term = guard.terminal();
     takeScreen(term);
     const char* termName = std::getenv("TERM");
-    SessionStart begin;
     begin.decoder.family = terminalFamilyFor(termName ? termName : "");
     bool kitty = askForKitty(term, begin.decoder, begin.early, QUERY_WAIT);
     if (kitty) {
@@ -65,18 +66,14 @@ int hostProgram(SessionGuard& guard, HostedProgram& child, const std::vector<std
     HostedStart hosted;
     hosted.argv = command;
     // Empty without a socket, so that starts inside do not reach an outer session.
-    hosted.env = {{"TERM", "xterm-256color"}, {"DIZEROD_SESSION", starts ? starts->socketPath() : ""}};
+    hosted.env = {{"TERM", "xterm-256color"}, {"DIZEROD_SESSION", begin.starts ? begin.starts->socketPath() : ""}};
     hosted.rows = begin.rows;
     hosted.cols = begin.cols;
     child = startHosted(hosted);
 
-    // The start-up's report stands at the top, as a PC leaves it.
-    begin.opening.push_back(firstOutput);
     std::string notice = hotKeyNotice(hotKeyReach(residentHotKey(), kitty, begin.decoder.family));
     if (!notice.empty()) begin.opening.push_back(notice + "\r\n");
     if (!startsNotice.empty()) begin.opening.push_back(startsNotice + "\r\n");
-    begin.starts = starts;
-    begin.exePath = exePath;
     SessionSource session(term, guard.signals(), child, std::move(begin));
     platform::runTopLevel(session);
     return exitCodeOf(session.waitStatus());
@@ -116,11 +113,15 @@ int runSession(const SessionRequest& request) {
             std::string("dizerod: ") + error.what() + ": a dizerod started in this session starts one of its own";
     }
 
+    SessionStart begin;
+    // The start-up's report stands at the top, as a PC leaves it.
+    begin.opening.push_back(start.output);
+    begin.starts = starts ? &*starts : nullptr;
+    begin.exePath = request.exePath;
     SessionGuard guard;
     HostedProgram child;
     try {
-        return hostProgram(guard, child, command, start.output, startsNotice, starts ? &*starts : nullptr,
-                           request.exePath);
+        return hostProgram(guard, child, command, std::move(begin), startsNotice);
     } catch (const SessionSignalled& signalled) {
         // Raised again, the signal ends the process without unwinding.
         guard.restore();
