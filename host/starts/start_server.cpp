@@ -105,15 +105,8 @@ StartServer::StartServer(SocketFolder f, uid_t uid) : folder(std::move(f)), owne
     }
 }
 
-StartServer::~StartServer() {
-    // Nothing listens by the time the name goes, as a socket left behind by
-    // a session that was killed.
-    connections.clear();
-    epollFd.reset();
-    listenFd.reset();
-    spareFd.reset();
-    ::unlinkat(folder.fd.get(), name.c_str(), 0);
-}
+// The descriptors close with their owners after this.
+StartServer::~StartServer() { ::unlinkat(folder.fd.get(), name.c_str(), 0); }
 
 void StartServer::service() {
     epoll_event events[EVENTS_AT_ONCE];
