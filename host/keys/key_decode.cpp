@@ -121,25 +121,25 @@ void appendUtf8(std::string& out, int codepoint) {
 // The key a character key types `c` with, its Shift added to `mods`.
 InputEvent characterInput(char c, uint8_t mods) {
     bool shifted = false;
-    const CharacterKey* k = characterKeyFor(c, shifted);
+    const KeyRow* k = characterKeyFor(c, shifted);
     if (shifted) mods |= MOD_SHIFT;
     return keyInput(k->key, mods, KeyAction::Press, std::string(1, c));
 }
 
-// A C0 control character or DEL, as xterm sends it for a key.
+bool isDigit(Key key) { return key >= Key::Digit0 && key <= Key::Digit9; }
+
+// A C0 control character or DEL, as xterm sends it for a key: the key whose
+// own character it is, else Ctrl with a key that types it, a digit only
+// where no other key does (Ctrl with a digit is the VT220's second way).
 InputEvent controlInput(uint8_t c) {
-    switch (c) {
-        case 0x00: return keyInput(Key::Space, MOD_CTRL);
-        case 0x09: return keyInput(Key::Tab, 0);
-        case 0x0D: return keyInput(Key::Enter, 0);
-        case 0x1B: return keyInput(Key::Esc, 0);
-        case 0x1C: return keyInput(Key::Backslash, MOD_CTRL);
-        case 0x1D: return keyInput(Key::RightBracket, MOD_CTRL);
-        case 0x1E: return keyInput(Key::Digit6, MOD_CTRL);
-        case 0x1F: return keyInput(Key::Minus, MOD_CTRL);
-        case 0x7F: return keyInput(Key::Backspace, 0);
-        default: return keyInput(Key(int(Key::A) + c - 1), MOD_CTRL);
+    const KeyRow* withCtrl = nullptr;
+    for (const KeyRow& row : keyRows()) {
+        if (row.legacy == Legacy::Control && uint8_t(row.normal) == c) return keyInput(row.key, 0);
+        if (row.legacy == Legacy::Character && uint8_t(row.control) == c &&
+            (!withCtrl || (isDigit(withCtrl->key) && !isDigit(row.key))))
+            withCtrl = &row;
     }
+    return keyInput(withCtrl->key, MOD_CTRL);
 }
 
 size_t utf8Length(uint8_t lead) {
@@ -201,40 +201,23 @@ uint8_t modsFor(int parameter) { return uint8_t(std::clamp(parameter - 1, 0, 255
 
 // The key of a CSI or SS3 sequence ending in a letter.
 Key letterKey(char final) {
-    switch (final) {
-        case 'A': return Key::Up;
-        case 'B': return Key::Down;
-        case 'C': return Key::Right;
-        case 'D': return Key::Left;
-        case 'H': return Key::Home;
-        case 'F': return Key::End;
-        case 'E':
-        case 'G': return Key::KpBegin;
-        case 'P': return Key::F1;
-        case 'Q': return Key::F2;
-        case 'R': return Key::F3;
-        case 'S': return Key::F4;
-        default: return Key::None;
+    if (final == 'G') return Key::KpBegin;  // the Linux console's keypad 5
+    for (const KeyRow& row : keyRows()) {
+        if ((row.legacy == Legacy::Cursor || row.legacy == Legacy::Ss3) && row.final == final) return row.key;
     }
+    return Key::None;
 }
 
 // The key of `CSI number ~`, adding Shift for the numbers of F13 to F20.
 Key tildeKey(int number, TerminalFamily family, uint8_t& mods) {
-    switch (number) {
-        case 1:
-        case 7: return Key::Home;
-        case 2: return Key::Insert;
-        case 3: return Key::Delete;
-        case 4:
-        case 8: return Key::End;
-        case 5: return Key::PageUp;
-        case 6: return Key::PageDown;
-        case 23: return Key::F11;
-        case 24: return Key::F12;
-        default: break;
+    for (const KeyRow& row : keyRows()) {
+        if (row.legacy == Legacy::Tilde && row.number == number) return row.key;
     }
-    if (number >= 11 && number <= 15) return Key(int(Key::F1) + number - 11);
-    if (number >= 17 && number <= 21) return Key(int(Key::F6) + number - 17);
+    // Home and End as the Linux console (1 and 4) and rxvt (7 and 8) send
+    // them, F1 to F4 as the VT220 and rxvt do.
+    if (number == 1 || number == 7) return Key::Home;
+    if (number == 4 || number == 8) return Key::End;
+    if (number >= 11 && number <= 14) return Key(int(Key::F1) + number - 11);
     // F13 to F20 are Shift with F1 to F8; rxvt counts Shift+F1 and Shift+F2
     // as F11 and F12, so its F13 is Shift+F3.
     constexpr int SHIFTED[] = {25, 26, 28, 29, 31, 32, 33, 34};
@@ -249,46 +232,19 @@ Key tildeKey(int number, TerminalFamily family, uint8_t& mods) {
 
 // The key of an SS3 sequence in keypad application mode.
 Key keypadKey(char final) {
-    if (final >= 'p' && final <= 'y') return Key(int(Key::Kp0) + final - 'p');
-    switch (final) {
-        case 'n': return Key::KpDecimal;
-        case 'o': return Key::KpDivide;
-        case 'j': return Key::KpMultiply;
-        case 'm': return Key::KpSubtract;
-        case 'k': return Key::KpAdd;
-        case 'M': return Key::KpEnter;
-        default: return Key::None;
+    for (const KeyRow& row : keyRows()) {
+        if (row.legacy == Legacy::Keypad && row.final == final) return row.key;
     }
+    return Key::None;
 }
 
-// The kitty protocol's key codes of keys without a character.
-struct FunctionalCode {
-    int code;
-    Key key;
-};
-constexpr FunctionalCode FUNCTIONAL_CODES[] = {
-    {27, Key::Esc},           {13, Key::Enter},          {9, Key::Tab},
-    {127, Key::Backspace},    {57358, Key::CapsLock},    {57359, Key::ScrollLock},
-    {57360, Key::NumLock},    {57361, Key::PrintScreen}, {57362, Key::Pause},
-    {57363, Key::Menu},       {57409, Key::KpDecimal},   {57410, Key::KpDivide},
-    {57411, Key::KpMultiply}, {57412, Key::KpSubtract},  {57413, Key::KpAdd},
-    {57414, Key::KpEnter},    {57417, Key::KpLeft},      {57418, Key::KpRight},
-    {57419, Key::KpUp},       {57420, Key::KpDown},      {57421, Key::KpPageUp},
-    {57422, Key::KpPageDown}, {57423, Key::KpHome},      {57424, Key::KpEnd},
-    {57425, Key::KpInsert},   {57426, Key::KpDelete},    {57427, Key::KpBegin},
-    {57441, Key::LeftShift},  {57442, Key::LeftCtrl},    {57443, Key::LeftAlt},
-    {57444, Key::LeftSuper},  {57447, Key::RightShift},  {57448, Key::RightCtrl},
-    {57449, Key::RightAlt},   {57450, Key::RightSuper},
-};
-constexpr int KITTY_KP_0 = 57399;
 constexpr int KITTY_F13 = 57376;
 
 // The key of a kitty key code; F13 to F24 are Shift with F1 to F12.
 Key kittyKey(int code, uint8_t& mods) {
-    for (const FunctionalCode& f : FUNCTIONAL_CODES) {
-        if (f.code == code) return f.key;
+    for (const KeyRow& row : keyRows()) {
+        if (row.kittyCode != 0 && row.kittyCode == code) return row.key;
     }
-    if (code >= KITTY_KP_0 && code < KITTY_KP_0 + 10) return Key(int(Key::Kp0) + code - KITTY_KP_0);
     if (code >= KITTY_F13 && code < KITTY_F13 + 12) {
         mods |= MOD_SHIFT;
         return Key(int(Key::F1) + code - KITTY_F13);
