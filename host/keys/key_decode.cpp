@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/keys/key_table.h"
+#include "unicode/utf8.h"
 
 namespace host {
 namespace {
@@ -98,26 +99,6 @@ InputEvent bytesInput(InputKind kind, std::string_view bytes) {
     return e;
 }
 
-void appendUtf8(std::string& out, int codepoint) {
-    auto cp = uint32_t(codepoint);
-    if (cp >= 0xD800 && cp < 0xE000) return;
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x110000) {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
 // The key a character key types `c` with, its Shift added to `mods`.
 InputEvent characterInput(char c, uint8_t mods) {
     bool shifted = false;
@@ -142,25 +123,6 @@ InputEvent controlInput(uint8_t c) {
     return keyInput(withCtrl->key, MOD_CTRL);
 }
 
-size_t utf8Length(uint8_t lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
-// Whether the byte at `index` of a UTF-8 character led by `lead` may stand
-// there (no overlong forms, no surrogates, nothing past U+10FFFF).
-bool validContinuation(uint8_t lead, size_t index, uint8_t byte) {
-    if (byte < 0x80 || byte > 0xBF) return false;
-    if (index != 1) return true;
-    if (lead == 0xE0) return byte >= 0xA0;
-    if (lead == 0xED) return byte < 0xA0;
-    if (lead == 0xF0) return byte >= 0x90;
-    if (lead == 0xF4) return byte < 0x90;
-    return true;
-}
-
 // One character: a control key, a character key or other text. Returns
 // its length, 0 when more bytes are needed; `ok` is false for bytes that
 // are no character (to pass on raw).
@@ -175,20 +137,14 @@ size_t readCharacter(std::string_view s, bool final, InputEvent& event, bool& ok
         event = characterInput(char(lead), 0);
         return 1;
     }
-    size_t length = utf8Length(lead);
-    size_t i = 1;
-    while (i < length && i < s.size() && validContinuation(lead, i, uint8_t(s[i]))) i++;
-    if (length == 0 || i < std::min(length, s.size())) {
+    unicode::Utf8Char c = unicode::decodeUtf8(s);
+    if (c.status == unicode::Utf8Status::Incomplete && !final) return 0;
+    if (c.status != unicode::Utf8Status::Valid) {
         ok = false;
-        return std::max<size_t>(i, 1);
+        return c.length;
     }
-    if (i < length) {
-        if (!final) return 0;
-        ok = false;
-        return i;
-    }
-    event = keyInput(Key::Text, 0, KeyAction::Press, std::string(s.substr(0, length)));
-    return length;
+    event = keyInput(Key::Text, 0, KeyAction::Press, std::string(s.substr(0, c.length)));
+    return c.length;
 }
 
 KeyAction actionFor(int type) {
@@ -253,9 +209,17 @@ Key kittyKey(int code, uint8_t& mods) {
         bool shifted = false;
         return characterKeyFor(char(code), shifted)->key;
     }
-    if (code >= 0xA0 && code < 0x110000 && !(code >= 0xD800 && code < 0xE000) && !(code >= 0xE000 && code < 0xF900))
-        return Key::Text;
+    // The protocol's own codes for keys lie in the private use area.
+    if (code >= 0xA0 && unicode::isScalarValue(char32_t(code)) && !(code >= 0xE000 && code < 0xF900)) return Key::Text;
     return Key::None;
+}
+
+// Whether a number from the protocol may stand in a key's text: a control
+// character or a number that is no code point, which the protocol never
+// reports as text, would reach the hosted program as keys of their own or as
+// bytes that are no UTF-8.
+bool isTextCharacter(int cp) {
+    return cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0) && unicode::isScalarValue(char32_t(cp));
 }
 
 // Text as the decoder keeps it: only for keys that type characters, and
@@ -282,13 +246,8 @@ void kittyInput(const Sequence& seq, std::vector<InputEvent>& out, std::string_v
         key = characterKeyFor(char(base), shifted)->key;
     std::string text;
     if (seq.params.size() > 2) {
-        // Characters only: a control character or a number that is no code
-        // point, which the protocol never reports as text, would reach the
-        // hosted program as keys of their own or as bytes that are no UTF-8.
         for (int cp : seq.params[2]) {
-            bool character = cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0) && cp < 0x110000 &&
-                             !(cp >= 0xD800 && cp < 0xE000);
-            if (character) appendUtf8(text, cp);
+            if (isTextCharacter(cp)) unicode::appendUtf8(text, char32_t(cp));
         }
     }
     if (text.empty() && (key == Key::Text || charactersOf(key))) {
@@ -298,7 +257,7 @@ void kittyInput(const Sequence& seq, std::vector<InputEvent>& out, std::string_v
         if (typed == code && (mods & MOD_SHIFT) && code < 0x7F) typed = uint8_t(charactersOf(key)->shifted);
         if ((mods & MOD_CAPS_LOCK) && typed >= 'a' && typed <= 'z') typed -= 'a' - 'A';
         else if ((mods & MOD_CAPS_LOCK) && typed >= 'A' && typed <= 'Z' && (mods & MOD_SHIFT)) typed += 'a' - 'A';
-        appendUtf8(text, typed);
+        if (isTextCharacter(typed)) unicode::appendUtf8(text, char32_t(typed));
     }
     InputEvent e = keyInput(key, mods, actionFor(param(seq, 1, 1, 1)), std::move(text));
     normaliseText(e.key);

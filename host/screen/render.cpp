@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "unicode/utf8.h"
 
 namespace host {
 
@@ -163,7 +163,7 @@ void drawCell(OuterScreen& s, Cell* have, const Cell* want, int c, std::string& 
     for (char32_t ch : want[c].chars) {
         if (ch == 0) break;
         if (ch < 0x80) out += static_cast<char>(ch);
-        else platform::appendUtf8(out, ch);
+        else unicode::appendUtf8(out, ch);
     }
     int width = want[c].width == 2 ? 2 : 1;
     // Half of a wide character overwritten: what the terminal leaves of
