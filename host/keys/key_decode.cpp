@@ -23,6 +23,8 @@ struct Sequence {
     char final = 0;
 };
 
+// A parameter or sub-parameter, `fallback` where the sequence leaves it out
+// or empty, as xterm and the kitty protocol read a missing one.
 int param(const Sequence& seq, size_t field, size_t sub, int fallback) {
     if (field >= seq.params.size() || sub >= seq.params[field].size() || seq.params[field][sub] < 0) return fallback;
     return seq.params[field][sub];
@@ -147,12 +149,16 @@ size_t readCharacter(std::string_view s, bool final, InputEvent& event, bool& ok
     return c.length;
 }
 
+// The kitty protocol's event type; anything but a repeat or a release is a
+// press, as terminals without event types send.
 KeyAction actionFor(int type) {
     if (type == 2) return KeyAction::Repeat;
     if (type == 3) return KeyAction::Release;
     return KeyAction::Press;
 }
 
+// The modifier bits of a modifier parameter, which counts from 1; a bad one
+// is none rather than bits that were never held.
 uint8_t modsFor(int parameter) { return uint8_t(std::clamp(parameter - 1, 0, 255)); }
 
 // The key of a CSI or SS3 sequence ending in a letter.
@@ -264,6 +270,9 @@ void kittyInput(const Sequence& seq, std::vector<InputEvent>& out, std::string_v
     out.push_back(std::move(e));
 }
 
+// A whole CSI sequence: a key in xterm's, rxvt's or the kitty protocol's
+// form, a report, or the start of a paste (`openPaste`), whose text the caller
+// gathers since it is no sequence.
 void csiInput(const Sequence& seq, std::string_view bytes, TerminalFamily family, std::vector<InputEvent>& out,
               bool& openPaste) {
     auto raw = [&] { out.push_back(bytesInput(InputKind::Raw, bytes)); };
@@ -335,6 +344,8 @@ void csiInput(const Sequence& seq, std::string_view bytes, TerminalFamily family
     out.push_back(keyInput(key, mods, action));
 }
 
+// A whole SS3 sequence: F1 to F4, and the cursor keys and the keypad in
+// their application modes.
 void ss3Input(const Sequence& seq, std::string_view bytes, std::vector<InputEvent>& out) {
     // Old forms carry the modifier as the only parameter: ESC O 5 P.
     uint8_t mods = modsFor(seq.params.size() > 1 ? param(seq, 1, 0, 1) : param(seq, 0, 0, 1));
@@ -458,6 +469,8 @@ size_t markerStart(std::string_view s, size_t from, std::string_view marker) {
     return 0;
 }
 
+// Takes every whole event from the pending bytes; a paste's end marker may
+// come split between reads, so its possible start waits with the rest.
 void run(KeyDecoder& decoder, bool final, std::vector<InputEvent>& out) {
     std::string_view s = decoder.pending;
     size_t pos = 0;
@@ -485,6 +498,8 @@ void run(KeyDecoder& decoder, bool final, std::vector<InputEvent>& out) {
     decoder.pending.erase(0, pos);
 }
 
+// Bytes as test output and messages show them: controls, backslashes and
+// quotes in a visible form, so a line stays one line.
 std::string escaped(std::string_view bytes) {
     static constexpr char HEX[] = "0123456789ABCDEF";
     std::string out;

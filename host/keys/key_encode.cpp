@@ -15,6 +15,8 @@ std::string cursorKey(char letter, uint8_t mods, const HostedModes& modes) {
     return std::string(modes.applicationCursor ? SS3 : CSI) + letter;
 }
 
+// The editing keys and F5 to F12: CSI number ~, the modifiers as a second
+// parameter only when there are any, as xterm leaves them out.
 std::string tildeKey(int number, uint8_t mods) {
     std::string out = std::string(CSI) + std::to_string(number);
     if (mods) out += ";" + std::to_string(1 + mods);

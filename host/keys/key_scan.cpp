@@ -13,13 +13,16 @@ using platform::SCAN_CTRL;
 using platform::SCAN_LEFT_SHIFT;
 using platform::SCAN_RIGHT_SHIFT;
 
+// Either Shift key: an event's Shift is satisfied by either side.
 bool isShift(uint8_t code) { return code == SCAN_LEFT_SHIFT || code == SCAN_RIGHT_SHIFT; }
 
+// Presses the key and remembers it held, so its break can be sent later.
 void make(PcKeyboard& keyboard, std::vector<uint8_t>& out, uint8_t code) {
     out.push_back(code);
     keyboard.held[code] = true;
 }
 
+// Lets go of the key: its break code is the make code with bit 7 set.
 void breakKey(PcKeyboard& keyboard, std::vector<uint8_t>& out, uint8_t code) {
     out.push_back(uint8_t(code | SCAN_BREAK_BIT));
     keyboard.held[code] = false;
