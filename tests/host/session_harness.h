@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "unicode/utf8.h"
 
 namespace session_test {
 
@@ -143,7 +143,7 @@ public:
             vterm_screen_get_cell(screen_, {r, c}, &cell);
             if (cell.chars[0] == uint32_t(-1)) continue;  // the right half of a wide character
             uint32_t ch = cell.chars[0] ? cell.chars[0] : ' ';
-            platform::appendUtf8(text, char32_t(ch));
+            unicode::appendUtf8(text, char32_t(ch));
         }
         return text;
     }
