@@ -8,8 +8,9 @@
 #include <random>
 #include <string>
 
-#include "tests/host/session_harness.h"
 #include "tests/support/host_files.h"
+#include "tests/support/process.h"
+#include "tests/support/session_harness.h"
 #include "tests/support/temp_folder.h"
 
 using namespace session_test;
@@ -19,6 +20,17 @@ namespace {
 constexpr std::string_view FRAME_TOP = "Corvane help system";
 constexpr std::string_view PROMPT = "dz$ ";
 
+// Whether the file ends with `tail`; only its end is read.
+bool endsWith(const std::filesystem::path& path, std::string_view tail) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    auto size = std::streamoff(file.tellg());
+    if (!file || size < std::streamoff(tail.size())) return false;
+    std::string end(tail.size(), '\0');
+    file.seekg(size - std::streamoff(tail.size()));
+    file.read(end.data(), std::streamsize(end.size()));
+    return end == tail;
+}
+
 // At the prompt: the hot key over "printf" opens the window, Esc closes
 // it, and exit (the word cleared from the command line first) ends the
 // session with the shell's 0.
@@ -27,7 +39,7 @@ void popUpOverPrintfThenExit(SessionHarness& h) {
     h.type(xterm::SHIFT_F1);
     EXPECT_TRUE(h.waitForText(FRAME_TOP)) << h.screenText();
     h.type(xterm::ESC);
-    h.settle(300ms);
+    EXPECT_TRUE(h.waitFor([&] { return h.screenText().find(FRAME_TOP) == std::string::npos; })) << h.screenText();
     h.type(
         "\x15"
         "exit\r");
@@ -50,24 +62,22 @@ TEST(SessionStress, ATerminalThatAnswersNoQueryStillGetsTheSessionWithinASecond)
 
 TEST(SessionStress, AMegabyteOfRandomInputLeavesNoKeyHeld) {
     TempFolder received;
+    std::filesystem::path in = received / "in";
     HarnessOptions options;
-    options.command = {"sh", "-c", "stty raw -echo; exec cat > '" + (received / "in").string() + "'"};
+    options.command = {"sh", "-c", "stty raw -echo; echo $((1+1))raw; exec cat > '" + in.string() + "'"};
     SessionHarness h(options);
-    ASSERT_TRUE(h.waitForText("* Installed *")) << h.screenText();
-    h.settle(300ms);
+    ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("2raw") >= 0; })) << h.screenText();
     std::mt19937 random(13);
     std::string bytes(1 << 20, '\0');
     for (char& b : bytes) b = char(random());
     h.type(bytes);
-    // Whatever windows the bytes opened, closed; then plain keys.
+    // Whatever windows the bytes opened, closed: an Esc reaches the program
+    // once none is open. Then plain keys.
     for (int i = 0; i < 8; i++) h.type(xterm::ESC);
-    h.settle(500ms);
+    h.waitFor([&] { return endsWith(in, "\x1b"); });
     h.type("zq,m");
-    h.waitFor([&] {
-        std::string got = readHostFile(received / "in");
-        return got.size() >= 4 && got.compare(got.size() - 4, 4, "zq,m") == 0;
-    });
-    std::string got = readHostFile(received / "in");
+    h.waitFor([&] { return endsWith(in, "zq,m"); });
+    std::string got = readHostFile(in);
     std::printf("%zu random bytes typed, %zu bytes reached the program\n", bytes.size(), got.size());
     ASSERT_GE(got.size(), 4u);
     EXPECT_EQ(got.substr(got.size() - 4), "zq,m")
@@ -95,12 +105,18 @@ TEST(SessionStress, RandomOutputKeepsTheSessionUpAndItsMemoryBounded) {
                            "M /dev/urandom; printf '\\030\\033\\\\\\033c'; P=$PS1 exec bash --norc --noprofile -c '"
                            // The terminal's answers to queries in the random bytes
                            // wait as input; read as keys they can leave the shell in a
-                           // search. They go before the shell that the test types to
-                           // (which a shell run with -c would not give its prompt).
-                           "while read -r -s -t 0.3 -n 65536 _; do :; done; PS1=\"$P\" exec bash --norc --noprofile'"};
+                           // search. A first shell reads them up to a line the test
+                           // types once the session has shown all the output, so
+                           // after every answer (a shell run with -c would not give
+                           // the test its prompt).
+                           "echo $((1+1))drain; while IFS= read -r -s line && [[ $line != *drained* ]]; do :; done; "
+                           "PS1=\"$P\" exec bash --norc --noprofile'"};
     Clock::time_point start = Clock::now();
     SessionHarness h(options);
-    ASSERT_TRUE(h.waitForText(PROMPT, std::chrono::milliseconds(20000 + mib * 2000))) << h.screenText();
+    ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("2drain") >= 0; }, std::chrono::milliseconds(20000 + mib * 2000)))
+        << h.screenText();
+    h.type("drained\r");
+    ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     long peak = peakKiB(h.pid());
     std::printf("%ld MiB of random output in %lld ms; dizerod's peak resident memory %ld KiB\n", mib,
@@ -123,9 +139,7 @@ TEST(SessionStress, HangingUpUnderAnOpenWindowEndsTheProgramAndTheSession) {
     kill(h.pid(), SIGHUP);
     EXPECT_EQ(h.waitExit(), 128 + SIGHUP);
     EXPECT_EQ(h.state(), before);
-    bool gone = false;
-    for (int i = 0; i < 500 && !gone; i++, usleep(10000)) gone = kill(hosted, 0) != 0;
-    EXPECT_TRUE(gone) << "the hosted program outlived the session";
+    EXPECT_TRUE(waitProcessGone(hosted, PATIENCE)) << "the hosted program outlived the session";
 }
 
 }  // namespace
