@@ -1,5 +1,5 @@
-// The session under stress: a terminal that answers nothing, a megabyte of
-// random input bytes, the terminal hung up under an open window.
+// The session under stress: a terminal that answers nothing, odd and random
+// input bytes, random output, the terminal hung up under an open window.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -60,16 +60,44 @@ TEST(SessionStress, ATerminalThatAnswersNoQueryStillGetsTheSessionWithinASecond)
     popUpOverPrintfThenExit(h);
 }
 
-TEST(SessionStress, AMegabyteOfRandomInputLeavesNoKeyHeld) {
+// Input that walks the key decoder through each way a sequence can start
+// and end: every byte after Esc, after CSI and SS3 and after Esc Esc, CSI
+// with modifiers before every final byte, the tilde and kitty forms with
+// modifiers and event types, then random bytes. Shift+F1 itself is left
+// out: the window it opens would take the rest.
+std::string oddInput(size_t randomBytes) {
+    std::string bytes;
+    for (int b = 0; b < 256; b++) {
+        char c = char(b);
+        for (std::string start : {"\x1b", "\x1b[", "\x1bO", "\x1b\x1b", "\x1b[[", "\x1b[M"}) bytes += start + c + "ab";
+        for (int mods : {2, 3, 5, 8})
+            if (!(mods == 2 && c == 'P')) bytes += "\x1b[1;" + std::to_string(mods) + c + "a";
+        if (b >= 0x80) bytes += std::string(1, c) + "a";  // a lead byte alone
+    }
+    for (int number : {2, 3, 5, 6, 15, 17, 18, 19, 20, 21, 23, 24, 25})
+        for (int mods : {2, 5, 8}) bytes += "\x1b[" + std::to_string(number) + ";" + std::to_string(mods) + "~a";
+    for (int code : {97, 27, 13, 57441, 57442, 57443, 57444, 57447, 57448, 57449, 57450})
+        for (int mods : {1, 2, 5})
+            for (int event : {1, 2, 3})
+                bytes +=
+                    "\x1b[" + std::to_string(code) + ";" + std::to_string(mods) + ":" + std::to_string(event) + "ua";
+    std::mt19937 random(13);
+    for (size_t i = 0; i < randomBytes; i++) bytes += char(random());
+    return bytes;
+}
+
+// The catalogue reaches every state the decoder could fail to leave more
+// surely than the megabyte of random bytes this test once typed: that took
+// 9 s and held some 16 of each pair of Esc and a byte, and hardly a
+// sequence with parameters.
+TEST(SessionStress, OddAndRandomInputLeavesNoKeyHeld) {
     TempFolder received;
     std::filesystem::path in = received / "in";
     HarnessOptions options;
     options.command = {"sh", "-c", "stty raw -echo; echo $((1+1))raw; exec cat > '" + in.string() + "'"};
     SessionHarness h(options);
     ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("2raw") >= 0; })) << h.screenText();
-    std::mt19937 random(13);
-    std::string bytes(1 << 20, '\0');
-    for (char& b : bytes) b = char(random());
+    std::string bytes = oddInput(64 << 10);
     h.type(bytes);
     // Whatever windows the bytes opened, closed: an Esc reaches the program
     // once none is open. Then plain keys.
@@ -78,10 +106,12 @@ TEST(SessionStress, AMegabyteOfRandomInputLeavesNoKeyHeld) {
     h.type("zq,m");
     h.waitFor([&] { return endsWith(in, "zq,m"); });
     std::string got = readHostFile(in);
-    std::printf("%zu random bytes typed, %zu bytes reached the program\n", bytes.size(), got.size());
+    std::printf("%zu odd bytes typed, %zu bytes reached the program\n", bytes.size(), got.size());
     ASSERT_GE(got.size(), 4u);
-    EXPECT_EQ(got.substr(got.size() - 4), "zq,m")
-        << "keys after the random ones came otherwise, as with a modifier held";
+    EXPECT_EQ(got.substr(got.size() - 4), "zq,m") << "keys after the odd ones came otherwise, as with a modifier held";
+    // A Shift held on the PC would make F1 the hot key.
+    h.type(xterm::F1);
+    EXPECT_TRUE(h.waitFor([&] { return endsWith(in, xterm::F1); })) << h.screenText();
     kill(h.pid(), SIGTERM);
     EXPECT_EQ(h.waitExit(), 128 + SIGTERM);
 }

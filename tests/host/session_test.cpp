@@ -70,14 +70,22 @@ void expectScreenBack(SessionHarness& h, const OuterState& before, const std::ve
 }
 
 // Right, then Left in the window: the viewer's cursor, which the terminal
-// shows, steps right and back. Once it is back, the session has dealt with
-// every key typed before and with what came to it before those keys.
-void roundTripInWindow(SessionHarness& h) {
+// shows, steps right and back.
+void stepRightAndBack(SessionHarness& h) {
     int col = h.terminal().cursorCol();
     h.type(xterm::RIGHT);
     ASSERT_TRUE(h.waitFor([&] { return h.terminal().cursorCol() == col + 1; })) << h.screenText();
     h.type(xterm::LEFT);
     ASSERT_TRUE(h.waitFor([&] { return h.terminal().cursorCol() == col; })) << h.screenText();
+}
+
+// Keys to the window and back twice: once they are answered, the session
+// has dealt with every key typed before and with what came to it before
+// those keys. Twice, as a signal that came just before keys may be read
+// just after them, never after keys that came later.
+void roundTripInWindow(SessionHarness& h) {
+    ASSERT_NO_FATAL_FAILURE(stepRightAndBack(h));
+    ASSERT_NO_FATAL_FAILURE(stepRightAndBack(h));
 }
 }  // namespace
 
@@ -299,7 +307,7 @@ TEST(Session, OnALargeTerminalTheWindowOpensNearTheCursor) {
 TEST(Session, AResizeDuringAPopUpReachesTheProgramWhenTheWindowCloses) {
     SessionHarness h({});
     ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
-    h.type("trap 'echo $((6*7))winch' WINCH\r");
+    h.type("n=0; trap 'n=$((n+1)); echo $((6*7))winch$n' WINCH\r");
     h.type("printf");
     ASSERT_TRUE(h.waitForText("dz$ printf")) << h.screenText();
     h.type(xterm::SHIFT_F1);
@@ -314,8 +322,9 @@ TEST(Session, AResizeDuringAPopUpReachesTheProgramWhenTheWindowCloses) {
     ASSERT_TRUE(h.waitFor([&] { return !popupShown(h); })) << h.screenText();
     h.type("\x15stty size\r");
     ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("20 70") >= 0; })) << h.screenText();
-    // With no window up, at once.
+    // With no window up, at once: bash's trap says when it came.
     h.resize(30, 100);
+    ASSERT_TRUE(h.waitFor([&] { return h.rowWith("42winch2") >= 0; })) << h.screenText();
     h.type("stty size\r");
     ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("30 100") >= 0; })) << h.screenText();
 }
@@ -359,9 +368,6 @@ TEST(Session, EveryWayOutLeavesTheTerminalAsItWas) {
          [](SessionHarness& h, pid_t bash) {
              kill(bash, SIGKILL);
              ASSERT_TRUE(waitProcessGone(bash, PATIENCE));
-             // Twice: the session may take the news of the end after the
-             // first keys, never after keys that came later.
-             ASSERT_NO_FATAL_FAILURE(roundTripInWindow(h));
              ASSERT_NO_FATAL_FAILURE(roundTripInWindow(h));
              EXPECT_TRUE(popupShown(h)) << "the session ended under the window";
              h.type(xterm::ESC);
