@@ -27,6 +27,9 @@ bool cursorAfter(const SessionHarness& h, std::string_view text) {
 // closed again); the line is emptied either way. A letter typed after the
 // hot key tells which: the window takes it and does nothing, bash shows it.
 bool hotKeyPopsUp(SessionHarness& h) {
+    // Typed before bash shows its prompt, the word would be echoed by the
+    // pty where bash's line does not count it.
+    EXPECT_TRUE(h.waitFor([&] { return cursorAfter(h, "dz$ "); })) << h.screenText();
     h.type("puts");
     EXPECT_TRUE(h.waitFor([&] { return cursorAfter(h, "dz$ puts"); })) << h.screenText();
     h.type(std::string(xterm::SHIFT_F1) + "Z");
