@@ -343,6 +343,9 @@ pid_t hostedPid(SessionHarness& h) {
         std::string text = h.screenText();
         size_t at = text.find("\npid=");
         if (at == std::string::npos) return false;
+        // Only the whole number: a frame can end inside it.
+        size_t end = text.find_first_not_of("0123456789", at + 5);
+        if (end == std::string::npos || end == at + 5 || text[end] != '=') return false;
         pid = pid_t(std::atoi(text.c_str() + at + 5));
         return true;
     });
@@ -439,7 +442,7 @@ TEST(Session, NestedTheInnerSessionTakesTheHotKey) {
     ASSERT_TRUE(h.waitForText("in$ ")) << h.screenText();
     EXPECT_EQ(h.rowWith("Corvane Help System"), 0) << h.screenText();
     h.type("printf");
-    ASSERT_TRUE(h.waitForText("in$ printf")) << h.screenText();
+    ASSERT_TRUE(h.waitFor([&] { return cursorAfter(h, "in$ printf"); })) << h.screenText();
     auto cellsBefore = h.cells();
     h.type(xterm::SHIFT_F1);
     ASSERT_TRUE(h.waitForText(PRINTF_TOPIC)) << h.screenText();
