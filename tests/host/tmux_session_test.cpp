@@ -46,7 +46,8 @@ TEST(TmuxSession, APopUpAtTheBashPromptPagesAndEscPutsTheScreenBack) {
     std::string outerBefore = tmux.capture(true);
     tmux.text("env PS1='dz$ ' " + dizerodPath + " -- bash --norc --noprofile");
     tmux.keys("Enter");
-    ASSERT_TRUE(tmux.waitForText("dz$")) << tmux.capture();
+    // The prompt on a line of its own: the command line holds "dz$" too.
+    ASSERT_TRUE(tmux.waitForText("\ndz$\n")) << tmux.capture();
     tmux.text("printf");
     ASSERT_TRUE(tmux.waitForText("dz$ printf"));
     ASSERT_NO_FATAL_FAILURE(popUpPageAndClose(tmux));
