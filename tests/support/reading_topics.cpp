@@ -14,7 +14,7 @@ std::vector<std::string> openTopicLines() {
     lines[5] = "use close to end";
     lines[11] = "set O_NONBLOCK again";
     lines.push_back("o_nonblock twice O_NONBLOCK");
-    lines.push_back("open line 25");
+    lines.push_back("see fcntl(2) too");
     lines.push_back("SEE ALSO");
     lines.push_back("   read(2), close(2)");
     lines.push_back("end of open");

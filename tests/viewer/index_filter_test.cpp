@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/key_lists.h"
 #include "tests/support/popup_rig.h"
 #include "tests/support/reading_topics.h"
 #include "tests/support/viewer_geometry.h"
@@ -15,16 +16,6 @@ using namespace platform;
 using namespace viewer;
 
 namespace {
-
-std::vector<std::string> typed(const std::string& text) {
-    std::vector<std::string> keys;
-    for (char c : text) keys.push_back(std::string(1, c));
-    return keys;
-}
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // The entries of the index page, left to right and top to bottom.
 std::vector<std::string> entries(const Snapshot& shot) {
@@ -54,9 +45,9 @@ TEST(IndexFilter, ListsTheKeysThatBeginWithTheQueryThenThoseHoldingIt) {
         {"prefix, then in order, closest first", typed("strl"), {"STRLCPY", "STRLEN", "XSTRL", "STARLING"}, "[ Keys: strl "},
         {"case ignored", {"lshift+s", "lshift+t", "r", "l", "e"}, {"STRLEN"}, "[ Keys: STrle "},
         {"nothing matches", typed("strlq"), {}, "[ Keys: strlq "},
-        {"Backspace edits", typed("strlq") + std::vector<std::string>{"Backspace"}, {"STRLCPY", "STRLEN", "XSTRL", "STARLING"}, "[ Keys: strl "},
-        {"the last character taken back", typed("s") + std::vector<std::string>{"Backspace"}, FIRST_PAGE, INDEX_STATUS},
-        {"Esc clears the query", typed("strl") + std::vector<std::string>{"Esc"}, FIRST_PAGE, INDEX_STATUS},
+        {"Backspace edits", typed("strlq") + KeyList{"Backspace"}, {"STRLCPY", "STRLEN", "XSTRL", "STARLING"}, "[ Keys: strl "},
+        {"the last character taken back", typed("s") + KeyList{"Backspace"}, FIRST_PAGE, INDEX_STATUS},
+        {"Esc clears the query", typed("strl") + KeyList{"Esc"}, FIRST_PAGE, INDEX_STATUS},
         {"~ searches the text", typed("~o_nonblock"), {"OPEN"}, "[ Keys: ~o_nonblock "},
         {"~ of another topic's line", typed("~read 0"), {"READ"}, "[ Keys: ~read 0 "},
     };
@@ -93,13 +84,13 @@ struct PickCase {
 TEST(IndexFilter, EnterOpensThePick) {
     // clang-format off
     const std::vector<PickCase> cases = {
-        {"the first entry", std::vector<std::string>{"?"} + typed("strl") + std::vector<std::string>{"Enter"}, " STRLCPY", 0, 4},
-        {"an arrow to the next", std::vector<std::string>{"?"} + typed("strl") + std::vector<std::string>{"Right", "Enter"}, " STRLEN", 0, 4},
-        {"a fuzzy one", std::vector<std::string>{"?"} + typed("strl") + std::vector<std::string>{"End", "Down", "Enter"}, " STARLING", 0, 4},
+        {"the first entry", KeyList{"?"} + typed("strl") + KeyList{"Enter"}, " STRLCPY", 0, 4},
+        {"an arrow to the next", KeyList{"?"} + typed("strl") + KeyList{"Right", "Enter"}, " STRLEN", 0, 4},
+        {"a fuzzy one", KeyList{"?"} + typed("strl") + KeyList{"End", "Down", "Enter"}, " STARLING", 0, 4},
         {"a text search opens at its first match",
-         std::vector<std::string>{"?"} + typed("~again") + std::vector<std::string>{"Enter"}, "set O_NONBLOCK again", 0, 19},
+         KeyList{"?"} + typed("~again") + KeyList{"Enter"}, "set O_NONBLOCK again", 0, 19},
         {"from Enter on a word not in the index",
-         std::vector<std::string>{"Down", "Right", "Right", "Right", "Right", "Right", "Right", "Right", "Right", "Right", "Enter"} + typed("xs") + std::vector<std::string>{"Enter"}, " XSTRL", 0, 4},
+         KeyList{"Down", "Right", "Right", "Right", "Right", "Right", "Right", "Right", "Right", "Right", "Enter"} + typed("xs") + KeyList{"Enter"}, " XSTRL", 0, 4},
     };
     // clang-format on
     for (const PickCase& c : cases) {
@@ -123,7 +114,7 @@ TEST(IndexFilter, AFindSetByTheTextSearchGoesOnWithN) {
     PopupRig rig;
     rig.help(readingTopics());
     rig.cursorOnWord("read", 3);
-    rig.keys(std::vector<std::string>{"?"} + typed("~o_nonblock") + std::vector<std::string>{"Enter"});
+    rig.keys(KeyList{"?"} + typed("~o_nonblock") + KeyList{"Enter"});
     rig.look("opened");
     rig.key("n");
     rig.look("n");

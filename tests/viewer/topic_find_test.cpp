@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/key_lists.h"
 #include "tests/support/popup_rig.h"
 #include "tests/support/reading_topics.h"
 #include "tests/support/viewer_geometry.h"
@@ -16,17 +17,7 @@ using namespace viewer;
 
 namespace {
 
-std::vector<std::string> typed(const std::string& text) {
-    std::vector<std::string> keys;
-    for (char c : text) keys.push_back(std::string(1, c));
-    return keys;
-}
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-const std::vector<std::string> FIND_FLAG = std::vector<std::string>{"F3"} + typed("O_NONBLOCK") + std::vector<std::string>{"Enter"};
+const std::vector<std::string> FIND_FLAG = KeyList{"F3"} + typed("O_NONBLOCK") + KeyList{"Enter"};
 
 struct FindCase {
     const char* name;
@@ -42,19 +33,19 @@ TEST(TopicFind, FindsEachLineHoldingTheTextInTurn) {
     // clang-format off
     const std::vector<FindCase> cases = {
         {"F3, the text and Enter", FIND_FLAG, 2, 0, 14, 0},
-        {"n: the next line", FIND_FLAG + std::vector<std::string>{"n"}, 11, 0, 4, 0},
-        {"F3 goes on as n does", FIND_FLAG + std::vector<std::string>{"F3"}, 11, 0, 4, 0},
-        {"case ignored, near the end", FIND_FLAG + std::vector<std::string>{"n", "n"}, 22, 2, 0, 0},
-        {"a second match on the line", FIND_FLAG + std::vector<std::string>{"n", "n", "n"}, 22, 2, 17, 0},
-        {"past the last: wraps with a click", FIND_FLAG + std::vector<std::string>{"n", "n", "n", "n"}, 2, 0, 14, 1},
-        {"N before the first: wraps back", FIND_FLAG + std::vector<std::string>{"lshift+n"}, 22, 2, 17, 1},
-        {"Shift+F3 as N", FIND_FLAG + std::vector<std::string>{"n", "lshift+F3"}, 2, 0, 14, 0},
+        {"n: the next line", FIND_FLAG + KeyList{"n"}, 11, 0, 4, 0},
+        {"F3 goes on as n does", FIND_FLAG + KeyList{"F3"}, 11, 0, 4, 0},
+        {"case ignored, near the end", FIND_FLAG + KeyList{"n", "n"}, 22, 2, 0, 0},
+        {"a second match on the line", FIND_FLAG + KeyList{"n", "n", "n"}, 22, 2, 17, 0},
+        {"past the last: wraps with a click", FIND_FLAG + KeyList{"n", "n", "n", "n"}, 2, 0, 14, 1},
+        {"N before the first: wraps back", FIND_FLAG + KeyList{"lshift+n"}, 22, 2, 17, 1},
+        {"Shift+F3 as N", FIND_FLAG + KeyList{"n", "lshift+F3"}, 2, 0, 14, 0},
         {"from the top line on, not the topic's start",
-         std::vector<std::string>{"PgDn", "PgDn"} + FIND_FLAG, 22, 2, 0, 0},
+         KeyList{"PgDn", "PgDn"} + FIND_FLAG, 22, 2, 0, 0},
         {"no match: a click, nothing moves",
-         std::vector<std::string>{"Down"} + std::vector<std::string>{"F3"} + typed("zzz") + std::vector<std::string>{"Enter"}, 0, -1, 0, 1},
+         KeyList{"Down"} + KeyList{"F3"} + typed("zzz") + KeyList{"Enter"}, 0, -1, 0, 1},
         {"Backspace edits the prompt",
-         std::vector<std::string>{"F3"} + typed("againx") + std::vector<std::string>{"Backspace", "Enter"}, 11, 0, 15, 0, 5},
+         KeyList{"F3"} + typed("againx") + KeyList{"Backspace", "Enter"}, 11, 0, 15, 0, 5},
     };
     // clang-format on
     for (const FindCase& c : cases) {
@@ -90,7 +81,7 @@ TEST(TopicFind, TheMatchIsAWordForEnter) {
     PopupRig rig;
     rig.help(readingTopics());
     rig.cursorOnWord("open", 3);
-    rig.keys(std::vector<std::string>{"F3"} + typed("close to") + std::vector<std::string>{"Enter", "Enter"});
+    rig.keys(KeyList{"F3"} + typed("close to") + KeyList{"Enter", "Enter"});
     rig.look("after Enter");
     rig.key("Esc");
     rig.run();

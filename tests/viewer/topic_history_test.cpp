@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/key_lists.h"
 #include "tests/support/popup_rig.h"
 #include "tests/support/reading_topics.h"
 #include "tests/support/viewer_geometry.h"
@@ -13,14 +14,6 @@
 using namespace platform;
 
 namespace {
-
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-std::vector<std::string> repeat(const std::string& key, int times) {
-    return std::vector<std::string>(size_t(times), key);
-}
 
 // The cursor on "close" of line 5 of OPEN, its top line 4, after a page
 // down and back up.
@@ -71,7 +64,7 @@ TEST(TopicHistory, ForwardGoesBackToTheTopicGoneBackFrom) {
     PopupRig rig;
     rig.help(readingTopics());
     rig.cursorOnWord("open", 3);
-    rig.keys(ON_CLOSE + std::vector<std::string>{"Enter", "Down"});
+    rig.keys(ON_CLOSE + KeyList{"Enter", "Down"});
     rig.look("close");
     rig.key("Backspace");
     // The keyboard BIOS of an enhanced keyboard: Alt+Right.
@@ -99,8 +92,8 @@ TEST(TopicHistory, NothingToGoToClicksAndChangesNothing) {
         {"Backspace on the first topic", {"Down", "Backspace"}, 1, " open(2)"},
         {"forward with nothing ahead", {"F8", "ctrl+right"}, 1, " READ"},
         {"a new jump drops what lay ahead", {"F8", "Backspace", "F7", "ctrl+right"}, 1, " open(2)"},
-        {"32 topics back", repeat("F8", 37) + repeat("Backspace", 32), 0, " XSTRL"},
-        {"and no more", repeat("F8", 37) + repeat("Backspace", 33), 1, " XSTRL"},
+        {"32 topics back", repeated("F8", 37) + repeated("Backspace", 32), 0, " XSTRL"},
+        {"and no more", repeated("F8", 37) + repeated("Backspace", 33), 1, " XSTRL"},
     };
     // clang-format on
     for (const EdgeCase& c : cases) {
