@@ -115,7 +115,7 @@ void BM_FindToTheLastMatchOfALongTopic(benchmark::State& state) {
     topic.lines.push_back("%%LONG");
     for (int i = 2; i <= 8095; i++)
         topic.lines.push_back(i % 100 == 0 || i == 8095 ? "the needle on line " + std::to_string(i)
-                                                          : "line " + std::to_string(i) + " of the long topic");
+                                                        : "line " + std::to_string(i) + " of the long topic");
     TopicSource after;
     after.keys.push_back({"NEXT", 0});
     after.lines.push_back("%%NEXT");

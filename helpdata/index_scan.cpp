@@ -55,8 +55,8 @@ void eachIndexRecord(const std::function<bool(const helpformat::HelpIndexRecord&
 bool peekIndexRecord(int32_t number, helpformat::HelpIndexRecord& out) {
     const int handle = hdxFile();
     const int32_t kept = platform::dosSeek(handle, 0, platform::SeekOrigin::Current);
-    const platform::FarPtr aside = viewer::extrasAddress(
-        uint16_t(viewer::EXTRAS_STATE_OFFSET + offsetof(viewer::ExtrasState, asideRecord)));
+    const platform::FarPtr aside =
+        viewer::extrasAddress(uint16_t(viewer::EXTRAS_STATE_OFFSET + offsetof(viewer::ExtrasState, asideRecord)));
     const bool read =
         platform::dosSeek(handle, (number - 1) * helpformat::HDX_RECORD_SIZE, platform::SeekOrigin::Start) >= 0 &&
         platform::dosRead(handle, aside, helpformat::HDX_RECORD_SIZE) == helpformat::HDX_RECORD_SIZE;

@@ -83,8 +83,7 @@ int searchTopicsText(const char* text) {
     eachIndexRecord([&](const helpformat::HelpIndexRecord& record, int32_t number) {
         const int32_t start = int32_t(uint32_t(record.topicOffset));
         const int k = firstLineFrom(matches, count, start);
-        if (k < count &&
-            (matches.record[k] == 0 || start > int32_t(uint32_t(matches.topicOffset[k])))) {
+        if (k < count && (matches.record[k] == 0 || start > int32_t(uint32_t(matches.topicOffset[k])))) {
             matches.record[k] = uint16_t(number);
             matches.topicOffset[k] = uint32_t(start);
         }

@@ -27,8 +27,8 @@ int32_t available(TopicScan& scan) {
         (inBuffer >= helpformat::TOPIC_LINE_MAX_RAW || fileEndRead))
         return inBuffer;
     if (platform::dosSeek(scan.handle, scan.position, platform::SeekOrigin::Start) < 0) return 0;
-    const int32_t got = platform::dosRead(scan.handle, viewer::extrasAddress(viewer::READ_BUFFER_OFFSET),
-                                          viewer::READ_BUFFER_BYTES);
+    const int32_t got =
+        platform::dosRead(scan.handle, viewer::extrasAddress(viewer::READ_BUFFER_OFFSET), viewer::READ_BUFFER_BYTES);
     scan.bufferStart = scan.position;
     scan.bufferFill = got < 0 ? 0 : got;
     return scan.bufferFill;

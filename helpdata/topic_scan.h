@@ -14,9 +14,9 @@ struct TopicScan {
     int32_t kept = 0;         // the file's position before the scan
     int32_t bufferStart = 0;  // file offset of the buffer's first byte
     int32_t bufferFill = -1;  // -1: nothing read yet
-    int32_t position = 0;  // file offset of the next line
-    int32_t line = 0;      // the next line's number in its topic, from 0
-    bool topicEnds = false;  // a boundary line ends the scan, as it ends a topic
+    int32_t position = 0;     // file offset of the next line
+    int32_t line = 0;         // the next line's number in its topic, from 0
+    bool topicEnds = false;   // a boundary line ends the scan, as it ends a topic
     uint8_t endRule = 0;
 };
 

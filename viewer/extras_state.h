@@ -15,7 +15,7 @@
 
 namespace viewer {
 
-constexpr int QUERY_SIZE = 40;  // typed characters, a NUL behind them
+constexpr int QUERY_SIZE = 40;       // typed characters, a NUL behind them
 constexpr int HISTORY_ENTRIES = 33;  // the topic on show and 32 to go back to
 
 // One topic as it was shown: enough to show it again as it stood.
@@ -38,16 +38,16 @@ struct ExtrasState {
     uint8_t matchShown;  // a find's match is on the screen: F3 goes on to the next
     platform::Le32 matchLine;
     uint8_t matchColumn;
-    uint8_t findOnOpen;       // the topic chosen from a text search opens at its first match
-    uint8_t topicShown;       // a topic has been on show in this pop-up
-    platform::Le16 pickedRecord;  // chosen from a filtered index: the record itself, not its key
+    uint8_t findOnOpen;             // the topic chosen from a text search opens at its first match
+    uint8_t topicShown;             // a topic has been on show in this pop-up
+    platform::Le16 pickedRecord;    // chosen from a filtered index: the record itself, not its key
     platform::Le32 shownHdxOffset;  // the HDX offset the topic on show was opened with
     uint8_t shownEndRule;           // and the end rule it is read with
     HistoryEntry history[HISTORY_ENTRIES];
     uint8_t historyCount;     // entries kept, back and forward
     uint8_t historyPosition;  // the entry of the topic on show
     uint8_t zoomed;
-    uint8_t moreKeysOpen;  // the box of the later keys is on the screen
+    uint8_t moreKeysOpen;        // the box of the later keys is on the screen
     platform::Le16 halfTopLeft;  // the half window's working corners while zoomed
     platform::Le16 halfBottomRight;
     platform::Le16 halfFrameTopLeft;
@@ -56,7 +56,7 @@ struct ExtrasState {
     helpformat::HelpIndexRecord asideRecord;
 };
 
-constexpr uint16_t EXTRAS_STATE_OFFSET = program::VIEWER_EXTRAS_OFFSET;
+constexpr uint16_t EXTRAS_STATE_OFFSET = program::VIEWER_KEYS_OFFSET;
 // Help and HDX files are read through this buffer a piece at a time.
 constexpr uint16_t READ_BUFFER_OFFSET = 0x17C0;
 constexpr uint16_t READ_BUFFER_BYTES = 0x400;

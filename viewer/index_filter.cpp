@@ -24,10 +24,17 @@ namespace viewer {
 namespace {
 constexpr char TEXT_QUERY = '~';
 constexpr char QUERY_LABEL[] = "Keys: ";
-constexpr uint8_t INDEX_KEYS[] = {platform::SCAN_UP,   platform::SCAN_DOWN, platform::SCAN_LEFT,
-                                  platform::SCAN_RIGHT, platform::SCAN_PGUP, platform::SCAN_PGDN,
-                                  platform::SCAN_HOME, platform::SCAN_END,  platform::SCAN_ESC,
-                                  platform::SCAN_ENTER, 0};
+constexpr uint8_t INDEX_KEYS[] = {platform::SCAN_UP,
+                                  platform::SCAN_DOWN,
+                                  platform::SCAN_LEFT,
+                                  platform::SCAN_RIGHT,
+                                  platform::SCAN_PGUP,
+                                  platform::SCAN_PGDN,
+                                  platform::SCAN_HOME,
+                                  platform::SCAN_END,
+                                  platform::SCAN_ESC,
+                                  platform::SCAN_ENTER,
+                                  0};
 
 bool indexActsOn(uint8_t scan) {
     for (uint8_t bound : INDEX_KEYS)
@@ -114,8 +121,7 @@ bool move(FilterView& view, uint8_t key) {
     }
     if (key == platform::SCAN_PGDN && pageStart + INDEX_PAGE_ENTRIES < view.count) pageStart += INDEX_PAGE_ENTRIES;
     if (key == platform::SCAN_HOME) pageStart = 0;
-    if (key == platform::SCAN_END)
-        pageStart = view.count > INDEX_PAGE_ENTRIES ? view.count - INDEX_PAGE_ENTRIES : 0;
+    if (key == platform::SCAN_END) pageStart = view.count > INDEX_PAGE_ENTRIES ? view.count - INDEX_PAGE_ENTRIES : 0;
     if (key == platform::SCAN_HOME || key == platform::SCAN_END || key == platform::SCAN_PGDN) {
         row = firstRow;
         column = INDEX_FIRST_COLUMN;

@@ -21,7 +21,7 @@ struct ViewerState {
 // In the viewer's range of the data segment, behind its save areas.
 constexpr uint16_t VIEWER_STATE_OFFSET = 0x1510;
 static_assert(VIEWER_STATE_OFFSET >= ERROR_BOX_SAVE_OFFSET + saveAreaBytes(ERROR_BOX_ROWS, ERROR_BOX_COLUMNS));
-static_assert(VIEWER_STATE_OFFSET + sizeof(ViewerState) <= program::VIEWER_EXTRAS_OFFSET);
+static_assert(VIEWER_STATE_OFFSET + sizeof(ViewerState) <= program::VIEWER_KEYS_OFFSET);
 
 inline ViewerState& viewerState() {
     return platform::recordAt<ViewerState>(platform::programDataSegment(), VIEWER_STATE_OFFSET);

@@ -95,9 +95,7 @@ bool stepUp() {
 bool zoomed() { return extrasState().zoomed != 0; }
 
 ScreenPos halfWindowTopLeft() { return zoomed() ? ScreenPos(extrasState().halfTopLeft) : workingTopLeft(); }
-ScreenPos halfWindowBottomRight() {
-    return zoomed() ? ScreenPos(extrasState().halfBottomRight) : workingBottomRight();
-}
+ScreenPos halfWindowBottomRight() { return zoomed() ? ScreenPos(extrasState().halfBottomRight) : workingBottomRight(); }
 
 void toggleZoom() {
     ViewerState& viewer = viewerState();

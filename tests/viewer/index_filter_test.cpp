@@ -29,7 +29,8 @@ std::vector<std::string> entries(const Snapshot& shot) {
     return found;
 }
 
-const std::vector<std::string> FIRST_PAGE = {"CLOSE", "CREAT", "OPEN", "READ", "STARLING", "STRLCPY", "STRLEN", "XSTRL"};
+const std::vector<std::string> FIRST_PAGE = {"CLOSE",    "CREAT",   "OPEN",   "READ",
+                                             "STARLING", "STRLCPY", "STRLEN", "XSTRL"};
 
 struct FilterCase {
     const char* name;

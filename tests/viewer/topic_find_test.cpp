@@ -22,8 +22,8 @@ const std::vector<std::string> FIND_FLAG = KeyList{"F3"} + typed("O_NONBLOCK") +
 struct FindCase {
     const char* name;
     std::vector<std::string> keys;
-    int topLine;     // of the topic, on the window's top row
-    int matchRow;    // rows below the top text row; -1: no match painted
+    int topLine;      // of the topic, on the window's top row
+    int matchRow;     // rows below the top text row; -1: no match painted
     int matchColumn;  // text column of the match and the cursor
     int clicks;       // of the last key
     int length = 10;  // of the text found
