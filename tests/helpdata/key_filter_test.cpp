@@ -29,12 +29,11 @@ TEST(FuzzyDistance, CountsTheStartAndTheCharactersBetween) {
         const char* query;
         int distance;
     } cases[] = {
-        {"STRLEN", "STRL", 0},     {"XSTRL", "STRL", 1},    {"STARLING", "STRL", 2}, {"SETRLIMIT", "STRL", 2},
-        {"SXXTRSTR", "STR", 4},    {"ABC", "ABCD", -1},     {"LRTS", "STRL", -1},    {"", "S", -1},
-        {"STRLEN", "", -1},        {"AAB", "AB", 1},
+        {"STRLEN", "STRL", 0},  {"XSTRL", "STRL", 1}, {"STARLING", "STRL", 2}, {"SETRLIMIT", "STRL", 2},
+        {"SXXTRSTR", "STR", 4}, {"ABC", "ABCD", -1},  {"LRTS", "STRL", -1},    {"", "S", -1},
+        {"STRLEN", "", -1},     {"AAB", "AB", 1},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(fuzzyDistance(c.key, c.query), c.distance) << c.key << " for " << c.query;
+    for (const auto& c : cases) EXPECT_EQ(fuzzyDistance(c.key, c.query), c.distance) << c.key << " for " << c.query;
 }
 
 // The help pair of the viewer tests, or a full index, opened as a pop-up
@@ -44,8 +43,8 @@ void openPair(HelpPc& pc, const std::vector<TopicSource>& topics) {
     PopupState& state = popupState();
     state.helpHandle = uint16_t(openOnC("HELP.HLP"));
     state.hdxHandle = uint16_t(openOnC("HELP.HDX"));
-    state.recordCount = uint32_t(
-        int32_t(dosSeek(fileHandle(state.hdxHandle), 0, SeekOrigin::End) / helpformat::HDX_RECORD_SIZE));
+    state.recordCount =
+        uint32_t(int32_t(dosSeek(fileHandle(state.hdxHandle), 0, SeekOrigin::End) / helpformat::HDX_RECORD_SIZE));
 }
 
 TEST(KeyFilter, AFullIndexListsAsManyAsTheListHolds) {
