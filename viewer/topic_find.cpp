@@ -103,6 +103,9 @@ void findAgain(bool forward) {
 
 void findPrompt() {
     ExtrasState& extras = extrasState();
+    // The last text is offered again: Enter finds it, Backspace edits it,
+    // and a character typed first starts a new one.
+    bool offered = extras.findLength > 0;
     for (;;) {
         drawPrompt(FIND_LABEL, extras.findText, true);
         const uint16_t key = waitKey();
@@ -114,6 +117,11 @@ void findPrompt() {
             findFromTop();
             return;
         }
+        if (offered && isPrintable(characterOf(key))) {
+            extras.findText[0] = '\0';
+            extras.findLength = 0;
+        }
+        offered = false;
         editText(extras.findText, extras.findLength, QUERY_SIZE, key, isPrintable);
     }
     drawStatus(TOPIC_STATUS);

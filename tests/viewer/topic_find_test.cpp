@@ -77,6 +77,32 @@ TEST(TopicFind, FindsEachLineHoldingTheTextInTurn) {
     }
 }
 
+TEST(TopicFind, ThePromptOffersTheLastText) {
+    const struct {
+        const char* name;
+        KeyList keys;  // after a find of "again" and Home; Ctrl+F opens the prompt
+                       // while a match is shown too
+        const char* topLine;
+    } cases[] = {
+        {"Enter finds it again", {"ctrl+f", "Enter"}, "set O_NONBLOCK again"},
+        {"a character typed starts a new text", KeyList{"ctrl+f"} + typed("close") + KeyList{"Enter"},
+         "use close to end"},
+        {"Backspace edits it", KeyList{"ctrl+f"} + repeated("Backspace", 4) + KeyList{"Enter"},
+         "open and possibly create a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PopupRig rig;
+        rig.help(readingTopics());
+        rig.cursorOnWord("open", 3);
+        rig.keys(KeyList{"F3"} + typed("again") + KeyList{"Enter", "Home"} + c.keys);
+        rig.look("after the keys");
+        rig.key("Esc");
+        rig.run();
+        EXPECT_EQ(textRow(rig.seen("after the keys"), LOWER_WINDOW.textTop()), c.topLine);
+    }
+}
+
 TEST(TopicFind, TheMatchIsAWordForEnter) {
     PopupRig rig;
     rig.help(readingTopics());
