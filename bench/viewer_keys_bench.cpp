@@ -17,6 +17,7 @@
 #include "platform/controls.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "program/data_layout.h"
 #include "program/patch_block.h"
 #include "tests/support/booted_pc.h"
 #include "tests/support/key_lists.h"
@@ -35,6 +36,7 @@ void runAsProgram(std::function<void()> entry) {
     std::vector<uint8_t> data = patchBlockData(popupPatchBlock("C:\\BENCH.HLP", "C:\\BENCH.HDX"));
     ProgramImage image;
     image.name = "KEYBENCH";
+    image.dataParagraphs = program::PROGRAM_DATA_BYTES / 16;
     image.initialData = [data](const ExecutableReader&) { return data; };
     image.entry = std::move(entry);
     registerProgram(image);
