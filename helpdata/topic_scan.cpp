@@ -94,14 +94,4 @@ int findText(const char* line, const char* text, int from) {
     return -1;
 }
 
-int findTextBefore(const char* line, const char* text, int before) {
-    const int length = int(std::strlen(line));
-    const int wanted = int(std::strlen(text));
-    if (wanted == 0) return -1;
-    int at = (before > length ? length : before) - 1;
-    for (; at >= 0; at--)
-        if (at + wanted <= length && matchesAt(line, text, at)) return at;
-    return -1;
-}
-
 }  // namespace helpdata

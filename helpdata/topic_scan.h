@@ -41,7 +41,5 @@ void finishScan(const TopicScan& scan);
 // The column of the first case-blind occurrence of `text` in `line` at or
 // after `from`, or -1.
 int findText(const char* line, const char* text, int from);
-// The same for the last occurrence that starts before `before`.
-int findTextBefore(const char* line, const char* text, int before);
 
 }  // namespace helpdata
