@@ -152,13 +152,15 @@ bool move(FilterView& view, uint8_t key) {
 }
 
 // The entry under the selection becomes the choice: its word as the index
-// gives it, its record, and for a text search the find that opens it.
+// gives it, looked up as any key chosen in the index is; for a text search
+// the topic's own record, since its key may lead elsewhere first, and the
+// find that opens it.
 bool choose(const FilterView& view) {
     if (positionOf(view, view.row, view.column) >= view.count) return false;
     if (!helpdata::copyScreenWord(view.row, view.column)) return false;
     ExtrasState& extras = extrasState();
-    extras.pickedRecord = matchList()[positionOf(view, view.row, view.column)];
     if (textQuery()) {
+        extras.pickedRecord = matchList()[positionOf(view, view.row, view.column)];
         std::strcpy(extras.findText, extras.query + 1);
         extras.findLength = uint8_t(std::strlen(extras.findText));
         extras.findOnOpen = 1;

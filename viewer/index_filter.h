@@ -8,7 +8,7 @@
 namespace viewer {
 
 enum class FilterEnd : uint8_t {
-    Chosen,   // Enter on an entry: its key in searchWord, its record picked
+    Chosen,   // Enter on an entry: its key in searchWord (a text search's record picked)
     Cleared,  // Esc or the last character taken back: the index as it was
     Left,     // a keystroke without a scan code: the index is left
 };

@@ -36,8 +36,8 @@ void rewindTmp() {
     if (tmpFile() != 0) platform::dosSeek(tmpFile(), 0, platform::SeekOrigin::Start);
 }
 
-// The entry chosen in the help index looked up: a record picked from a
-// filtered index is read as it is, a key typed or browsed to is searched.
+// The entry chosen in the help index looked up: the topic picked from a
+// text search is read from its record, any other key is searched.
 bool lookUpChoice() {
     helpdata::PopupState& state = helpdata::popupState();
     ExtrasState& extras = extrasState();
