@@ -130,6 +130,23 @@ void BM_FindToTheLastMatchOfALongTopic(benchmark::State& state) {
 }
 BENCHMARK(BM_FindToTheLastMatchOfALongTopic)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5);
 
+// Tab over a long topic whose only reference is on its last line: every
+// word on the way is looked up in an index of 2,019 keys.
+void BM_TabToTheLastLineOfALongTopic(benchmark::State& state) {
+    BootedPc pc;
+    std::vector<TopicSource> topics = manualSizedTopics();
+    TopicSource topic;
+    topic.keys.push_back({"LONG", 0});
+    topic.lines.push_back("%%LONG");
+    for (int i = 2; i < 8095; i++) topic.lines.push_back("       line " + std::to_string(i) + " of the long topic");
+    topic.lines.push_back("       SEE ALSO page7(3)");
+    topics.push_back(topic);
+    writeHelpFiles(buildHelpFiles(topics), pc.driveC, "BENCH");
+    applicationScreen("LONG");
+    timeOneKey(state, pc, {}, "tab", {"Esc"});
+}
+BENCHMARK(BM_TabToTheLastLineOfALongTopic)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(3);
+
 void BM_BackToThePreviousTopic(benchmark::State& state) {
     BootedPc pc;
     writeHelpFiles(buildHelpFiles(manualSizedTopics()), pc.driveC, "BENCH");

@@ -9,6 +9,7 @@
 #include "helpdata/topic_scan.h"
 #include "helpformat/line_decoding.h"
 #include "platform/dos.h"
+#include "viewer/extras_state.h"
 #include "viewer/screen_keys.h"
 #include "viewer/topic_lines.h"
 #include "viewer/window.h"
@@ -17,6 +18,42 @@ namespace viewer {
 
 namespace {
 int32_t topicStart() { return int32_t(uint32_t(helpdata::popupState().topicStart)); }
+
+// The words looked up in one step, with their answers: prose repeats its
+// words, and each look-up reads a dozen index records. The memo lives in
+// the bytes of the index's match list, which only the index uses.
+struct WordMemo {
+    char word[helpformat::HDX_KEY_SIZE + 1];  // upper-cased; empty: a free slot
+    uint8_t leads;
+};
+constexpr int MEMO_SLOTS = LIST_AREA_BYTES / sizeof(WordMemo);
+constexpr int MEMO_PROBES = 4;
+
+WordMemo* memo() { return reinterpret_cast<WordMemo*>(extrasBytes(LIST_AREA_OFFSET, LIST_AREA_BYTES)); }
+
+void forgetWords() { std::memset(memo(), 0, MEMO_SLOTS * sizeof(WordMemo)); }
+
+bool leadsElsewhere(const char* word) {
+    char upper[helpformat::HDX_KEY_SIZE + 1];
+    uint32_t hash = 0;
+    int n = 0;
+    for (; word[n]; n++) {
+        upper[n] = char(std::toupper(uint8_t(word[n])));
+        hash = hash * 31 + uint8_t(upper[n]);
+    }
+    upper[n] = '\0';
+    WordMemo* slots = memo();
+    for (int probe = 0; probe < MEMO_PROBES; probe++) {
+        WordMemo& slot = slots[(hash + uint32_t(probe)) % MEMO_SLOTS];
+        if (slot.word[0] == '\0') {
+            std::memcpy(slot.word, upper, sizeof(upper));
+            slot.leads = helpdata::keyLeadsElsewhere(upper, topicStart()) ? 1 : 0;
+            return slot.leads != 0;
+        }
+        if (std::strcmp(slot.word, upper) == 0) return slot.leads != 0;
+    }
+    return helpdata::keyLeadsElsewhere(upper, topicStart());
+}
 
 // name(n): a word, an opening parenthesis, a digit, letters or digits, a
 // closing one.
@@ -38,7 +75,7 @@ bool isReference(const char* line, int start, int end) {
     std::memcpy(word, line + start, size_t(end - start));
     word[end - start] = '\0';
     if (manual) return helpdata::recordOfKeyAt(word, topicStart()) == 0;
-    return helpdata::keyLeadsElsewhere(word, topicStart());
+    return leadsElsewhere(word);
 }
 
 // Calls `visit` with the start and end of each word of the line; it gives
@@ -88,6 +125,7 @@ int lastReferenceIn(const char* line, int before, int width) {
 }
 
 void stepReference(bool forward) {
+    forgetWords();
     const int32_t line = cursorLine();
     const int column = cursorTextColumn();
     const int width = shownColumns();
