@@ -107,17 +107,13 @@ bool truncateHostFile(int& fd, PrivateCopy& copy, off_t length) {
 
 bool closeHostFile(int fd, const PrivateCopy& copy) {
     if (!copy.made) return fd < 0 || ::close(fd) == 0;
-    PrivateCopy named = copy;
     bool keep = copy.written && !copy.failed;
-    bool stored = keep && ::fsync(fd) == 0;
     struct stat now {};
-    stored = stored && ::stat(copy.target.c_str(), &now) == 0 && now.st_dev == copy.targetDevice &&
-             now.st_ino == copy.targetInode;
-    stored = stored && nameCopy(fd, named) && ::rename(named.name.c_str(), copy.target.c_str()) == 0;
-    if (!stored && !named.name.empty()) ::unlink(named.name.c_str());
-    // Closed last: the copy is locked while it has a name.
-    ::close(fd);
-    return stored || !keep;
+    if (keep && ::fsync(fd) == 0 && ::stat(copy.target.c_str(), &now) == 0 && now.st_dev == copy.targetDevice &&
+        now.st_ino == copy.targetInode)
+        return replaceTarget(fd, copy);
+    dropCopy(fd, copy);
+    return !keep;
 }
 
 }  // namespace platform

@@ -88,6 +88,18 @@ bool copyContents(int from, int to) {
     }
 }
 
+// A name beside `target` for the unnamed copy open on `fd`; empty when it
+// cannot be given one.
+std::string linkCopy(int fd, const fs::path& target) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int tries = 0; tries < 100; tries++) {
+        std::string name = randomCopyName(target);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return name;
+        if (errno != EEXIST) break;
+    }
+    return {};
+}
+
 }  // namespace
 
 int makePrivateCopy(int original, PrivateCopy& copy) {
@@ -114,18 +126,27 @@ int makePrivateCopy(int original, PrivateCopy& copy) {
     return fd;
 }
 
-bool nameCopy(int fd, PrivateCopy& copy) {
-    if (!copy.name.empty()) return true;
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    for (int tries = 0; tries < 100; tries++) {
-        std::string name = randomCopyName(copy.target);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            copy.name = name;
-            return true;
-        }
-        if (errno != EEXIST) return false;
+bool replaceTarget(int fd, const PrivateCopy& copy) {
+    // No program can be started from a file open for writing (ETXTBSY): the
+    // copy is held from here on by a descriptor for reading, locked before
+    // the copy is named.
+    int held = ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC);
+    ::close(fd);
+    if (held < 0) {
+        dropCopy(-1, copy);
+        return false;
     }
-    return false;
+    ::flock(held, LOCK_EX | LOCK_NB);
+    std::string name = copy.name.empty() ? linkCopy(held, copy.target) : copy.name;
+    bool stored = !name.empty() && ::rename(name.c_str(), copy.target.c_str()) == 0;
+    if (!stored && !name.empty()) ::unlink(name.c_str());
+    ::close(held);
+    return stored;
+}
+
+void dropCopy(int fd, const PrivateCopy& copy) {
+    if (!copy.name.empty()) ::unlink(copy.name.c_str());
+    if (fd >= 0) ::close(fd);
 }
 
 }  // namespace platform

@@ -16,8 +16,10 @@ namespace platform {
 // and, where it may be given, its owner: its descriptor, or -1 with errno
 // set. Copies of the target left by dead processes are removed first.
 int makePrivateCopy(int original, PrivateCopy& copy);
-// Names the copy open on `fd` beside its target, when it has no name yet:
-// false with errno set when it cannot be.
-bool nameCopy(int fd, PrivateCopy& copy);
+// Puts the copy open on `fd` in place of its target and closes `fd`; false
+// when it could not be, and then the copy is gone.
+bool replaceTarget(int fd, const PrivateCopy& copy);
+// Closes `fd` and removes the copy.
+void dropCopy(int fd, const PrivateCopy& copy);
 
 }  // namespace platform
