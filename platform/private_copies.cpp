@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <random>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,9 +16,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t RANDOM_LETTERS = 6;  // as mkostemp's XXXXXX
+constexpr size_t RANDOM_LETTERS = 6;  // as mkostemp's XXXXXX, of these
+constexpr std::string_view COPY_LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-bool isCopyLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+bool isCopyLetter(char c) { return COPY_LETTERS.find(c) != std::string_view::npos; }
 
 std::string copyPrefix(const fs::path& target) { return "." + target.filename().string() + "."; }
 
@@ -48,11 +50,10 @@ void removeStaleCopies(const fs::path& target) {
 }
 
 std::string randomCopyName(const fs::path& target) {
-    static const char LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     static std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<size_t> pick(0, sizeof LETTERS - 2);
+    std::uniform_int_distribution<size_t> pick(0, COPY_LETTERS.size() - 1);
     std::string name = copyPrefix(target);
-    for (size_t i = 0; i < RANDOM_LETTERS; i++) name += LETTERS[pick(random)];
+    for (size_t i = 0; i < RANDOM_LETTERS; i++) name += COPY_LETTERS[pick(random)];
     return (target.parent_path() / name).string();
 }
 
