@@ -14,6 +14,7 @@
 #include "host/keys/kitty_keyboard.h"
 #include "host/starts/second_start.h"
 #include "platform/controls.h"
+#include "resident/hooks.h"
 
 namespace host {
 
@@ -44,11 +45,27 @@ void deliverCode(uint8_t code) {
 }
 
 // Sized to the model: merged with damage of another size, it would count
-// as the whole screen.
-Damage noDamage(int rows) {
-    Damage damage;
-    damage.rows.resize(size_t(rows));
-    return damage;
+// as the whole screen. Its rows are kept, to be merged into again.
+void clearDamage(Damage& damage, int rows) {
+    damage.rows.assign(size_t(rows), Span{});
+    damage.scrolled = 0;
+}
+
+// Whether a tick now would do more than count: a request of the resident
+// kernel waits for it, something else hooks the timer, or a sound plays.
+bool tickAwaited() {
+    if (!platform::biosTimerIdle()) return true;
+    platform::FarPtr timer = platform::readVector(0x08);
+    return timer != platform::biosTimerEntry() && !resident::timerHookIdle(timer);
+}
+
+// Keys whose keystroke carries their own make code and whose modifiers are
+// Shift at most: typed text. Any other key may be turned by installation
+// into another scan code, so only these can be told from the hot key.
+bool typesText(const KeyEvent& key) {
+    bool character = (key.key >= Key::Text && key.key <= Key::Space) || key.key == Key::Enter ||
+                     key.key == Key::Tab || key.key == Key::Backspace;
+    return character && (key.mods & ~MOD_SHIFT) == 0 && key.action != KeyAction::Release;
 }
 
 // A deadline already past polls without waiting.
@@ -71,10 +88,11 @@ SessionSource::SessionSource(OuterTerminal& outer, const CaughtSignals& caught, 
       model(start.rows, start.cols),
       decoder(std::move(start.decoder)),
       input(start.early.begin(), start.early.end()),
+      ticks(platform::startTickClock(Clock::now())),
       starts(start.starts),
-      exePath(std::move(start.exePath)) {
+      exePath(std::move(start.exePath)),
+      hotKey(start.hotKey) {
     keyboard.releasesReported = decoder.kitty;  // the session's kitty flags ask for releases
-    nextTick = Clock::now() + TICK;
     frameDue = Clock::now();
     damage = fullDamage(start.rows, start.cols);
     redrawAll(shown);
@@ -110,17 +128,18 @@ bool SessionSource::advance() {
 // so that a slow terminal is shown the program's screen as it is now rather
 // than every screen it went through.
 void SessionSource::showOutput(int depth, bool pcRan, Clock::time_point now) {
-    if (depth == 0) {
-        if (resizeHeld) applyResize();
-        mergeDamage(damage, model.takeDamage(), model.cols());
-        // The PC's drawing shown goes where the program drew over it.
-        if (!mirror.placed || pcDrawingShown(mirror)) syncMirror();
-    }
     bool pcDrew = false;
     if (pcRan) {
         for (size_t n = platform::takeSpeakerEvents().size(); n > 0; n--) term.pending += '\a';
         pcDrew = pcScreenChanged(mirror);
+        if (pcDrew) notePcDrawing(mirror);
         frameWanted = frameWanted || pcDrew;
+    }
+    if (depth == 0) {
+        if (resizeHeld) applyResize();
+        model.takeDamage(damage);
+        // The PC's drawing shown goes where the program drew over it.
+        if (!mirror.placed || (mirror.pcDrawn && damage.any())) syncMirror();
     }
     for (int n = model.takeBells(); n > 0; n--) term.pending += '\a';
     // Inside a window only the window's frames are drawn: no limit.
@@ -133,20 +152,20 @@ void SessionSource::showOutput(int depth, bool pcRan, Clock::time_point now) {
     flushSome(term);
 }
 
-// Ticks come before keys: the hot key's pop-up starts on the next tick, and
-// the keys held back until then are the window's.
+// Ticks come before keys: the hot key's pop-up starts on a tick, queued for
+// it at once, and the keys held back until then are the window's. The
+// ticks owed are given first, whatever the PC is about to do.
 SessionSource::Handover SessionSource::handOverAtTopLevel(Clock::time_point now) {
-    if (int due = ticksDue(nextTick, now)) {
+    int queued = platform::catchUpTicks(ticks, now, tickAwaited());
+    if (queued == 0 && keysHeldForTick && platform::tickNow(ticks, now)) queued = 1;
+    if (queued) {
         syncMirror();
-        platform::queueTicks(due);
         keysHeldForTick = false;
         return Handover::PcToRun;
     }
     if (!keysHeldForTick && !input.empty()) {
-        InputEvent event = std::move(input.front());
-        input.pop_front();
         syncMirror();
-        deliverAtTopLevel(event);
+        deliverInput();
         writePty();
         return Handover::PcRan;
     }
@@ -192,7 +211,7 @@ void SessionSource::waitForWork(int depth, Clock::time_point now) {
         watch.fds[watch.count++] = {child.master.get(), short(POLLIN | (toPty.empty() ? 0 : POLLOUT)), 0};
     }
     Clock::time_point deadline = Clock::time_point::max();
-    if (depth == 0) deadline = nextTick;
+    if (depth == 0 && tickAwaited()) deadline = platform::nextTickDue(ticks);
     if (frameWanted && term.pending.empty()) deadline = std::min(deadline, frameDue);
     if (auto escape = decoderDeadline(decoder)) deadline = std::min(deadline, *escape);
     timespec timeout = timeoutUntil(deadline, now);
@@ -233,9 +252,9 @@ void SessionSource::runStarts() {
 }
 
 void SessionSource::syncMirror() {
-    mergeDamage(damage, model.takeDamage(), model.cols());
+    model.takeDamage(damage);
     mirrorModel(mirror, model, damage);
-    damage = noDamage(model.rows());
+    clearDamage(damage, model.rows());
 }
 
 void SessionSource::writePty() {
@@ -329,15 +348,36 @@ void SessionSource::render(int depth) {
     frameWanted = false;
 }
 
-int ticksDue(Clock::time_point& nextTick, Clock::time_point now) {
-    if (now < nextTick) return 0;
-    auto due = 1 + (now - nextTick) / TICK;
-    if (due > TICK_CATCH_UP_MAX) {
-        nextTick = now + TICK;
-        return TICK_CATCH_UP_MAX;
+// Up to the hot key, which holds back the keys after it for the window.
+// Typed text that cannot hold the hot key goes to the program as it is:
+// its keys leave nothing on the PC (the shifts they press they let go, and
+// their keystrokes are taken out again), so the PC need not see them.
+void SessionSource::deliverInput() {
+    HostedModes modes = hostedModes(model);
+    while (!keysHeldForTick && !input.empty()) {
+        InputEvent event = std::move(input.front());
+        input.pop_front();
+        if (mayBeHotKey(event)) {
+            deliverAtTopLevel(event);
+        } else {
+            toPty += encodeKey(event.key, modes);
+        }
     }
-    nextTick += due * TICK;
-    return int(due);
+}
+
+bool SessionSource::mayBeHotKey(const InputEvent& event) const {
+    if (event.kind != InputKind::Key) return true;
+    if (hotKey.scanCode == 0 || keyboard.releasesReported || !typesText(event.key)) return true;
+    return scanCodeOf(event.key.key) == hotKey.scanCode;
+}
+
+// A terminal slow to answer the start's query speaks the protocol all the
+// same: its keys are read as such from here on.
+void SessionSource::takeLateKitty() {
+    if (decoder.kitty) return;
+    pushKitty(term, KITTY_SESSION_FLAGS);
+    decoder.kitty = true;
+    keyboard.releasesReported = true;
 }
 
 // Only the key's own make code is settled, so that the hot key a hook has
@@ -376,8 +416,8 @@ void SessionSource::deliverAtTopLevel(const InputEvent& event) {
             break;
         case InputKind::Mouse:
         case InputKind::Raw: toPty += event.bytes; break;
-        case InputKind::KittyFlags:
-        case InputKind::DeviceAttributes: break;  // late answers to the start's query
+        case InputKind::KittyFlags: takeLateKitty(); break;
+        case InputKind::DeviceAttributes: break;  // the end of a late answer to the start's query
     }
 }
 
@@ -396,7 +436,7 @@ void SessionSource::deliverInWindow(const InputEvent& event) {
             break;
         case InputKind::Mouse:
         case InputKind::Raw: toPty += event.bytes; break;
-        case InputKind::KittyFlags:
+        case InputKind::KittyFlags: takeLateKitty(); break;
         case InputKind::DeviceAttributes: break;
     }
 }
