@@ -25,6 +25,8 @@ constexpr size_t TERMINAL_CHUNK = 4096;
 // program's output: the frame after it is drawn from what is current then,
 // and little stands in front of a window's frame.
 constexpr size_t PENDING_FRAME_LIMIT = size_t{16} * 1024;
+// Output since the last frame up to which it may be the answer to a key.
+constexpr size_t ANSWER_BYTES = size_t{16} * 1024;
 
 // The encoders are given only the modes that change the bytes the program
 // expects for a key, a paste or a change of focus.
@@ -126,7 +128,8 @@ bool SessionSource::advance() {
 
 // A frame waits while the terminal has much of the last one still to take,
 // so that a slow terminal is shown the program's screen as it is now rather
-// than every screen it went through.
+// than every screen it went through. The program's answer to a key (an
+// echo, a line redrawn) is shown as it comes, not at the next frame's time.
 void SessionSource::showOutput(int depth, bool pcRan, Clock::time_point now) {
     bool pcDrew = false;
     if (pcRan) {
@@ -144,7 +147,8 @@ void SessionSource::showOutput(int depth, bool pcRan, Clock::time_point now) {
     for (int n = model.takeBells(); n > 0; n--) term.pending += '\a';
     // Inside a window only the window's frames are drawn: no limit.
     bool terminalTakes = depth > 0 || term.pending.size() < PENDING_FRAME_LIMIT;
-    if (frameWanted && terminalTakes && (pcDrew || now >= frameDue)) {
+    bool answer = now - typedAt < FRAME && readSinceFrame <= ANSWER_BYTES;
+    if (frameWanted && terminalTakes && (pcDrew || answer || now >= frameDue)) {
         render(depth);
         frameDue = now + (readSinceFrame > FLOOD_BYTES ? FLOOD_FRAME : FRAME);
         readSinceFrame = 0;
@@ -167,6 +171,7 @@ SessionSource::Handover SessionSource::handOverAtTopLevel(Clock::time_point now)
         syncMirror();
         deliverInput();
         writePty();
+        typedAt = now;
         return Handover::PcRan;
     }
     if (starts && starts->pendingStarts()) {

@@ -137,6 +137,7 @@ private:
     Damage damage;                 // of the model, not yet mirrored into the video buffer
     platform::TickClock ticks;
     Clock::time_point frameDue;
+    Clock::time_point typedAt;  // input last went to the program
     bool keysHeldForTick = false;  // the hot key was taken: the next keys are the window's
     bool resizeHeld = false;
     bool childEnded = false;
