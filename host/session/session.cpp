@@ -27,6 +27,11 @@ constexpr size_t TERMINAL_CHUNK = 4096;
 constexpr size_t PENDING_FRAME_LIMIT = size_t{16} * 1024;
 // Output since the last frame up to which it may be the answer to a key.
 constexpr size_t ANSWER_BYTES = size_t{16} * 1024;
+// Keys read with the hot key ahead of it are shown by the program before
+// the window opens, so that the window finds the word they typed: the tick
+// waits for the program's echo to go quiet this long, up to ECHO_WAIT.
+constexpr std::chrono::milliseconds ECHO_QUIET{2};
+constexpr std::chrono::milliseconds ECHO_WAIT{25};
 
 // The encoders are given only the modes that change the bytes the program
 // expects for a key, a paste or a change of focus.
@@ -161,7 +166,7 @@ void SessionSource::showOutput(int depth, bool pcRan, Clock::time_point now) {
 // ticks owed are given first, whatever the PC is about to do.
 SessionSource::Handover SessionSource::handOverAtTopLevel(Clock::time_point now) {
     int queued = platform::catchUpTicks(ticks, now, tickAwaited());
-    if (queued == 0 && keysHeldForTick && platform::tickNow(ticks, now)) queued = 1;
+    if (queued == 0 && keysHeldForTick && !echoAwaited(now) && platform::tickNow(ticks, now)) queued = 1;
     if (queued) {
         syncMirror();
         keysHeldForTick = false;
@@ -217,6 +222,8 @@ void SessionSource::waitForWork(int depth, Clock::time_point now) {
     }
     Clock::time_point deadline = Clock::time_point::max();
     if (depth == 0 && tickAwaited()) deadline = platform::nextTickDue(ticks);
+    if (depth == 0 && keysHeldForTick && echoAwaited(now))
+        deadline = std::min(deadline, echoCame ? lastOutputAt + ECHO_QUIET : echoWaitEnd);
     if (frameWanted && term.pending.empty()) deadline = std::min(deadline, frameDue);
     if (auto escape = decoderDeadline(decoder)) deadline = std::min(deadline, *escape);
     timespec timeout = timeoutUntil(deadline, now);
@@ -290,6 +297,8 @@ bool SessionSource::readPty() {
         ssize_t n = read(child.master.get(), bytes, sizeof bytes - taken);
         if (n > 0) {
             model.write(std::string_view(bytes, size_t(n)));
+            lastOutputAt = Clock::now();
+            echoCame = true;
             taken += size_t(n);
             readSinceFrame += size_t(n);
             frameWanted = true;
@@ -353,6 +362,11 @@ void SessionSource::render(int depth) {
     frameWanted = false;
 }
 
+bool SessionSource::echoAwaited(Clock::time_point now) const {
+    if (now >= echoWaitEnd) return false;
+    return !echoCame || now < lastOutputAt + ECHO_QUIET;
+}
+
 // Up to the hot key, which holds back the keys after it for the window.
 // Typed text that cannot hold the hot key goes to the program as it is:
 // its keys leave nothing on the PC (the shifts they press they let go, and
@@ -407,6 +421,8 @@ void SessionSource::deliverAtTopLevel(const InputEvent& event) {
             }
             if (fate == platform::KeystrokeFate::TakenByHook) {
                 keysHeldForTick = true;
+                echoWaitEnd = toPty.empty() ? Clock::time_point{} : Clock::now() + ECHO_WAIT;
+                echoCame = false;
             } else if (press) {
                 toPty += encodeKey(event.key, modes);
             }

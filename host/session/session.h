@@ -119,6 +119,7 @@ private:
     void deliverInput();
     void deliverAtTopLevel(const InputEvent& event);
     bool mayBeHotKey(const InputEvent& event) const;
+    bool echoAwaited(Clock::time_point now) const;
     void takeLateKitty();
     void deliverInWindow(const InputEvent& event);
     void runStarts();
@@ -139,6 +140,9 @@ private:
     Clock::time_point frameDue;
     Clock::time_point typedAt;  // input last went to the program
     bool keysHeldForTick = false;  // the hot key was taken: the next keys are the window's
+    Clock::time_point echoWaitEnd;  // the hot key's tick waits for the echo of keys before it until then
+    bool echoCame = false;          // the program has written since the hot key
+    Clock::time_point lastOutputAt;
     bool resizeHeld = false;
     bool childEnded = false;
     bool ptyEnded = false;
