@@ -125,9 +125,16 @@ class Tmux(Pty):
         super().close()
 
 
+# A socket folder of the benchmark's own: on a shared machine, other
+# sessions starting look at every socket in the user's folder, which would
+# count as the idle session's wake-ups.
+RUNTIME_DIR = tempfile.mkdtemp(prefix="dz-bench-run-")
+
+
 def environment(prompt):
     env = dict(os.environ)
-    env.update({"TERM": "xterm-256color", "PS1": prompt, "INPUTRC": "/dev/null", "HOME": "/tmp"})
+    env.update({"TERM": "xterm-256color", "PS1": prompt, "INPUTRC": "/dev/null", "HOME": "/tmp",
+                "XDG_RUNTIME_DIR": RUNTIME_DIR})
     return env
 
 
@@ -200,6 +207,7 @@ def hot_key_latency(term, rounds, settle):
         end = term.wait_for(WINDOW_LAST_CELL, 2.0)
         times.append((end - start) * 1000)
         term.type(b"\x1b")
+    term.drain(0.2)  # the last Esc alone, not the start of what is typed next
     return times
 
 
@@ -381,9 +389,12 @@ def main():
     args = parser.parse_args()
     benches = {"hot": bench_hot_key, "echo": bench_echo, "idle": bench_idle, "input": bench_input,
                "start": bench_start}
-    for name in args.only.split(","):
-        benches[name](args)
-        sys.stdout.flush()
+    try:
+        for name in args.only.split(","):
+            benches[name](args)
+            sys.stdout.flush()
+    finally:
+        shutil.rmtree(RUNTIME_DIR, ignore_errors=True)
 
 
 if __name__ == "__main__":

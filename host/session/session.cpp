@@ -14,7 +14,7 @@
 #include "host/keys/kitty_keyboard.h"
 #include "host/starts/second_start.h"
 #include "platform/controls.h"
-#include "resident/hooks.h"
+#include "startup/tick_wait.h"
 
 namespace host {
 
@@ -58,20 +58,12 @@ void clearDamage(Damage& damage, int rows) {
     damage.scrolled = 0;
 }
 
-// Whether a tick now would do more than count: a request of the resident
-// kernel waits for it, something else hooks the timer, or a sound plays.
-bool tickAwaited() {
-    if (!platform::biosTimerIdle()) return true;
-    platform::FarPtr timer = platform::readVector(0x08);
-    return timer != platform::biosTimerEntry() && !resident::timerHookIdle(timer);
-}
-
 // Keys whose keystroke carries their own make code and whose modifiers are
 // Shift at most: typed text. Any other key may be turned by installation
 // into another scan code, so only these can be told from the hot key.
 bool typesText(const KeyEvent& key) {
-    bool character = (key.key >= Key::Text && key.key <= Key::Space) || key.key == Key::Enter ||
-                     key.key == Key::Tab || key.key == Key::Backspace;
+    bool character = (key.key >= Key::Text && key.key <= Key::Space) || key.key == Key::Enter || key.key == Key::Tab ||
+                     key.key == Key::Backspace;
     return character && (key.mods & ~MOD_SHIFT) == 0 && key.action != KeyAction::Release;
 }
 
@@ -165,7 +157,7 @@ void SessionSource::showOutput(int depth, bool pcRan, Clock::time_point now) {
 // it at once, and the keys held back until then are the window's. The
 // ticks owed are given first, whatever the PC is about to do.
 SessionSource::Handover SessionSource::handOverAtTopLevel(Clock::time_point now) {
-    int queued = platform::catchUpTicks(ticks, now, tickAwaited());
+    int queued = platform::catchUpTicks(ticks, now, startup::tickAwaited());
     if (queued == 0 && keysHeldForTick && !echoAwaited(now) && platform::tickNow(ticks, now)) queued = 1;
     if (queued) {
         syncMirror();
@@ -221,7 +213,7 @@ void SessionSource::waitForWork(int depth, Clock::time_point now) {
         watch.fds[watch.count++] = {child.master.get(), short(POLLIN | (toPty.empty() ? 0 : POLLOUT)), 0};
     }
     Clock::time_point deadline = Clock::time_point::max();
-    if (depth == 0 && tickAwaited()) deadline = platform::nextTickDue(ticks);
+    if (depth == 0 && startup::tickAwaited()) deadline = platform::nextTickDue(ticks);
     if (depth == 0 && keysHeldForTick && echoAwaited(now))
         deadline = std::min(deadline, echoCame ? lastOutputAt + ECHO_QUIET : echoWaitEnd);
     if (frameWanted && term.pending.empty()) deadline = std::min(deadline, frameDue);
@@ -246,9 +238,12 @@ void SessionSource::takeReady(const Watch& watch, int depth) {
     }
     if (watch.startsAt >= 0 && fds[watch.startsAt].revents) starts->service();
     if (watch.outAt >= 0 && fds[watch.outAt].revents) flushSome(term);
+    // Keys just read go first: a chunk of a flood of output takes longer to
+    // parse than they take to deliver, and the pty keeps what it holds.
+    bool keysFirst = depth == 0 && !keysHeldForTick && !input.empty();
     if (watch.ptyAt >= 0 && fds[watch.ptyAt].revents) {
         if (fds[watch.ptyAt].revents & POLLOUT) writePty();
-        if (fds[watch.ptyAt].revents & (POLLIN | POLLHUP | POLLERR)) readPty();
+        if ((fds[watch.ptyAt].revents & (POLLIN | POLLHUP | POLLERR)) && !keysFirst) readPty();
     }
     if (depth == 0 && childEnded && !ptyEnded) {
         while (!readPty()) {

@@ -138,8 +138,8 @@ private:
     Damage damage;                 // of the model, not yet mirrored into the video buffer
     platform::TickClock ticks;
     Clock::time_point frameDue;
-    Clock::time_point typedAt;  // input last went to the program
-    bool keysHeldForTick = false;  // the hot key was taken: the next keys are the window's
+    Clock::time_point typedAt;      // input last went to the program
+    bool keysHeldForTick = false;   // the hot key was taken: the next keys are the window's
     Clock::time_point echoWaitEnd;  // the hot key's tick waits for the echo of keys before it until then
     bool echoCame = false;          // the program has written since the hot key
     Clock::time_point lastOutputAt;
