@@ -27,11 +27,13 @@ constexpr size_t TERMINAL_CHUNK = 4096;
 constexpr size_t PENDING_FRAME_LIMIT = size_t{16} * 1024;
 // Output since the last frame up to which it may be the answer to a key.
 constexpr size_t ANSWER_BYTES = size_t{16} * 1024;
-// Keys read with the hot key ahead of it are shown by the program before
-// the window opens, so that the window finds the word they typed: the tick
-// waits for the program's echo to go quiet this long, up to ECHO_WAIT.
+// Keys typed just before the hot key are shown by the program before the
+// window opens, so that the window finds the word they typed: when the
+// program has not answered keys given it up to ECHO_RECENT before, the tick
+// waits for its output to go quiet this long, up to ECHO_WAIT.
 constexpr std::chrono::milliseconds ECHO_QUIET{2};
 constexpr std::chrono::milliseconds ECHO_WAIT{25};
+constexpr std::chrono::milliseconds ECHO_RECENT{200};
 
 // The encoders are given only the modes that change the bytes the program
 // expects for a key, a paste or a change of focus.
@@ -267,7 +269,9 @@ void SessionSource::syncMirror() {
 void SessionSource::writePty() {
     if (toPty.empty() || ptyEnded) return;
     ssize_t n = write(child.master.get(), toPty.data(), toPty.size());
-    if (n > 0) toPty.erase(0, size_t(n));
+    if (n <= 0) return;
+    toPty.erase(0, size_t(n));
+    writtenAt = Clock::now();
 }
 
 // A terminal that is gone (the end of its input, or an error) ends the
@@ -416,7 +420,9 @@ void SessionSource::deliverAtTopLevel(const InputEvent& event) {
             }
             if (fate == platform::KeystrokeFate::TakenByHook) {
                 keysHeldForTick = true;
-                echoWaitEnd = toPty.empty() ? Clock::time_point{} : Clock::now() + ECHO_WAIT;
+                Clock::time_point now = Clock::now();
+                bool unanswered = !toPty.empty() || (writtenAt > lastOutputAt && now - writtenAt < ECHO_RECENT);
+                echoWaitEnd = unanswered ? now + ECHO_WAIT : Clock::time_point{};
                 echoCame = false;
             } else if (press) {
                 toPty += encodeKey(event.key, modes);

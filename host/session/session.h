@@ -138,11 +138,12 @@ private:
     Damage damage;                 // of the model, not yet mirrored into the video buffer
     platform::TickClock ticks;
     Clock::time_point frameDue;
-    Clock::time_point typedAt;      // input last went to the program
-    bool keysHeldForTick = false;   // the hot key was taken: the next keys are the window's
-    Clock::time_point echoWaitEnd;  // the hot key's tick waits for the echo of keys before it until then
-    bool echoCame = false;          // the program has written since the hot key
-    Clock::time_point lastOutputAt;
+    Clock::time_point typedAt;       // input last went to the program
+    bool keysHeldForTick = false;    // the hot key was taken: the next keys are the window's
+    Clock::time_point echoWaitEnd;   // the hot key's tick waits for the echo of keys before it until then
+    bool echoCame = false;           // the program has written since the hot key
+    Clock::time_point lastOutputAt;  // the program last wrote
+    Clock::time_point writtenAt;     // the pty last took input
     bool resizeHeld = false;
     bool childEnded = false;
     bool ptyEnded = false;
