@@ -19,6 +19,7 @@ beside tmux (server and client) in the same invocation:
 
   bench/session_bench.py [--dizerod build/bin/dizerod] [--rounds 40]
                          [--echoes 300] [--idle 30] [--only hot,echo,...]
+                         [--baseline OTHER_DIZEROD]
 """
 import argparse
 import fcntl
@@ -233,6 +234,9 @@ def bench_echo(args):
     terms = {"dizerod": start_dizerod(args, BASH, "dz$ "), "tmux": start_tmux(BASH, "tm$ "),
              "bash alone": Pty(BASH, environment("sh$ "))}
     terms["bash alone"].wait_for(b"sh$")
+    if args.baseline:
+        terms["dizerod " + args.baseline] = Pty([args.baseline, "--"] + BASH, environment("db$ "))
+        terms["dizerod " + args.baseline].wait_for(b"db$")
     for term in terms.values():
         term.drain(0.3)
     results = {}
@@ -380,6 +384,7 @@ def bench_start(args):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--dizerod", default="build/bin/dizerod")
+    parser.add_argument("--baseline", help="another dizerod whose echo is measured beside")
     parser.add_argument("--rounds", type=int, default=40)
     parser.add_argument("--echoes", type=int, default=300)
     parser.add_argument("--idle", type=float, default=30.0)

@@ -168,10 +168,10 @@ SessionSource::Handover SessionSource::handOverAtTopLevel(Clock::time_point now)
     }
     if (!keysHeldForTick && !input.empty()) {
         syncMirror();
-        deliverInput();
+        bool pcRan = deliverInput();
         writePty();
         typedAt = now;
-        return Handover::PcRan;
+        return pcRan ? Handover::PcRan : Handover::Nothing;
     }
     if (starts && starts->pendingStarts()) {
         syncMirror();
@@ -370,17 +370,20 @@ bool SessionSource::echoAwaited(Clock::time_point now) const {
 // Typed text that cannot hold the hot key goes to the program as it is:
 // its keys leave nothing on the PC (the shifts they press they let go, and
 // their keystrokes are taken out again), so the PC need not see them.
-void SessionSource::deliverInput() {
+bool SessionSource::deliverInput() {
     HostedModes modes = hostedModes(model);
+    bool pcRan = false;
     while (!keysHeldForTick && !input.empty()) {
         InputEvent event = std::move(input.front());
         input.pop_front();
         if (mayBeHotKey(event)) {
             deliverAtTopLevel(event);
+            pcRan = true;
         } else {
             toPty += encodeKey(event.key, modes);
         }
     }
+    return pcRan;
 }
 
 bool SessionSource::mayBeHotKey(const InputEvent& event) const {

@@ -116,7 +116,7 @@ private:
     // screen: before the PC runs, and while its drawing is shown.
     void syncMirror();
     void render(int depth);
-    void deliverInput();
+    bool deliverInput();  // true when the PC ran for any of it
     void deliverAtTopLevel(const InputEvent& event);
     bool mayBeHotKey(const InputEvent& event) const;
     bool echoAwaited(Clock::time_point now) const;
