@@ -26,8 +26,10 @@ namespace host {
 namespace {
 // The exit code of a shell for a command it cannot find.
 constexpr int EXIT_CANNOT_RUN = 127;
-// How long the terminal may take to answer the keyboard query.
-constexpr std::chrono::milliseconds QUERY_WAIT{1000};
+// How long the start waits for the terminal's answer to the keyboard query:
+// a terminal nearby answers within a few milliseconds, and one that answers
+// later is taken by the session when its answer comes.
+constexpr std::chrono::milliseconds QUERY_WAIT{40};
 
 // The hot key of the copy that went resident, as its block holds it.
 HotKey residentHotKey() {
@@ -71,7 +73,8 @@ int hostProgram(SessionGuard& guard, HostedProgram& child, const std::vector<std
     hosted.cols = begin.cols;
     child = startHosted(hosted);
 
-    std::string notice = hotKeyNotice(hotKeyReach(residentHotKey(), kitty, begin.decoder.family));
+    begin.hotKey = residentHotKey();
+    std::string notice = hotKeyNotice(hotKeyReach(begin.hotKey, kitty, begin.decoder.family));
     if (!notice.empty()) begin.opening.push_back(notice + "\r\n");
     if (!startsNotice.empty()) begin.opening.push_back(startsNotice + "\r\n");
     SessionSource session(term, guard.signals(), child, std::move(begin));
