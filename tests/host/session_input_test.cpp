@@ -3,11 +3,10 @@
 // text typed faster than the program takes it arrives whole.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
-#include "tests/host/session_harness.h"
+#include "tests/support/host_files.h"
+#include "tests/support/session_harness.h"
 #include "tests/support/temp_folder.h"
 
 using namespace session_test;
@@ -27,11 +26,6 @@ std::string mixedText(size_t size) {
         text += line % 3 ? "\r" : "\t\r";
     }
     return text;
-}
-
-std::string fileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 TEST(SessionInput, OneWriteAroundTheHotKeyKeepsItsOrder) {
@@ -55,8 +49,9 @@ TEST(SessionInput, AnUnbracketedPasteArrivesWholeAndInOrder) {
     SessionHarness h({});
     ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
     std::filesystem::path file = folder / "pasted";
-    h.type("stty -echo; cat > " + file.string() + "\r");
-    h.settle(300ms);
+    // READY on a row of its own is the echo's output, not the typed line.
+    h.type("stty -echo; echo READY; cat > " + file.string() + "\r");
+    ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("READY") >= 0; })) << h.screenText();
     std::string text = mixedText(size_t{256} * 1024);
     h.type(text);
     std::string expected = text;
@@ -64,9 +59,9 @@ TEST(SessionInput, AnUnbracketedPasteArrivesWholeAndInOrder) {
         if (c == '\r') c = '\n';
     ASSERT_TRUE(h.waitFor([&] { return std::filesystem::file_size(file) >= expected.size(); }, 20000ms))
         << std::filesystem::file_size(file) << " of " << expected.size();
-    h.type("\x04");
-    h.settle(100ms);
-    EXPECT_TRUE(fileText(file) == expected) << "the pasted text arrived changed";
+    h.type("\x04stty echo; echo DONE\r");
+    ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("DONE") >= 0; })) << h.screenText();
+    EXPECT_TRUE(readHostFile(file) == expected) << "the pasted text arrived changed";
     EXPECT_FALSE(popupShown(h));
 }
 
