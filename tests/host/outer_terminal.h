@@ -19,8 +19,15 @@ public:
         vterm_set_utf8(vt_, 1);
         vterm_output_set_callback(vt_, output, this);
         screen_ = vterm_obtain_screen(vt_);
-        static const VTermScreenCallbacks callbacks = {nullptr, nullptr, movecursor, settermprop,
-                                                       nullptr, nullptr, nullptr,    nullptr};
+        static const VTermScreenCallbacks callbacks = {.damage = nullptr,
+                                                       .moverect = nullptr,
+                                                       .movecursor = movecursor,
+                                                       .settermprop = settermprop,
+                                                       .bell = nullptr,
+                                                       .resize = nullptr,
+                                                       .sb_pushline = nullptr,
+                                                       .sb_popline = nullptr,
+                                                       .sb_clear = nullptr};
         vterm_screen_set_callbacks(screen_, &callbacks, this);
         vterm_screen_enable_altscreen(screen_, 1);
         vterm_screen_reset(screen_, 1);
@@ -89,7 +96,11 @@ private:
                                   : val->number == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? CursorShape::Bar
                                                                                    : CursorShape::Block;
                 break;
-            case VTERM_PROP_TITLE: t.title_ = val->string; break;
+            case VTERM_PROP_TITLE:
+                // In pieces, as they come.
+                if (val->string.initial) t.title_.clear();
+                t.title_.append(val->string.str, val->string.len);
+                break;
             case VTERM_PROP_REVERSE: t.reverse_ = val->boolean != 0; break;
             case VTERM_PROP_MOUSE: t.mouse_ = static_cast<MouseTracking>(val->number); break;
             default: break;

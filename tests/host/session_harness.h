@@ -86,8 +86,15 @@ public:
         vterm_set_utf8(vt_, 1);
         vterm_output_set_callback(vt_, answer, this);
         screen_ = vterm_obtain_screen(vt_);
-        static const VTermScreenCallbacks callbacks = {nullptr, nullptr, nullptr, settermprop,
-                                                       nullptr, nullptr, nullptr, nullptr};
+        static const VTermScreenCallbacks callbacks = {.damage = nullptr,
+                                                       .moverect = nullptr,
+                                                       .movecursor = nullptr,
+                                                       .settermprop = settermprop,
+                                                       .bell = nullptr,
+                                                       .resize = nullptr,
+                                                       .sb_pushline = nullptr,
+                                                       .sb_popline = nullptr,
+                                                       .sb_clear = nullptr};
         vterm_screen_set_callbacks(screen_, &callbacks, this);
         vterm_screen_enable_altscreen(screen_, 1);
         vterm_screen_reset(screen_, 1);
@@ -373,7 +380,11 @@ private:
             case VTERM_PROP_CURSORSHAPE: h.cursorShape_ = val->number; break;
             case VTERM_PROP_ALTSCREEN: h.altScreen_ = val->boolean != 0; break;
             case VTERM_PROP_MOUSE: h.mouse_ = val->number; break;
-            case VTERM_PROP_TITLE: h.title_ = val->string; break;
+            case VTERM_PROP_TITLE:
+                // In pieces, as they come.
+                if (val->string.initial) h.title_.clear();
+                h.title_.append(val->string.str, val->string.len);
+                break;
             default: break;
         }
         return 1;
