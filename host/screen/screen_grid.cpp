@@ -16,6 +16,13 @@ void cutWideAt(Cell* line, int cols, int c) {
     if (line[c].width == 2 && c + 1 < cols) line[c + 1] = blankCell(line[c + 1].style);
 }
 
+// A wide character across column c's left edge keeps neither half.
+void cutAcross(Cell* line, int cols, int c) {
+    if (c <= 0 || c >= cols || line[c].width != 0) return;
+    line[c - 1] = blankCell(line[c - 1].style);
+    line[c] = blankCell(line[c].style);
+}
+
 }  // namespace
 
 ScreenGrid::ScreenGrid(int rows, int cols) { resize(rows, cols, 0); }
@@ -49,6 +56,12 @@ void ScreenGrid::scroll(const Rect& area, int up, int left, const Cell& blank) {
     if (std::abs(up) >= height || std::abs(left) >= width) {
         fill(area, blank);
         return;
+    }
+    // Within margins, rows move past cells that stay: a wide character
+    // across a margin would be joined to a half of another row's.
+    for (int r = area.top; r < area.bottom; ++r) {
+        cutAcross(row(r), cols_, area.left);
+        cutAcross(row(r), cols_, area.right);
     }
     if (up != 0 && area.left == 0 && area.right == cols_) {
         auto first = rowAt_.begin() + area.top;

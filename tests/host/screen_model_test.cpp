@@ -156,6 +156,33 @@ TEST(ScreenModel, ASequenceSplitBetweenWritesIsCarriedOver) {
     EXPECT_EQ(model.cell(0, 7).chars[0], U'z');
 }
 
+// Rows moving within left and right margins pass cells outside them: a
+// wide character across a margin keeps neither half, on the rows moved and
+// on those moved into.
+TEST(ScreenModel, AWideCharacterAcrossAMarginGoesWhenTheRegionScrolls) {
+    const char* scrolls[] = {"\x1b[S", "\x1b[T", "\x1b[2S", "\x1b[L", "\x1b[M"};
+    for (const char* scroll : scrolls) {
+        SCOPED_TRACE(scroll + 1);
+        ScreenModel model(4, 12);
+        // On every other row wide characters at columns 2-3 and 7-8, across
+        // the margins of columns 3 to 7.
+        for (int r = 0; r < 4; ++r)
+            model.write("\x1b[" + std::to_string(r + 1) + ";1H" +
+                        (r % 2 == 0 ? "ab\xe6\x9c\xac" "cde\xe6\x9c\xac" "f" : "abcdefghif"));
+        model.write("\x1b[?69h\x1b[4;8s\x1b[2;4r\x1b[3;4H");
+        model.write(scroll);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 12; ++c) {
+                int width = model.cell(r, c).width;
+                bool rightHalf = c + 1 < 12 && model.cell(r, c + 1).width == 0;
+                bool leftHalf = c > 0 && model.cell(r, c - 1).width == 2;
+                EXPECT_TRUE((width == 2) == rightHalf && (width == 0) == leftHalf) << r << "," << c;
+            }
+        EXPECT_EQ(model.cell(0, 2).chars[0], U'\u672c') << "outside the region it stays";
+        EXPECT_EQ(model.cell(1, 9).chars[0], U'f');
+    }
+}
+
 // libvterm places a replacement character left of column 0 somewhere in
 // this megabyte, and decodes characters beyond Unicode and C1 controls from
 // it as glyphs.

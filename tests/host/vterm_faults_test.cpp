@@ -164,6 +164,43 @@ TEST(VtermFaults, WhatBrokeLibvtermLeavesTheModelWorking) {
     }
 }
 
+// Every cell of the grid is one a terminal can show: a wide character's
+// two halves side by side, nothing of width 0 but a right half.
+std::string badCell(const ScreenModel& m) {
+    for (int r = 0; r < m.rows(); ++r)
+        for (int c = 0; c < m.cols(); ++c) {
+            int width = m.cell(r, c).width;
+            bool rightHalf = c + 1 < m.cols() && m.cell(r, c + 1).width == 0;
+            bool leftHalf = c > 0 && m.cell(r, c - 1).width == 2;
+            if ((width == 2) != rightHalf || (width == 0) != leftHalf)
+                return std::to_string(r) + "," + std::to_string(c);
+        }
+    return "";
+}
+
+TEST(VtermFaults, NoGlyphTakesACellATerminalHasNot) {
+    struct Case {
+        const char* name;
+        int cols;
+        std::string bytes;
+        int row, col;
+        char32_t at;
+    };
+    const Case cases[] = {
+        {"a zero-width character after a tab", 20, "\t\xe2\x80\x8bx", 0, 8, U'x'},
+        {"a zero-width character at the start", 20, "\xe2\x80\x8bx", 0, 0, U'x'},
+        {"a repeat of a wide character at the right edge", 3, "\xe6\x9c\xac\x1b[bx", 1, 0, U'x'},
+        {"a repeat of one that fits", 5, "\xe6\x9c\xac\x1b[b", 0, 2, U'\u672c'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenModel model(5, c.cols);
+        model.write(c.bytes);
+        EXPECT_EQ(badCell(model), "");
+        EXPECT_EQ(model.cell(c.row, c.col).chars[0], c.at);
+    }
+}
+
 TEST(VtermFaults, AStringSplitBetweenWritesIsTakenWhole) {
     const std::string title = "\x1b]0;he\rllo\x1b\\x";
     for (size_t split = 0; split <= title.size(); ++split) {
