@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
 
 namespace host {
 
 namespace {
 
 size_t index(int i) { return static_cast<size_t>(i); }
+
+static_assert(std::is_trivially_copyable_v<Cell>, "cells are copied as bytes");
 
 // A wide character whose one half goes keeps no half: the other turns blank.
 void cutWideAt(Cell* line, int cols, int c) {
@@ -21,6 +25,16 @@ void cutAcross(Cell* line, int cols, int c) {
     if (c <= 0 || c >= cols || line[c].width != 0) return;
     line[c - 1] = blankCell(line[c - 1].style);
     line[c] = blankCell(line[c].style);
+}
+
+// `count` cells from `first` made `blank`, by copies of what is filled so
+// far, each twice the last: a few block copies where cell by cell took ten
+// instructions a cell, for every row a scroll brings in.
+void fillCells(Cell* first, int count, const Cell& blank) {
+    if (count <= 0) return;
+    first[0] = blank;
+    for (int done = 1; done < count; done *= 2)
+        std::memcpy(first + done, first, sizeof(Cell) * index(std::min(done, count - done)));
 }
 
 }  // namespace
@@ -41,12 +55,27 @@ void ScreenGrid::put(int r, int c, const Cell& cell) {
     }
 }
 
+Span ScreenGrid::putAscii(int r, int c, const char* ascii, int count, const Style& style) {
+    Cell* line = row(r);
+    Span changed{c, c + count};
+    if (line[c].width == 0) --changed.begin;
+    if (line[c + count - 1].width == 2) ++changed.end;
+    cutWideAt(line, cols_, c);
+    cutWideAt(line, cols_, c + count - 1);
+    Cell cell = blankCell(style);
+    for (int i = 0; i < count; ++i) {
+        cell.chars[0] = static_cast<unsigned char>(ascii[i]);
+        line[c + i] = cell;
+    }
+    return changed;
+}
+
 void ScreenGrid::fill(const Rect& area, const Cell& blank) {
     for (int r = area.top; r < area.bottom; ++r) {
         Cell* line = row(r);
         if (area.left > 0 && line[area.left].width == 0) line[area.left - 1] = blankCell(line[area.left - 1].style);
         if (area.right < cols_ && line[area.right].width == 0) line[area.right] = blankCell(line[area.right].style);
-        std::fill(line + area.left, line + area.right, blank);
+        fillCells(line + area.left, area.right - area.left, blank);
     }
 }
 
@@ -59,10 +88,11 @@ void ScreenGrid::scroll(const Rect& area, int up, int left, const Cell& blank) {
     }
     // Within margins, rows move past cells that stay: a wide character
     // across a margin would be joined to a half of another row's.
-    for (int r = area.top; r < area.bottom; ++r) {
-        cutAcross(row(r), cols_, area.left);
-        cutAcross(row(r), cols_, area.right);
-    }
+    if (area.left > 0 || area.right < cols_)
+        for (int r = area.top; r < area.bottom; ++r) {
+            cutAcross(row(r), cols_, area.left);
+            cutAcross(row(r), cols_, area.right);
+        }
     if (up != 0 && area.left == 0 && area.right == cols_) {
         auto first = rowAt_.begin() + area.top;
         auto last = rowAt_.begin() + area.bottom;

@@ -71,6 +71,16 @@ struct ModelCallbacks {
         return 1;
     }
 
+    // A run of printable ASCII on one row, the bulk of most output.
+    static int putascii(const char* bytes, size_t len, VTermPos pos, void* user) {
+        ScreenModel& m = of(user);
+        int count = static_cast<int>(len);
+        if (pos.row < 0 || pos.row >= m.rows() || pos.col < 0 || count > m.cols() - pos.col) return 0;
+        Span changed = m.grid_.putAscii(pos.row, pos.col, bytes, count, m.pen_);
+        m.damage(pos.row, changed.begin, changed.end);
+        return 1;
+    }
+
     static int movecursor(VTermPos pos, VTermPos, int visible, void* user) {
         ScreenModel& m = of(user);
         m.cursor_.row = pos.row;
@@ -191,6 +201,7 @@ const VTermStateCallbacks stateCallbacks = {
     .resize = ModelCallbacks::resize,
     .setlineinfo = nullptr,
     .sb_clear = nullptr,
+    .putascii = ModelCallbacks::putascii,
 };
 
 }  // namespace

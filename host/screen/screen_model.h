@@ -33,11 +33,6 @@ struct TerminalModes {
 };
 
 // Cells changed since damage was last taken: a column span for each row.
-struct Span {
-    int begin = 0;
-    int end = 0;
-    bool empty() const { return begin >= end; }
-};
 // `scrolled`: rows the whole screen scrolled up (negative: down) in that
 // time, a hint that lets the renderer scroll the outer terminal instead of
 // redrawing.

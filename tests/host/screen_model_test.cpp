@@ -183,6 +183,49 @@ TEST(ScreenModel, AWideCharacterAcrossAMarginGoesWhenTheRegionScrolls) {
     }
 }
 
+// Plain ASCII goes into the grid a row's run at a time: over wide
+// characters, to the right edge and past it with and without autowrap.
+TEST(ScreenModel, ARunOfAsciiLandsAsCharacterByCharacter) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string row0, row1;
+        int row, col;
+    };
+    const std::string wide = "\xe6\x9c\xac";  // U+672C, two columns
+    const Case cases[] = {
+        {"over a wide character's right half", wide + "\x1b[1;2Hab", " ab", "", 0, 3},
+        {"over its left half", "a" + wide + "\x1b[1;1Hxy", "xy", "", 0, 2},
+        {"ending on a left half", "ab" + wide + "\x1b[1;1Hxyz", "xyz", "", 0, 3},
+        {"to the right edge", std::string(10, 'a'), "aaaaaaaaaa", "", 0, 9},
+        {"wrapping", std::string(12, 'b'), "bbbbbbbbbb", "bb", 1, 2},
+        {"without autowrap", "\x1b[?7l" + std::string(9, 'c') + "xyz", "cccccccccz", "", 0, 9},
+        {"then a combining character", "abc\xcc\x81", "abc", "", 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenModel model(3, 10);
+        model.write(c.bytes);
+        auto text = [&](int r) {
+            std::string t;
+            for (int col = 0; col < 10; ++col) {
+                const Cell& cell = model.cell(r, col);
+                if (cell.width == 0) continue;
+                t += cell.chars[0] < 0x80 ? char(cell.chars[0]) : '?';
+            }
+            return t.substr(0, t.find_last_not_of(' ') + 1);
+        };
+        EXPECT_EQ(text(0), c.row0);
+        EXPECT_EQ(text(1), c.row1);
+        EXPECT_EQ(model.cursor().row, c.row);
+        EXPECT_EQ(model.cursor().col, c.col);
+        for (int col = 0; col < 10; ++col) EXPECT_NE(model.cell(0, col).width, 2) << col;
+    }
+    ScreenModel combined(3, 10);
+    combined.write("abc\xcc\x81");
+    EXPECT_EQ(combined.cell(0, 2).chars[1], U'\u0301');
+}
+
 // libvterm places a replacement character left of column 0 somewhere in
 // this megabyte, and decodes characters beyond Unicode and C1 controls from
 // it as glyphs.
