@@ -159,7 +159,8 @@ struct ModelCallbacks {
 
     static void takeTitle(ScreenModel& m, const VTermStringFragment& piece) {
         if (piece.initial) m.titleSoFar_.clear();
-        if (piece.len > 0) m.titleSoFar_.append(piece.str, std::min<size_t>(piece.len, TITLE_MAX - m.titleSoFar_.size()));
+        if (piece.len > 0)
+            m.titleSoFar_.append(piece.str, std::min<size_t>(piece.len, TITLE_MAX - m.titleSoFar_.size()));
         if (piece.final) m.title_ = std::exchange(m.titleSoFar_, {});
     }
 

@@ -168,7 +168,10 @@ TEST(ScreenModel, AWideCharacterAcrossAMarginGoesWhenTheRegionScrolls) {
         // the margins of columns 3 to 7.
         for (int r = 0; r < 4; ++r)
             model.write("\x1b[" + std::to_string(r + 1) + ";1H" +
-                        (r % 2 == 0 ? "ab\xe6\x9c\xac" "cde\xe6\x9c\xac" "f" : "abcdefghif"));
+                        (r % 2 == 0 ? "ab\xe6\x9c\xac"
+                                      "cde\xe6\x9c\xac"
+                                      "f"
+                                    : "abcdefghif"));
         model.write("\x1b[?69h\x1b[4;8s\x1b[2;4r\x1b[3;4H");
         model.write(scroll);
         for (int r = 0; r < 4; ++r)

@@ -67,7 +67,9 @@ TEST(VtermFaults, SeparatorsPastTheLastParameterAreLeftOut) {
     const SameAs cases[] = {
         {"text with separators", {"a;b:c;;;;;;;;;;;;;;;;;;;;;"}, "a;b:c;;;;;;;;;;;;;;;;;;;;;"},
         {"one separator too many", {"\x1b[38;2" + separators(15) + "1mx"}, sgr15 + "x"},
-        {"colons count as separators", {"\x1b[4" + std::string(20, ':') + "3mx"}, "\x1b[4" + std::string(15, ':') + "3mx"},
+        {"colons count as separators",
+         {"\x1b[4" + std::string(20, ':') + "3mx"},
+         "\x1b[4" + std::string(15, ':') + "3mx"},
         {"split anywhere", {"\x1b", "[1" + separators(10), separators(10) + "m;;"}, "\x1b[1" + separators(15) + "m;;"},
         {"after a private leader", {"\x1b[?" + separators(20) + "2004h"}, "\x1b[?" + separators(15) + "2004h"},
         {"CAN ends the sequence", {"\x1b[" + separators(10) + "\x18" + separators(10)}, separators(10)},
@@ -121,17 +123,32 @@ TEST(VtermFaults, NumbersOfAnyLengthAreCapped) {
 TEST(VtermFaults, AC1ControlInUtf8IsTheReplacementCharacter) {
     const std::string fffd = "\xef\xbf\xbd";
     const SameAs cases[] = {
-        {"within a write", {"a\xc2\x85" "b\xc2\x9f"}, "a" + fffd + "b" + fffd},
-        {"split after its lead byte", {"a\xc2", "\x85" "b"}, "a" + fffd + "b"},
+        {"within a write",
+         {"a\xc2\x85"
+          "b\xc2\x9f"},
+         "a" + fffd + "b" + fffd},
+        {"split after its lead byte",
+         {"a\xc2",
+          "\x85"
+          "b"},
+         "a" + fffd + "b"},
         {"a lead byte alone between writes", {"a\xc2", "", "\x9b"}, "a" + fffd},
-        {"other characters of that lead byte", {"\xc2\xa9\xc2", "\xa0" "b"}, "\xc2\xa9\xc2\xa0" "b"},
+        {"other characters of that lead byte",
+         {"\xc2\xa9\xc2",
+          "\xa0"
+          "b"},
+         "\xc2\xa9\xc2\xa0"
+         "b"},
         {"a lead byte before a control", {"\xc2\r", "\x85"}, fffd + "\r" + fffd},
         {"before text", {"\xc2", "A\x85"}, fffd + "A" + fffd},
         {"before another lead byte", {"\xc2\xc2\xa9\xc2\xfe"}, fffd + "\xc2\xa9" + fffd + "\xfe"},
         {"before 0xFE, which does not wait for the rest", {"\xc2\xfe\xa9"}, fffd + fffd + fffd},
         // The decoder's buffer full but for one code point (the sanitizer
         // build sees the write past it).
-        {"at the end of a long run", {std::string(1023, 'x') + "\xc2" "A"}, std::string(1023, 'x') + fffd + "A"},
+        {"at the end of a long run",
+         {std::string(1023, 'x') + "\xc2"
+                                   "A"},
+         std::string(1023, 'x') + fffd + "A"},
     };
     expectSameScreens(std::begin(cases), std::end(cases));
 }
@@ -260,10 +277,14 @@ TEST(VtermFaults, AResizeLeavesNoRegionSavedCursorOrLineTablePastTheScreen) {
 
     // A cursor saved on the larger screen, by DECSC or on entering the
     // alternate screen, comes back on the edge of the smaller one.
-    for (const char* restore : {"\x1b" "8", "\x1b[?1049l"}) {
+    for (const char* restore : {"\x1b"
+                                "8",
+                                "\x1b[?1049l"}) {
         SCOPED_TRACE(restore);
         ScreenModel saved(40, 80);
-        saved.write(std::string("\x1b[39;70H") + (restore[1] == '8' ? "\x1b" "7" : "\x1b[?1049h"));
+        saved.write(std::string("\x1b[39;70H") + (restore[1] == '8' ? "\x1b"
+                                                                      "7"
+                                                                    : "\x1b[?1049h"));
         saved.resize(10, 20);
         saved.write(restore);
         EXPECT_EQ(saved.cursor().row, 9);
