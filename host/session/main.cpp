@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/starts/session_client.h"
 #include "host/session/session_run.h"
 #include "host/session/terminal.h"
+#include "host/starts/session_client.h"
 #include "platform/bundled_files.h"
 #include "platform/controls.h"
 #include "platform/dos_state.h"
