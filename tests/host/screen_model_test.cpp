@@ -229,9 +229,9 @@ TEST(ScreenModel, ARunOfAsciiLandsAsCharacterByCharacter) {
     EXPECT_EQ(combined.cell(0, 2).chars[1], U'\u0301');
 }
 
-// libvterm places a replacement character left of column 0 somewhere in
-// this megabyte, and decodes characters beyond Unicode and C1 controls from
-// it as glyphs.
+// libvterm decodes characters beyond Unicode from this megabyte, once put
+// a replacement character left of column 0 somewhere in it, and took C1
+// controls in it for glyphs.
 TEST(ScreenModel, RandomBytesStayOnTheGridAsUnicode) {
     std::mt19937 random(1);
     std::string bytes(1 << 20, '\0');
