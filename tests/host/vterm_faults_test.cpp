@@ -17,6 +17,12 @@ using namespace host;
 
 std::string separators(int n) { return std::string(size_t(n), ';'); }
 
+std::string repeated(const std::string& s, int n) {
+    std::string all;
+    for (int i = 0; i < n; ++i) all += s;
+    return all;
+}
+
 std::string rowText(const ScreenModel& m, int r) {
     std::string text;
     for (int c = 0; c < m.cols(); ++c) {
@@ -146,9 +152,9 @@ TEST(VtermFaults, AC1ControlInUtf8IsTheReplacementCharacter) {
         // The decoder's buffer full but for one code point (the sanitizer
         // build sees the write past it).
         {"at the end of a long run",
-         {std::string(1023, 'x') + "\xc2"
-                                   "A"},
-         std::string(1023, 'x') + fffd + "A"},
+         {repeated("\xc3\xa9", 1023) + "\xc2"
+                                       "A"},
+         repeated("\xc3\xa9", 1023) + fffd + "A"},
     };
     expectSameScreens(std::begin(cases), std::end(cases));
 }
