@@ -224,6 +224,20 @@ TEST(VtermFaults, NoGlyphTakesACellATerminalHasNot) {
     }
 }
 
+// A reset on the alternate screen once left the model on it, and a later
+// switch back brought the main screen from before the reset.
+TEST(VtermFaults, AResetOnTheAlternateScreenBringsTheMainOneBack) {
+    ScreenModel model(5, 20);
+    model.write(
+        "main\x1b[?1049halt\x1b"
+        "c");
+    EXPECT_FALSE(model.altScreen());
+    EXPECT_EQ(rowText(model, 0), "");
+    model.write("x\x1b[?1049hy\x1b[?1049l");
+    EXPECT_FALSE(model.altScreen());
+    EXPECT_EQ(rowText(model, 0), "x");
+}
+
 TEST(VtermFaults, AStringSplitBetweenWritesIsTakenWhole) {
     const std::string title = "\x1b]0;he\rllo\x1b\\x";
     for (size_t split = 0; split <= title.size(); ++split) {
