@@ -1,6 +1,9 @@
 # libvterm, built here from Debian's source package with our patches, under
 # the project's compiler flags so that the sanitizer and fuzz builds see
 # into it. The version is pinned: a different .dsc fails the configure.
+# Trixie's 0.3.3 rather than bookworm's 0.1.4: it hands strings on in pieces
+# as they come (0.1.4 lost one split between writes, or read past the write),
+# has the newer upstream fixes, and its faults otherwise are 0.1.4's too.
 set(DIZEROD_LIBVTERM_SUITE trixie)
 set(DIZEROD_LIBVTERM_VERSION 0.3.3-3)
 set(DIZEROD_LIBVTERM_DSC_SHA256 cbb6b144afa851557d623649598b1f0defdeb741aa08ca0a5a835024721e8a58)
