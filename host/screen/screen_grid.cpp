@@ -62,10 +62,12 @@ Span ScreenGrid::putAscii(int r, int c, const char* ascii, int count, const Styl
     if (line[c + count - 1].width == 2) ++changed.end;
     cutWideAt(line, cols_, c);
     cutWideAt(line, cols_, c + count - 1);
-    Cell cell = blankCell(style);
+    // The same cell each time, its character stored after it: changing a
+    // copy's character first makes every copy wait on that store.
+    const Cell cell = blankCell(style);
     for (int i = 0; i < count; ++i) {
-        cell.chars[0] = static_cast<unsigned char>(ascii[i]);
         line[c + i] = cell;
+        line[c + i].chars[0] = static_cast<unsigned char>(ascii[i]);
     }
     return changed;
 }
