@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Pass-through throughput: the same mixed output (bench_passthrough_bench
---dump) cat'ed through a bare pty, through tmux and through a dizerod
-session, each in a pty of the given size that this script drains as a fast
-terminal would. Prints MiB/s for each and dizerod's ratio to tmux.
+"""Pass-through throughput: the same output (bench_passthrough_bench --dump,
+mixed, long lines of plain ASCII or an SGR before every character) cat'ed
+through a bare pty, through tmux and through a dizerod session, each in a
+pty of the given size that this script drains as a fast terminal would.
+Prints MiB/s for each and dizerod's ratio to tmux.
 
   bench/passthrough.py --bench build/bin/bench_passthrough_bench \\
-      [--dizerod build/bin/dizerod] [--sizes 80x24,200x60]
+      [--dizerod build/bin/dizerod] [--sizes 80x24,200x60,320x100] \\
+      [--kinds mixed,ascii,sgr]
 """
 import argparse
 import fcntl
@@ -78,7 +80,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--bench", required=True, help="bench_passthrough_bench, which writes the data")
     parser.add_argument("--dizerod", help="the dizerod executable (run from a copy)")
-    parser.add_argument("--sizes", default="80x24,200x60")
+    parser.add_argument("--sizes", default="80x24,200x60,320x100")
+    parser.add_argument("--kinds", default="mixed")
     parser.add_argument("--timeout", type=float, default=120)
     args = parser.parse_args()
 
@@ -107,20 +110,21 @@ def main():
         terminals.append(("dizerod", lambda cmd: [dizerod, "--", "sh", "-c", cmd]))
 
     try:
-        print(f"{'size':>8} " + " ".join(f"{k:>10}" for k, _ in terminals) + "   (MiB/s)"
-              + ("   dizerod/tmux" if dizerod else ""))
-        for size in args.sizes.split(","):
-            cols, rows = (int(x) for x in size.split("x"))
-            data_file = os.path.join(work, f"data-{size}")
-            with open(data_file, "wb") as f:
-                subprocess.run([args.bench, "--dump", str(rows), str(cols)], stdout=f, check=True)
-            rates = {k: measure(k, argv_for, data_file, rows, cols, work, env, args.timeout)
-                     for k, argv_for in terminals}
-            line = f"{size:>8} " + " ".join(f"{rates[k]:10.1f}" for k, _ in terminals)
-            if dizerod:
-                line += f"   {rates['dizerod'] / rates['tmux']:12.2f}"
-            print(line, flush=True)
-            os.remove(data_file)
+        print(f"{'kind':>6} {'size':>8} " + " ".join(f"{k:>10}" for k, _ in terminals) + "   (MiB/s)"
+              + ("   dizerod/tmux   pty/tmux" if dizerod else ""))
+        for kind in args.kinds.split(","):
+            for size in args.sizes.split(","):
+                cols, rows = (int(x) for x in size.split("x"))
+                data_file = os.path.join(work, f"data-{kind}-{size}")
+                with open(data_file, "wb") as f:
+                    subprocess.run([args.bench, "--dump", str(rows), str(cols), kind], stdout=f, check=True)
+                rates = {k: measure(k, argv_for, data_file, rows, cols, work, env, args.timeout)
+                         for k, argv_for in terminals}
+                line = f"{kind:>6} {size:>8} " + " ".join(f"{rates[k]:10.1f}" for k, _ in terminals)
+                if dizerod:
+                    line += f"   {rates['dizerod'] / rates['tmux']:12.2f} {rates['pty'] / rates['tmux']:10.2f}"
+                print(line, flush=True)
+                os.remove(data_file)
     finally:
         subprocess.run(["tmux", "-L", socket, "kill-server"], stderr=subprocess.DEVNULL)
         socket_dir = os.path.join(os.environ.get("TMUX_TMPDIR", "/tmp"), f"tmux-{os.getuid()}")

@@ -11,7 +11,7 @@ dizerod-hc makes help files, also from the system's manual pages.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-# Library dependencies (libvterm0, libstdc++6, libc6...) as dpkg-shlibdeps
+# Library dependencies (libstdc++6, libc6...; libvterm is linked in) as dpkg-shlibdeps
 # finds them in the executables.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # dizerod-hc --man runs man, which runs groff.

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
 
 namespace host {
 
 namespace {
 
 size_t index(int i) { return static_cast<size_t>(i); }
+
+static_assert(std::is_trivially_copyable_v<Cell>, "cells are copied as bytes");
 
 // A wide character whose one half goes keeps no half: the other turns blank.
 void cutWideAt(Cell* line, int cols, int c) {
@@ -16,12 +20,27 @@ void cutWideAt(Cell* line, int cols, int c) {
     if (line[c].width == 2 && c + 1 < cols) line[c + 1] = blankCell(line[c + 1].style);
 }
 
+// A wide character across column c's left edge keeps neither half.
+void cutAcross(Cell* line, int cols, int c) {
+    if (c <= 0 || c >= cols || line[c].width != 0) return;
+    line[c - 1] = blankCell(line[c - 1].style);
+    line[c] = blankCell(line[c].style);
+}
+
+// `count` cells from `first` made `blank`, by copies of what is filled so
+// far, each twice the last: a few block copies where cell by cell took ten
+// instructions a cell, for every row a scroll brings in.
+void fillCells(Cell* first, int count, const Cell& blank) {
+    if (count <= 0) return;
+    first[0] = blank;
+    for (int done = 1; done < count; done *= 2)
+        std::memcpy(first + done, first, sizeof(Cell) * index(std::min(done, count - done)));
+}
+
 }  // namespace
 
 ScreenGrid::ScreenGrid(int rows, int cols) { resize(rows, cols, 0); }
 
-// A wide character takes the cell to its right as its right half; halves
-// it overwrites turn the rest of their characters blank.
 void ScreenGrid::put(int r, int c, const Cell& cell) {
     Cell* line = row(r);
     cutWideAt(line, cols_, c);
@@ -36,18 +55,32 @@ void ScreenGrid::put(int r, int c, const Cell& cell) {
     }
 }
 
-// Wide characters cut by the area's edges turn blank on both sides.
+Span ScreenGrid::putAscii(int r, int c, const char* ascii, int count, const Style& style) {
+    Cell* line = row(r);
+    Span changed{c, c + count};
+    if (line[c].width == 0) --changed.begin;
+    if (line[c + count - 1].width == 2) ++changed.end;
+    cutWideAt(line, cols_, c);
+    cutWideAt(line, cols_, c + count - 1);
+    // The same cell each time, its character stored after it: changing a
+    // copy's character first makes every copy wait on that store.
+    const Cell cell = blankCell(style);
+    for (int i = 0; i < count; ++i) {
+        line[c + i] = cell;
+        line[c + i].chars[0] = static_cast<unsigned char>(ascii[i]);
+    }
+    return changed;
+}
+
 void ScreenGrid::fill(const Rect& area, const Cell& blank) {
     for (int r = area.top; r < area.bottom; ++r) {
         Cell* line = row(r);
         if (area.left > 0 && line[area.left].width == 0) line[area.left - 1] = blankCell(line[area.left - 1].style);
         if (area.right < cols_ && line[area.right].width == 0) line[area.right] = blankCell(line[area.right].style);
-        std::fill(line + area.left, line + area.right, blank);
+        fillCells(line + area.left, area.right - area.left, blank);
     }
 }
 
-// Whole-width scrolls rotate the row index instead of copying cells, which
-// is what a program scrolling a full screen does all the time.
 void ScreenGrid::scroll(const Rect& area, int up, int left, const Cell& blank) {
     int height = area.bottom - area.top;
     int width = area.right - area.left;
@@ -55,6 +88,13 @@ void ScreenGrid::scroll(const Rect& area, int up, int left, const Cell& blank) {
         fill(area, blank);
         return;
     }
+    // Within margins, rows move past cells that stay: a wide character
+    // across a margin would be joined to a half of another row's.
+    if (area.left > 0 || area.right < cols_)
+        for (int r = area.top; r < area.bottom; ++r) {
+            cutAcross(row(r), cols_, area.left);
+            cutAcross(row(r), cols_, area.right);
+        }
     if (up != 0 && area.left == 0 && area.right == cols_) {
         auto first = rowAt_.begin() + area.top;
         auto last = rowAt_.begin() + area.bottom;
@@ -86,8 +126,6 @@ void ScreenGrid::scroll(const Rect& area, int up, int left, const Cell& blank) {
     }
 }
 
-// Keeps the top left of what fits, `dropTop` rows off the top; a wide
-// character cut by the new right edge turns blank.
 void ScreenGrid::resize(int rows, int cols, int dropTop) {
     std::vector<Cell> cells(index(rows) * index(cols));
     int keepRows = std::min(rows, rows_ - dropTop);

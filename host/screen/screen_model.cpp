@@ -3,35 +3,33 @@
 #include <vterm.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 namespace host {
 
 namespace {
 
-// The default colours are kept as such, so the terminal shows its own.
 Color colorOf(const VTermColor& c) {
     if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return {};
     if (VTERM_COLOR_IS_INDEXED(&c)) return Color::indexed(c.indexed.idx);
     return Color::rgb(c.rgb.red, c.rgb.green, c.rgb.blue);
 }
 
-// libvterm's rectangle, within the grid: libvterm 0.1.4 can hand one that
-// lies partly or wholly off the screen (see keepCursorOnScreen); what is
-// left may be empty.
+// libvterm's rectangle, within the grid; what is left may be empty.
 Rect rectOf(const VTermRect& r, int rows, int cols) {
     return {std::clamp(r.start_row, 0, rows), std::clamp(r.end_row, 0, rows), std::clamp(r.start_col, 0, cols),
             std::clamp(r.end_col, 0, cols)};
 }
 
-// libvterm decodes the old five- and six-byte forms too, and hands on C1
-// controls written in UTF-8 as glyphs; what lies beyond Unicode, a surrogate
-// or a control cannot be drawn on a terminal (a C1 control is acted on).
+// libvterm decodes the old five- and six-byte forms too; what lies beyond
+// Unicode, a surrogate or a control cannot be drawn on a terminal.
 char32_t unicodeOrReplacement(uint32_t c) {
     bool control = (c > 0 && c < 0x20) || (c >= 0x7F && c < 0xA0);
     return c > 0x10FFFF || (c >= 0xD800 && c < 0xE000) || control ? U'\uFFFD' : char32_t(c);
 }
+
+// The longest title kept; the rest of a longer one is left out.
+constexpr size_t TITLE_MAX = 4096;
 
 }  // namespace
 
@@ -49,10 +47,7 @@ struct ModelCallbacks {
 
     static int putglyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
         ScreenModel& m = of(user);
-        m.lastGlyphWidth_ = info->width;
-        // libvterm can place a glyph left of column 0 (a replacement
-        // character for a malformed byte, combined with a cell before the
-        // first); the grid has no cell there.
+        // The grid has no cell off the screen.
         if (pos.row < 0 || pos.row >= m.rows() || pos.col < 0 || pos.col >= m.cols()) return 1;
         Cell& at = m.grid_.row(pos.row)[pos.col];
         if (info->width == 1 && at.width == 1 && info->chars[1] == 0) {
@@ -69,11 +64,20 @@ struct ModelCallbacks {
             cell.chars[i] = unicodeOrReplacement(info->chars[i]);
             if (info->chars[i] == 0) break;
         }
-        // A glyph of negative width (a C1 control) covers one column here.
-        cell.width = static_cast<uint8_t>(info->width < 0 ? 1 : info->width);
+        cell.width = static_cast<uint8_t>(info->width);
         cell.style = m.pen_;
         m.grid_.put(pos.row, pos.col, cell);
         m.damage(pos.row, pos.col - 1, pos.col + info->width + 1);
+        return 1;
+    }
+
+    // A run of printable ASCII on one row, the bulk of most output.
+    static int putascii(const char* bytes, size_t len, VTermPos pos, void* user) {
+        ScreenModel& m = of(user);
+        int count = static_cast<int>(len);
+        if (pos.row < 0 || pos.row >= m.rows() || pos.col < 0 || count > m.cols() - pos.col) return 0;
+        Span changed = m.grid_.putAscii(pos.row, pos.col, bytes, count, m.pen_);
+        m.damage(pos.row, changed.begin, changed.end);
         return 1;
     }
 
@@ -106,8 +110,7 @@ struct ModelCallbacks {
     }
 
     // libvterm starts a new pen only when the terminal is reset, which
-    // turns off mouse reports as xterm's reset does (libvterm 0.1.4 keeps
-    // them, unseen by its callbacks).
+    // turns off mouse reports without a word to its callbacks.
     static int initpen(void* user) {
         of(user).pen_ = Style{};
         of(user).mouse_ = MouseTracking::Off;
@@ -140,7 +143,7 @@ struct ModelCallbacks {
                                   : val->number == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? CursorShape::Bar
                                                                                    : CursorShape::Block;
                 break;
-            case VTERM_PROP_TITLE: m.title_ = val->string ? val->string : ""; break;
+            case VTERM_PROP_TITLE: takeTitle(m, val->string); break;
             case VTERM_PROP_MOUSE:
                 m.mouse_ = val->number == VTERM_PROP_MOUSE_CLICK  ? MouseTracking::Click
                            : val->number == VTERM_PROP_MOUSE_DRAG ? MouseTracking::Drag
@@ -154,19 +157,26 @@ struct ModelCallbacks {
         return 1;
     }
 
+    static void takeTitle(ScreenModel& m, const VTermStringFragment& piece) {
+        if (piece.initial) m.titleSoFar_.clear();
+        if (piece.len > 0)
+            m.titleSoFar_.append(piece.str, std::min<size_t>(piece.len, TITLE_MAX - m.titleSoFar_.size()));
+        if (piece.final) m.title_ = std::exchange(m.titleSoFar_, {});
+    }
+
     static int bell(void* user) {
         ++of(user).bells_;
         return 1;
     }
 
-    static int resize(int rows, int cols, VTermPos* delta, void* user) {
+    static int resize(int rows, int cols, VTermStateFields* fields, void* user) {
         ScreenModel& m = of(user);
         // A shrinking screen keeps the cursor's row, as xterm does: the
         // rows above it go.
         int drop = std::max(0, m.cursor_.row - rows + 1);
         m.grid_.resize(rows, cols, drop);
         if (m.altScreen_) m.savedMain_.resize(rows, cols, 0);
-        delta->row = -drop;
+        fields->pos.row -= drop;
         m.damageAll();
         return 1;
     }
@@ -180,17 +190,19 @@ struct ModelCallbacks {
 namespace {
 
 const VTermStateCallbacks stateCallbacks = {
-    ModelCallbacks::putglyph,
-    ModelCallbacks::movecursor,
-    ModelCallbacks::scrollrect,
-    nullptr,
-    ModelCallbacks::erase,
-    ModelCallbacks::initpen,
-    ModelCallbacks::setpenattr,
-    ModelCallbacks::settermprop,
-    ModelCallbacks::bell,
-    ModelCallbacks::resize,
-    nullptr,
+    .putglyph = ModelCallbacks::putglyph,
+    .movecursor = ModelCallbacks::movecursor,
+    .scrollrect = ModelCallbacks::scrollrect,
+    .moverect = nullptr,
+    .erase = ModelCallbacks::erase,
+    .initpen = ModelCallbacks::initpen,
+    .setpenattr = ModelCallbacks::setpenattr,
+    .settermprop = ModelCallbacks::settermprop,
+    .bell = ModelCallbacks::bell,
+    .resize = ModelCallbacks::resize,
+    .setlineinfo = nullptr,
+    .sb_clear = nullptr,
+    .putascii = ModelCallbacks::putascii,
 };
 
 }  // namespace
@@ -205,8 +217,6 @@ Damage fullDamage(int rows, int cols) {
     return d;
 }
 
-// Damage gathered over several writes; a change of size makes all of it
-// damaged, as the rows no longer line up.
 void mergeDamage(Damage& into, const Damage& more, int cols) {
     if (into.rows.size() != more.rows.size()) {
         into = fullDamage(static_cast<int>(more.rows.size()), cols);
@@ -239,157 +249,13 @@ ScreenModel::ScreenModel(int rows, int cols) : grid_(rows, cols), damage_(fullDa
 
 ScreenModel::~ScreenModel() { vterm_free(vt_); }
 
-namespace {
-
-// The longest string held back whole; a title is far shorter.
-constexpr size_t STRING_HELD_MAX = 4096;
-
-bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// The length of a UTF-8 sequence its first byte announces; 1 for others.
-size_t sequenceLength(char first) {
-    auto b = static_cast<unsigned char>(first);
-    return b >= 0xF0 && b < 0xF8 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-}
-
-// How many bytes at the end begin a UTF-8 character that is not complete.
-size_t incompleteTail(std::string_view bytes) {
-    for (size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
-        char c = bytes[bytes.size() - back];
-        if (isContinuation(c)) continue;
-        return sequenceLength(c) > back ? back : 0;
-    }
-    return 0;
-}
-
-}  // namespace
-
-// Feeds libvterm in pieces cut where the guard found a sequence it mishandles,
-// so each piece can be set right before the next goes in.
-void ScreenModel::write(std::string_view bytes) {
-    bytes = guardSequences(guard_, bytes, guarded_, cuts_);
-    // A string left open last time comes first; no cut lies within one.
-    size_t held = heldString_.size();
-    if (held > 0) {
-        joined_.assign(heldString_).append(bytes);
-        heldString_.clear();
-        for (GuardCutAt& cut : cuts_) cut.at += held;
-        bytes = joined_;
-    }
-    size_t end = bytes.size();
-    bool cutString = false;
-    if (guard_.inString()) {
-        size_t start = guard_.stringOpenedHere ? guard_.stringOpenedAt + held : 0;
-        if (end - start <= STRING_HELD_MAX) {
-            heldString_.assign(bytes.substr(start));
-            end = start;
-        } else {
-            cutString = true;
-        }
-    }
-    size_t from = 0;
-    for (const GuardCutAt& cut : cuts_) {
-        feed(bytes.substr(from, cut.at - from));
-        from = cut.at;
-        switch (cut.kind) {
-            case GuardCut::BeforeRepeat:
-                // libvterm repeats the last glyph by stepping its width: of
-                // no width (none yet, or a zero-width one) it never gets
-                // there. CAN ends the sequence with no effect.
-                if (lastGlyphWidth_ <= 0) {
-                    feed("\x18");
-                    ++from;
-                }
-                break;
-            case GuardCut::BeforeAlignment: {
-                // The screen filled with "E" leaves the glyph a repeat takes
-                // as it was.
-                int width = lastGlyphWidth_;
-                feed(bytes.substr(from, 1));
-                ++from;
-                lastGlyphWidth_ = width;
-                break;
-            }
-            case GuardCut::AfterCursorRestore:
-            case GuardCut::BeforeTabStop: keepCursorOnScreen(); break;
-        }
-    }
-    if (cutString) {
-        // Longer than any title: what came is taken, ended in the same
-        // write, and the rest left out.
-        std::string ended(bytes.substr(from, end - from));  // bytes may be joined_ itself
-        ended.push_back('\x07');
-        feed(ended);
-        guard_.discarding = true;
-    } else {
-        feed(bytes.substr(from, end - from));
-    }
-    keepCursorOnScreen();
-    syncCursor();
-}
-
-void ScreenModel::keepCursorOnScreen() {
-    // A cursor saved on a larger screen comes back past the end of this one,
-    // and a glyph of negative width that got through steps it left of the
-    // first column; there libvterm writes outside its tables (a tab stop
-    // set or cleared). On the screen's edge instead, as xterm puts it.
-    VTermPos at;
-    vterm_state_get_cursorpos(state_, &at);
-    if (at.row >= 0 && at.row < rows() && at.col >= 0 && at.col < cols()) return;
-    moveCursorTo(std::clamp(at.row, 0, rows() - 1), std::clamp(at.col, 0, cols() - 1));
-}
-
-void ScreenModel::syncCursor() {
-    // Leaving the alternate screen, libvterm 0.1.4 reports the restored
-    // cursor where it was saved, past the end of a screen made smaller
-    // since, while its own stays on the screen: its own is the one to show.
-    VTermPos at;
-    vterm_state_get_cursorpos(state_, &at);
-    cursor_.row = at.row;
-    cursor_.col = at.col;
-}
-
-void ScreenModel::feed(std::string_view bytes) {
-    // libvterm 0.1.4 takes a character split between two writes for two
-    // broken ones, and reads from a pty split anywhere: a character's start
-    // waits here for its end.
-    if (!heldUtf8_.empty()) {
-        size_t missing = sequenceLength(heldUtf8_[0]) - heldUtf8_.size();
-        size_t taken = 0;
-        while (taken < missing && taken < bytes.size() && isContinuation(bytes[taken])) ++taken;
-        heldUtf8_.append(bytes.substr(0, taken));
-        bytes.remove_prefix(taken);
-        if (taken < missing && bytes.empty()) return;
-        vterm_input_write(vt_, heldUtf8_.data(), heldUtf8_.size());
-        heldUtf8_.clear();
-    }
-    size_t held = incompleteTail(bytes);
-    vterm_input_write(vt_, bytes.data(), bytes.size() - held);
-    heldUtf8_.assign(bytes.substr(bytes.size() - held));
-}
-
-void ScreenModel::moveCursorTo(int row, int col) {
-    char cup[32];
-    int n = std::snprintf(cup, sizeof cup, "\x1b[%d;%dH", row + 1, col + 1);
-    vterm_input_write(vt_, cup, static_cast<size_t>(n));
-}
+void ScreenModel::write(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
 
 void ScreenModel::resize(int rows, int cols) {
     if (rows == this->rows() && cols == this->cols()) return;
+    // libvterm makes the whole screen the region and leaves the cursor
+    // where the resize put it, as xterm and tmux do.
     vterm_set_size(vt_, rows, cols);
-    // libvterm keeps the scroll region's top and left margin through a
-    // resize: past the end of a smaller screen they make the region upside
-    // down, and its next scroll moves a negative number of lines. As xterm
-    // and tmux do, a resize makes the whole screen the region (which puts
-    // the cursor home) and the cursor stays where the resize left it. A
-    // sequence or string of the program's that is under way is cut off.
-    static constexpr std::string_view WHOLE_SCREEN = "\x18\x1b[r\x1b[s";
-    const Cursor at = cursor_;
-    vterm_input_write(vt_, WHOLE_SCREEN.data(), WHOLE_SCREEN.size());
-    heldString_.clear();
-    if (guard_.state != VtermGuard::State::Ground) guard_.discarding = true;
-    moveCursorTo(at.row, at.col);
-    syncCursor();
 }
 
 TerminalModes ScreenModel::modes() const {

@@ -10,7 +10,6 @@
 
 #include "host/screen/screen_cell.h"
 #include "host/screen/screen_grid.h"
-#include "host/screen/vterm_guard.h"
 
 struct VTerm;
 struct VTermState;
@@ -34,11 +33,6 @@ struct TerminalModes {
 };
 
 // Cells changed since damage was last taken: a column span for each row.
-struct Span {
-    int begin = 0;
-    int end = 0;
-    bool empty() const { return begin >= end; }
-};
 // `scrolled`: rows the whole screen scrolled up (negative: down) in that
 // time, a hint that lets the renderer scroll the outer terminal instead of
 // redrawing.
@@ -60,8 +54,8 @@ public:
     ScreenModel(const ScreenModel&) = delete;
     ScreenModel& operator=(const ScreenModel&) = delete;
 
-    // Takes the hosted program's output; a sequence split between writes is
-    // carried over.
+    // Takes the hosted program's output; a character, sequence or string
+    // split between writes is carried over.
     void write(std::string_view bytes);
     // New size; contents are kept where they fit and everything is damaged.
     void resize(int rows, int cols);
@@ -103,14 +97,6 @@ private:
         }
     }
     void damageAll();
-    // Into libvterm, as it is.
-    void feed(std::string_view bytes);
-    // The cursor where libvterm has it.
-    void syncCursor();
-    void keepCursorOnScreen();
-    // A move to the cursor position given; under origin mode within the
-    // region, on the screen either way.
-    void moveCursorTo(int row, int col);
     void switchScreen(bool alternate);
 
     VTerm* vt_ = nullptr;
@@ -124,13 +110,9 @@ private:
     std::string title_;
     Damage damage_;
     std::string replies_;
-    std::string heldUtf8_;  // the start of a character split between writes
-    VtermGuard guard_;
-    std::string guarded_;
-    std::vector<GuardCutAt> cuts_;
-    std::string heldString_;  // a string left open by the last write
-    std::string joined_;
-    int lastGlyphWidth_ = 0;  // libvterm's own record of it, for a repeat
+    // libvterm hands a title on in pieces, as they come: the title is the
+    // whole of them once the string ends.
+    std::string titleSoFar_;
     int bells_ = 0;
     MouseTracking mouse_ = MouseTracking::Off;
     // Key and paste probes write to the output callback; their bytes are

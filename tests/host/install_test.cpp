@@ -138,6 +138,8 @@ TEST_F(InstallTest, TheDebianPackageInstallsTheSameUnderUsr) {
     EXPECT_NE(info.out.find("Depends: "), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("libc6 ("), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("Recommends: man-db"), std::string::npos) << info.out;
+    // libvterm is linked in.
+    EXPECT_EQ(info.out.find("libvterm"), std::string::npos) << info.out;
 
     const CommandRun unpacked = shell("dpkg-deb -x deb/dizerod_*.deb root");
     ASSERT_EQ(unpacked.status, 0) << unpacked.err;
@@ -147,6 +149,9 @@ TEST_F(InstallTest, TheDebianPackageInstallsTheSameUnderUsr) {
         const fs::path relative = entry.path().lexically_relative(prefix);
         EXPECT_TRUE(fs::exists(work / "root/usr" / relative)) << relative;
     }
+    const CommandRun linked = shell("ldd root/usr/bin/dizerod");
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    EXPECT_EQ(linked.out.find("vterm"), std::string::npos) << linked.out;
     const CommandRun version = shell("root/usr/bin/dizerod-hc --version");
     EXPECT_EQ(version.out.rfind("dizerod-hc (dizerod) ", 0), 0u) << version.out << version.err;
 }

@@ -156,9 +156,82 @@ TEST(ScreenModel, ASequenceSplitBetweenWritesIsCarriedOver) {
     EXPECT_EQ(model.cell(0, 7).chars[0], U'z');
 }
 
-// libvterm places a replacement character left of column 0 somewhere in
-// this megabyte, and decodes characters beyond Unicode and C1 controls from
-// it as glyphs.
+// Rows moving within left and right margins pass cells outside them: a
+// wide character across a margin keeps neither half, on the rows moved and
+// on those moved into.
+TEST(ScreenModel, AWideCharacterAcrossAMarginGoesWhenTheRegionScrolls) {
+    const char* scrolls[] = {"\x1b[S", "\x1b[T", "\x1b[2S", "\x1b[L", "\x1b[M"};
+    for (const char* scroll : scrolls) {
+        SCOPED_TRACE(scroll + 1);
+        ScreenModel model(4, 12);
+        // On every other row wide characters at columns 2-3 and 7-8, across
+        // the margins of columns 3 to 7.
+        for (int r = 0; r < 4; ++r)
+            model.write("\x1b[" + std::to_string(r + 1) + ";1H" +
+                        (r % 2 == 0 ? "ab\xe6\x9c\xac"
+                                      "cde\xe6\x9c\xac"
+                                      "f"
+                                    : "abcdefghif"));
+        model.write("\x1b[?69h\x1b[4;8s\x1b[2;4r\x1b[3;4H");
+        model.write(scroll);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 12; ++c) {
+                int width = model.cell(r, c).width;
+                bool rightHalf = c + 1 < 12 && model.cell(r, c + 1).width == 0;
+                bool leftHalf = c > 0 && model.cell(r, c - 1).width == 2;
+                EXPECT_TRUE((width == 2) == rightHalf && (width == 0) == leftHalf) << r << "," << c;
+            }
+        EXPECT_EQ(model.cell(0, 2).chars[0], U'\u672c') << "outside the region it stays";
+        EXPECT_EQ(model.cell(1, 9).chars[0], U'f');
+    }
+}
+
+// Plain ASCII goes into the grid a row's run at a time: over wide
+// characters, to the right edge and past it with and without autowrap.
+TEST(ScreenModel, ARunOfAsciiLandsAsCharacterByCharacter) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string row0, row1;
+        int row, col;
+    };
+    const std::string wide = "\xe6\x9c\xac";  // U+672C, two columns
+    const Case cases[] = {
+        {"over a wide character's right half", wide + "\x1b[1;2Hab", " ab", "", 0, 3},
+        {"over its left half", "a" + wide + "\x1b[1;1Hxy", "xy", "", 0, 2},
+        {"ending on a left half", "ab" + wide + "\x1b[1;1Hxyz", "xyz", "", 0, 3},
+        {"to the right edge", std::string(10, 'a'), "aaaaaaaaaa", "", 0, 9},
+        {"wrapping", std::string(12, 'b'), "bbbbbbbbbb", "bb", 1, 2},
+        {"without autowrap", "\x1b[?7l" + std::string(9, 'c') + "xyz", "cccccccccz", "", 0, 9},
+        {"then a combining character", "abc\xcc\x81", "abc", "", 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenModel model(3, 10);
+        model.write(c.bytes);
+        auto text = [&](int r) {
+            std::string t;
+            for (int col = 0; col < 10; ++col) {
+                const Cell& cell = model.cell(r, col);
+                if (cell.width == 0) continue;
+                t += cell.chars[0] < 0x80 ? char(cell.chars[0]) : '?';
+            }
+            return t.substr(0, t.find_last_not_of(' ') + 1);
+        };
+        EXPECT_EQ(text(0), c.row0);
+        EXPECT_EQ(text(1), c.row1);
+        EXPECT_EQ(model.cursor().row, c.row);
+        EXPECT_EQ(model.cursor().col, c.col);
+        for (int col = 0; col < 10; ++col) EXPECT_NE(model.cell(0, col).width, 2) << col;
+    }
+    ScreenModel combined(3, 10);
+    combined.write("abc\xcc\x81");
+    EXPECT_EQ(combined.cell(0, 2).chars[1], U'\u0301');
+}
+
+// libvterm decodes characters beyond Unicode from this megabyte, once put
+// a replacement character left of column 0 somewhere in it, and took C1
+// controls in it for glyphs.
 TEST(ScreenModel, RandomBytesStayOnTheGridAsUnicode) {
     std::mt19937 random(1);
     std::string bytes(1 << 20, '\0');

@@ -24,8 +24,15 @@ OuterTerminal::OuterTerminal(int rows, int cols, Replies replies) : replies_(rep
     vterm_set_utf8(vt_, 1);
     vterm_output_set_callback(vt_, output, this);
     screen_ = vterm_obtain_screen(vt_);
-    static const VTermScreenCallbacks callbacks = {nullptr, nullptr, nullptr, settermprop,
-                                                   nullptr, nullptr, nullptr, nullptr};
+    static const VTermScreenCallbacks callbacks = {.damage = nullptr,
+                                                   .moverect = nullptr,
+                                                   .movecursor = nullptr,
+                                                   .settermprop = settermprop,
+                                                   .bell = nullptr,
+                                                   .resize = nullptr,
+                                                   .sb_pushline = nullptr,
+                                                   .sb_popline = nullptr,
+                                                   .sb_clear = nullptr};
     vterm_screen_set_callbacks(screen_, &callbacks, this);
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
@@ -203,7 +210,12 @@ void OuterTerminal::output(const char* s, size_t len, void* user) {
 }
 
 int OuterTerminal::settermprop(VTermProp prop, VTermValue* val, void* user) {
-    if (prop == VTERM_PROP_TITLE) of(user).title_ = val->string ? val->string : "";
+    if (prop == VTERM_PROP_TITLE) {
+        // In pieces, as they come.
+        OuterTerminal& t = of(user);
+        if (val->string.initial) t.title_.clear();
+        t.title_.append(val->string.str, val->string.len);
+    }
     return 1;
 }
 
