@@ -322,6 +322,9 @@ TEST(Session, AResizeDuringAPopUpReachesTheProgramWhenTheWindowCloses) {
     ASSERT_TRUE(h.waitFor([&] { return !popupShown(h); })) << h.screenText();
     h.type("\x15stty size\r");
     ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("20 70") >= 0; })) << h.screenText();
+    // bash's next prompt: it has the pty back from stty, so the signal of
+    // the next resize is bash's and not stty's as it exits.
+    ASSERT_TRUE(h.waitFor([&] { return h.row(h.rowEqualTo("20 70") + 1).starts_with(PROMPT); })) << h.screenText();
     // With no window up, at once: bash's trap says when it came.
     h.resize(30, 100);
     ASSERT_TRUE(h.waitFor([&] { return h.rowWith("42winch2") >= 0; })) << h.screenText();
