@@ -39,9 +39,11 @@ NameLine readNameLine(const std::vector<std::string>& lines) {
         if (!joined.empty() && joined.back() != '-') joined += ' ';
         joined += part;
     }
-    size_t dash = joined.find(" - ");
+    // man's \- gives " - "; mdoc's Nd gives an em dash, which the plain
+    // text spells " -- ". The names end at whichever comes first.
+    const size_t dash = std::min(joined.find(" - "), joined.find(" -- "));
     std::string list = joined.substr(0, dash);
-    if (dash != std::string::npos) result.description = trimmed(joined.substr(dash + 3));
+    if (dash != std::string::npos) result.description = trimmed(joined.substr(joined.find(' ', dash + 1) + 1));
     for (size_t from = 0; from <= list.size();) {
         size_t comma = list.find(',', from);
         if (comma == std::string::npos) comma = list.size();

@@ -12,8 +12,9 @@ struct NameLine {
 };
 
 // The NAME section: the lines after a line "NAME" at the left margin, up to
-// a blank line or the next heading, joined, split at its first " - " into
-// the comma-separated names and the description. Empty when the page has
+// a blank line or the next heading, joined, split at its first " - " (man)
+// or " -- " (mdoc's em dash) into the comma-separated names and the
+// description. Empty when the page has
 // no NAME section.
 NameLine readNameLine(const std::vector<std::string>& lines);
 

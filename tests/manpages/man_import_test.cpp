@@ -2,6 +2,7 @@
 // that fail, and the same bytes whatever the number of formatters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -88,6 +89,38 @@ TEST_F(ManImportTest, NamedPagesOnly) {
     const manpages::ImportResult none = import(0, {"absent"});
     EXPECT_EQ(none.error, "no manual pages found");
     EXPECT_TRUE(none.files.help.empty());
+}
+
+// Each form of NAME section, rendered by man, gives every name as a key.
+TEST(ManImport, NameSectionFormsGiveEveryName) {
+    const struct {
+        const char* form;
+        std::string roff;
+        Lines keys;
+    } cases[] = {
+        {"man", ".TH A 3\n.SH NAME\nalpha, beta \\- two names\n", {"alpha", "beta"}},
+        {"mdoc", ".Dd January 1, 2024\n.Dt A 3\n.Os\n.Sh NAME\n.Nm alpha ,\n.Nm beta_sa\n.Nd bind a socket\n",
+         {"alpha", "beta_sa"}},
+        {"several lines", ".TH A 3\n.SH NAME\nalpha,\nbeta,\n.br\ngamma \\- three\n", {"alpha", "beta", "gamma"}},
+        {"escapes", ".TH A 3\n.SH NAME\n\\fBalpha\\fR, \\fIbe\\-ta\\fP \\(em a dash\n", {"alpha", "be-ta"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        ManFolder folder;
+        folder.page("alpha.3", c.roff);
+        manpages::ImportRequest request;
+        request.roots = {folder.root};
+        request.sections = {"3"};
+        const manpages::ImportResult result = manpages::importManPages(request);
+        ASSERT_EQ(result.error, "");
+        Lines keys;
+        for (const std::string& heading : recordHeadings(result.files.help, result.files.hdx))
+            keys.push_back(heading.substr(0, heading.find(':')));
+        Lines wanted = c.keys;
+        std::sort(wanted.begin(), wanted.end());
+        EXPECT_EQ(keys, wanted);
+        EXPECT_TRUE(result.leftOut.empty()) << result.leftOut.front();
+    }
 }
 
 TEST(ManImport, NoTopicMeansNoFiles) {

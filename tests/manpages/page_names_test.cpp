@@ -27,6 +27,8 @@ TEST(PageNames, NameLineGivesNamesAndDescription) {
         {"a name broken after its hyphen", {"NAME", "  git-", "  log - show"}, {"git-log"}, "show"},
         {"no NAME section", {"SYNOPSIS", "  foo - bar"}, {}, ""},
         {"empty items dropped", {"NAME", "  a,, b , - d"}, {"a", "b"}, "d"},
+        {"mdoc's em dash", {"NAME", "     a, b -- bind a - socket"}, {"a", "b"}, "bind a - socket"},
+        {"an em dash after a dash", {"NAME", "  a-b, c - x -- y"}, {"a-b", "c"}, "x -- y"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
