@@ -1,6 +1,8 @@
 // The names a rendered manual page answers to, read from its NAME section,
 // and which of them an index can hold as keys.
 #pragma once
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,8 +26,17 @@ struct PageKeys {
     std::vector<std::string> notWords;
 };
 
-// The names that can be keys (1 to 19 word characters), in order and each
-// once whatever its case; the others left out, by why.
-PageKeys chooseKeys(const std::vector<std::string>& names);
+// The key a name is stored under: the name when it fits, else its first 19
+// characters, which is what word capture copies of a longer word; none for
+// a name with characters a key cannot hold.
+std::optional<std::string> keyOfName(const std::string& name);
+
+// The key as the index compares it: letters in upper case.
+std::string indexCase(std::string key);
+
+// The keys of the names (keyOfName), in order and each once whatever its
+// case; a longer name whose shortened key is in `crowded` (index case) is
+// left out as too long, and the others by why.
+PageKeys chooseKeys(const std::vector<std::string>& names, const std::set<std::string>& crowded = {});
 
 }  // namespace manpages

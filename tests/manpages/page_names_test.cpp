@@ -38,11 +38,13 @@ TEST(PageNames, NameLineGivesNamesAndDescription) {
     }
 }
 
-TEST(PageNames, KeysAreWordsThatFitEachOnceWhateverTheCase) {
-    const manpages::PageKeys keys = manpages::chooseKeys(
-        {"printf", "PRINTF", "a_name_of_twenty_chr", "name_of_nineteen_ch", "op::x", "two words", "c++", "printf"});
-    EXPECT_EQ(keys.keys, (Lines{"printf", "name_of_nineteen_ch", "c++"}));
-    EXPECT_EQ(keys.tooLong, (Lines{"a_name_of_twenty_chr"}));
+TEST(PageNames, KeysAreWordsEachOnceWhateverTheCaseALongerOneShortened) {
+    const manpages::PageKeys keys = manpages::chooseKeys({"printf", "PRINTF", "a_name_of_twenty_chr", "name_of_nineteen_ch",
+                                                          "op::x", "two words", "c++", "printf", "A_NAME_OF_TWENTY_CHX",
+                                                          "crowded_name_of_twenty"},
+                                                         {"CROWDED_NAME_OF_TWE"});
+    EXPECT_EQ(keys.keys, (Lines{"printf", "a_name_of_twenty_ch", "name_of_nineteen_ch", "c++"}));
+    EXPECT_EQ(keys.tooLong, (Lines{"crowded_name_of_twenty"}));
     EXPECT_EQ(keys.notWords, (Lines{"op::x", "two words"}));
 }
 
@@ -64,7 +66,7 @@ TEST(PageTopic, HeadingNamesThePageAndOnlyItEndsTheTopic) {
     EXPECT_EQ(topic.lines,
               (Lines{"%%foo(3) - do things", "NAME", "       foo, bar - do things", "", "%% d at the margin",
                      "\"%% \" %a%% b %% %", "a line of thirty characters%", "%", "%% %% ", "test   2024   FOO(3)"}));
-    EXPECT_EQ(topic.keys.keys, (Lines{"foo", "bar", "baz"}));
+    EXPECT_EQ(topic.names, (Lines{"foo", "bar", "foo", "baz"}));
     EXPECT_EQ(manpages::headerTitle(page), "FOO");
 
     manpages::PlainText headless;
