@@ -41,15 +41,27 @@ int processorCount() {
 
 // Every page rendered and cleaned, each into its own slot, by a pool of
 // threads that each run one formatter at a time.
-std::vector<Rendered> renderAll(const std::vector<ManPage>& pages, int width, int jobs,
-                                const ImportProgress& progress) {
+std::vector<Rendered> renderAll(const std::vector<ManPage>& pages, int width, int jobs, PageStore* store,
+                                const ImportProgress& progress, int& formatted) {
     std::vector<Rendered> rendered(pages.size());
+    std::vector<size_t> toRender;
+    for (size_t i = 0; i < pages.size(); i++) {
+        std::optional<StoredPage> stored = store ? store->find(pages[i].file.path) : std::nullopt;
+        if (stored) {
+            rendered[i] = {stored->ok, std::move(stored->text), std::move(stored->problem)};
+        } else {
+            toRender.push_back(i);
+        }
+    }
+    formatted = int(toRender.size());
+    const int total = int(toRender.size());
     std::atomic<size_t> next{0};
     std::atomic<int> done{0};
     std::mutex lock;
     std::condition_variable finished;
     auto work = [&] {
-        for (size_t i; (i = next++) < pages.size();) {
+        for (size_t n; (n = next++) < toRender.size();) {
+            const size_t i = toRender[n];
             const Rendering r = renderPage(pages[i].file.path, pages[i].file.root, width);
             Rendered& slot = rendered[i];
             if (r.ok) {
@@ -64,22 +76,28 @@ std::vector<Rendered> renderAll(const std::vector<ManPage>& pages, int width, in
             finished.notify_one();
         }
     };
-    const int threads = std::min<int>(jobs > 0 ? jobs : processorCount(), std::max<int>(1, int(pages.size())));
+    const int threads = std::min<int>(jobs > 0 ? jobs : processorCount(), std::max<int>(1, total));
     std::vector<std::thread> pool;
-    for (int t = 0; t < threads; t++) pool.emplace_back(work);
+    if (total > 0) {
+        for (int t = 0; t < threads; t++) pool.emplace_back(work);
+    }
     {
         std::unique_lock<std::mutex> held(lock);
-        while (done < int(pages.size())) {
+        while (done < total) {
             finished.wait_for(held, PROGRESS_INTERVAL);
             if (progress) {
                 held.unlock();
-                progress(done, int(pages.size()));
+                progress(done, total);
                 held.lock();
             }
         }
     }
     for (std::thread& t : pool) t.join();
-    if (progress) progress(int(pages.size()), int(pages.size()));
+    if (progress && total > 0) progress(total, total);
+    if (store) {
+        for (size_t i : toRender) store->keep(pages[i].file.path, {0, 0, rendered[i].ok, rendered[i].text, rendered[i].problem});
+        store->dropUnused();
+    }
     return rendered;
 }
 
@@ -198,7 +216,8 @@ ImportResult importManPages(const ImportRequest& request, const ImportProgress& 
         return result;
     }
     result.counts.keys = 0;
-    std::vector<Rendered> rendered = renderAll(list.pages, request.width, request.jobs, progress);
+    std::vector<Rendered> rendered =
+        renderAll(list.pages, request.width, request.jobs, request.store, progress, result.counts.formatted);
     foldCopies(list.pages, rendered, result.counts.aliases);
 
     std::vector<PageTopic> pageTopics(list.pages.size());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "helpsource/help_writer.h"
+#include "manpages/page_store.h"
 
 namespace manpages {
 
@@ -19,6 +20,9 @@ struct ImportRequest {
     std::vector<std::string> only;             // page names; all when empty
     int width = WINDOW_TEXT_WIDTH;
     int jobs = 0;  // formatters run at once; 0: one a processor
+    // Renderings of earlier builds: pages found there unchanged are not
+    // formatted again, and the pages formatted now are kept in it.
+    PageStore* store = nullptr;
 };
 
 // man's own order of sections, from its SECTION list.
@@ -33,6 +37,7 @@ struct ImportCounts {
     int files = 0;      // page files found, links included
     int aliases = 0;    // files that are another name of a page found
     int pages = 0;      // pages rendered or tried
+    int formatted = 0;  // of them, pages the formatter ran for (the others came from the store)
     int unreached = 0;  // pages left unformatted: no name of their files can be a key
     int topics = 0;
     int keys = 0;      // index records
@@ -61,7 +66,8 @@ struct ImportResult {
     std::string error;                  // when not empty, no files were made
 };
 
-// Called now and then, on the calling thread, while pages render.
+// Called now and then, on the calling thread, while pages render; `total`
+// counts the pages the formatter runs for.
 using ImportProgress = std::function<void(int done, int total)>;
 
 // Pages that no name of their files can give a key are not formatted, and
