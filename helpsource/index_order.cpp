@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "helpformat/line_decoding.h"
 #include "helpsource/help_writer.h"
 
 namespace helpsource {
@@ -58,6 +59,30 @@ std::string rankedIndex(std::vector<RankedKey> records) {
         hdx.append(reinterpret_cast<const char*>(&record), sizeof record);
     }
     return hdx;
+}
+
+std::vector<RankedKey> rankedRecords(const std::string& hdx, int group) {
+    std::vector<RankedKey> records;
+    std::vector<std::string> sortKeys;
+    for (size_t at = 0; at + sizeof(helpformat::HelpIndexRecord) <= hdx.size(); at += sizeof(helpformat::HelpIndexRecord)) {
+        helpformat::HelpIndexRecord record;
+        std::memcpy(&record, hdx.data() + at, sizeof record);
+        helpformat::restoreCtrlZBytes(record);
+        const std::string key(record.key, strnlen(record.key, helpformat::HDX_KEY_SIZE));
+        records.push_back({key, uint32_t(record.topicOffset), record.endRule, {group, 0}});
+        sortKeys.push_back(sortKey(key));
+    }
+    for (size_t start = 0; start < records.size();) {
+        size_t end = start + 1;
+        while (end < records.size() && sortKeys[end] == sortKeys[start]) end++;
+        const int32_t landing = searchLanding(sortKeys, sortKeys[start]);
+        const bool inRun = landing > int32_t(start) && size_t(landing) <= end;
+        const size_t first = inRun ? size_t(landing - 1) : start;
+        const size_t length = end - start;
+        for (size_t i = start; i < end; i++) records[i].rank[1] = int((i + length - first) % length);
+        start = end;
+    }
+    return records;
 }
 
 }  // namespace helpsource

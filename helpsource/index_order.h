@@ -28,4 +28,11 @@ int32_t searchLanding(const std::vector<std::string>& sortKeys, const std::strin
 // Throws std::invalid_argument for a key longer than HDX_KEY_SIZE.
 std::string rankedIndex(std::vector<RankedKey> records);
 
+// The records of an HDX file, each ranked {group, its place among its key's
+// records as the viewer meets them: 0 where the search lands, then on from
+// there}, so that rankedIndex gives the index back as it was and puts the
+// records of a lower group first. Bytes after the last whole record are
+// left out.
+std::vector<RankedKey> rankedRecords(const std::string& hdx, int group);
+
 }  // namespace helpsource

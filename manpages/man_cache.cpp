@@ -122,6 +122,8 @@ ImportResult importFitting(const ManCacheRequest& request, PageStore& store, con
 
 }  // namespace
 
+bool manCacheMade(const fs::path& folder) { return readStamp(folder).has_value(); }
+
 std::vector<std::string> sectionsFirst(PageOrder order) {
     switch (order) {
         case PageOrder::Shell: return {"1", "8"};

@@ -41,6 +41,9 @@ struct ManCacheResult {
     int formatted = 0;     // pages the formatter ran for in this build
 };
 
+// Whether a pair was made in `folder` (it may be out of date).
+bool manCacheMade(const std::filesystem::path& folder);
+
 // Up to date with the pages of the roots. A build writes a new generation
 // of files beside the one before, which a running session may still be
 // reading, and removes the generations before that. Builds of one folder

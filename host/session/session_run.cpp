@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/helpchoice/session_help.h"
 #include "host/keys/kitty_keyboard.h"
 #include "host/session/session.h"
 #include "host/starts/socket_folder.h"
@@ -66,6 +67,11 @@ int runSession(const SessionRequest& request) {
         return EXIT_CANNOT_RUN;
     }
 
+    // Which help the program shows is settled, and said, while the terminal
+    // is still the user's: a first start makes the manual pages' pair here.
+    const HelpChoice help = chooseHelp(residentHelpSetting());
+    std::fprintf(stderr, "%s\n", help.notice.c_str());
+
     // Starts typed in the hosted program reach this PC through the socket;
     // without one they run as sessions of their own.
     std::optional<StartServer> starts;
@@ -108,6 +114,7 @@ int runSession(const SessionRequest& request) {
         hosted.rows = rows;
         hosted.cols = cols;
         child = startHosted(hosted);
+        offerChosenHelp(help, child.master);
 
         session.emplace(term, child, signals, rows, cols);
         session->decoder = decoder;

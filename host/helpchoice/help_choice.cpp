@@ -1,0 +1,172 @@
+#include "host/helpchoice/help_choice.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+
+#include "host/helpchoice/cache_folder.h"
+#include "host/helpchoice/foreground.h"
+#include "host/helpchoice/pair_merge.h"
+#include "manpages/page_files.h"
+#include "manpages/page_store.h"
+#include "manpages/progress_bar.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char MAN_FOLDER[] = "man";
+constexpr char MERGED_FOLDER[] = "merged";
+constexpr char MERGE_STAMP[] = "MERGE.STAMP";
+constexpr const char* MERGED_HDX[manpages::PAGE_ORDERS] = {"HELP.HDX", "SHELL.HDX", "C.HDX"};
+
+std::string identityOf(const fs::path& path) {
+    const auto identity = manpages::fileIdentity(path);
+    if (!identity) return path.string() + " none";
+    return path.string() + " " + std::to_string(identity->first) + " " + std::to_string(identity->second);
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+bool makeFolder(const fs::path& folder) {
+    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+std::string joined(const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items) text += (text.empty() ? "" : " ") + item;
+    return text;
+}
+
+// The man pair, built or brought up to date, with the bar while pages are
+// formatted and the summary line after a build.
+manpages::ManCacheResult manPair(const fs::path& folder, const HelpSetting& setting) {
+    manpages::ManCacheRequest request;
+    request.folder = folder;
+    request.sections = defaultSections();
+    if (!setting.manRoots.empty()) {
+        request.roots = setting.manRoots;
+    } else if (const auto system = manpages::systemManPath()) {
+        request.roots = *system;
+    }
+    if (request.roots.empty()) {
+        manpages::ManCacheResult none;
+        none.error = "no manual path";
+        return none;
+    }
+    manpages::ProgressBar bar;
+    bool announced = false;
+    const bool terminal = ::isatty(STDERR_FILENO) != 0;
+    const manpages::ImportProgress progress = [&](int done, int total) {
+        if (!announced) {
+            std::fprintf(stderr, "dizerod: making help of this machine's manual pages in %s\n", folder.c_str());
+            announced = true;
+        }
+        if (terminal) bar.draw(done, total);
+    };
+    manpages::ManCacheResult result = manpages::updateManCache(request, progress);
+    bar.erase();
+    if (result.built && !result.summary.empty())
+        std::fprintf(stderr, "dizerod: %s: %s\n", folder.c_str(), result.summary.c_str());
+    return result;
+}
+
+// The user's pair with the pages after it, merged again when either changed.
+std::optional<PairFiles> mergedPair(const fs::path& cache, const HelpSetting& setting,
+                                    const manpages::ManCachePair& man, std::string& problem) {
+    const fs::path folder =
+        cache / MERGED_FOLDER / std::to_string(std::hash<std::string>{}(setting.help.string() + "\n" + setting.hdx.string()));
+    std::error_code error;
+    fs::create_directories(folder, error);
+    PairFiles into{folder / "HELP.HLP", {}};
+    for (const char* name : MERGED_HDX) into.hdx.push_back(folder / name);
+    std::string stamp = identityOf(setting.help) + "\n" + identityOf(setting.hdx) + "\n" + man.help.string() + "\n";
+    bool whole = fs::exists(into.help, error);
+    for (const fs::path& hdx : into.hdx) whole = whole && fs::exists(hdx, error);
+    if (whole && readFile(folder / MERGE_STAMP) == stamp) return into;
+    PairFiles second{man.help, {man.hdx.begin(), man.hdx.end()}};
+    if (!mergePairs({setting.help, {setting.hdx}}, second, into, problem)) return std::nullopt;
+    std::ofstream(folder / MERGE_STAMP, std::ios::binary | std::ios::trunc) << stamp;
+    return into;
+}
+
+}  // namespace
+
+std::vector<std::string> defaultSections() {
+    // Each folder once: man3's pages are found under 3, whatever follows it.
+    std::vector<std::string> sections;
+    for (const std::string& section : manpages::MAN_SECTION_ORDER) {
+        if (section.size() == 1) sections.push_back(section);
+    }
+    return sections;
+}
+
+HelpChoice chooseHelp(const HelpSetting& setting) {
+    HelpChoice choice;
+    choice.setting = setting;
+    const std::string own = setting.bundled ? "the bundled help file" : setting.help.string();
+    std::string problem;
+    const std::optional<fs::path> cache = userCacheFolder(problem);
+    if (!cache || !makeFolder(*cache / MAN_FOLDER)) {
+        choice.notice = "dizerod: help: " + own + " (no cache for the manual pages: " + problem + ")";
+        return choice;
+    }
+    const manpages::ManCacheResult man = manPair(*cache / MAN_FOLDER, setting);
+    if (!man.error.empty()) {
+        choice.notice = "dizerod: help: " + own + " (no manual pages: " + man.error + ")";
+        return choice;
+    }
+    std::string pages = "this machine's manual pages";
+    const std::vector<std::string> all = defaultSections();
+    if (man.sections.size() < all.size())
+        pages += " (sections " + joined(std::vector<std::string>(all.begin() + long(man.sections.size()), all.end())) +
+                 " left out: the index is full)";
+    if (setting.bundled) {
+        choice.help = man.pair.help;
+        choice.hdx = man.pair.hdx;
+        choice.substitutes = true;
+        choice.notice = "dizerod: help: " + pages + ", kept in " + (*cache / MAN_FOLDER).string();
+        return choice;
+    }
+    const std::optional<PairFiles> merged = mergedPair(*cache, setting, man.pair, problem);
+    if (!merged) {
+        choice.notice = "dizerod: help: " + own + " alone (" + problem + ")";
+        return choice;
+    }
+    choice.help = merged->help;
+    for (size_t i = 0; i < choice.hdx.size(); i++) choice.hdx[i] = merged->hdx[i];
+    choice.substitutes = true;
+    choice.notice = "dizerod: help: " + own + ", then " + pages;
+    return choice;
+}
+
+std::optional<std::string> substituteFor(const HelpChoice& choice, const std::string& hostPath, int ptyMaster) {
+    if (!choice.substitutes) return std::nullopt;
+    if (hostPath == choice.setting.help.string()) return choice.help.string();
+    if (hostPath != choice.setting.hdx.string()) return std::nullopt;
+    const manpages::PageOrder order = orderForCommands(foregroundCommands(ptyMaster));
+    return choice.hdx[size_t(order)].string();
+}
+
+std::string helpDescription() {
+    const std::optional<fs::path> cache = cacheFolderPath();
+    const std::string folder = cache ? (*cache / MAN_FOLDER).string() : "$XDG_CACHE_HOME/dizerod/man";
+    const bool built = cache && manpages::manCacheMade(*cache / MAN_FOLDER);
+    return "Help in a session: with the bundled help file configured, this machine's\n"
+           "manual pages; with a file of your own (-F), its topics first and the\n"
+           "pages after them. The pages' help is kept in " + folder + "\n" +
+           (built ? "(made; a start after pages change brings it up to date).\n"
+                  : "(not made yet: the first session makes it, before it starts).\n");
+}
+
+}  // namespace host
