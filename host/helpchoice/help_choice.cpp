@@ -76,7 +76,7 @@ manpages::ManCacheResult manPair(const fs::path& folder, const HelpSetting& sett
     };
     manpages::ManCacheResult result = manpages::updateManCache(request, progress);
     bar.erase();
-    if (result.built && !result.summary.empty())
+    if (result.built && result.error.empty())
         std::fprintf(stderr, "dizerod: %s: %s\n", folder.c_str(), result.summary.c_str());
     return result;
 }
