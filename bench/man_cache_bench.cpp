@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     const host::HelpChoice choice = host::chooseHelp(setting);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%s\nchoice: %.1f ms, %s\n", choice.notice.c_str(), ms, choice.substitutes ? "substitutes" : "own files");
+    std::printf("%s\nchoice: %.1f ms, %s\n", choice.notice.c_str(), ms,
+                choice.substitutes ? "substitutes" : "own files");
     return choice.substitutes ? 0 : 1;
 }

@@ -64,7 +64,8 @@ std::string rankedIndex(std::vector<RankedKey> records) {
 std::vector<RankedKey> rankedRecords(const std::string& hdx, int group) {
     std::vector<RankedKey> records;
     std::vector<std::string> sortKeys;
-    for (size_t at = 0; at + sizeof(helpformat::HelpIndexRecord) <= hdx.size(); at += sizeof(helpformat::HelpIndexRecord)) {
+    for (size_t at = 0; at + sizeof(helpformat::HelpIndexRecord) <= hdx.size();
+         at += sizeof(helpformat::HelpIndexRecord)) {
         helpformat::HelpIndexRecord record;
         std::memcpy(&record, hdx.data() + at, sizeof record);
         helpformat::restoreCtrlZBytes(record);

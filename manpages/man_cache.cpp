@@ -174,8 +174,8 @@ ManCacheResult updateManCache(const ManCacheRequest& request, const ImportProgre
         written = writeWhole(result.pair.hdx[size_t(i)], rankedPageIndex(import, sectionsFirst(PageOrder(i))));
     std::string sections;
     for (const std::string& section : result.sections) sections += (sections.empty() ? "" : " ") + section;
-    written = written && writeWhole(request.folder / STAMP_FILE,
-                                    std::to_string(generation) + "\n" + sections + "\n" + folders);
+    written = written &&
+              writeWhole(request.folder / STAMP_FILE, std::to_string(generation) + "\n" + sections + "\n" + folders);
     if (!written) {
         result.error = "cannot write the help pair in " + result.pair.help.parent_path().string();
     } else {

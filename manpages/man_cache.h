@@ -35,10 +35,10 @@ struct ManCachePair {
 struct ManCacheResult {
     std::string error;  // when not empty, no pair
     ManCachePair pair;
-    bool built = false;    // false: the pair was reused as it stood
-    std::string summary;   // of a build: importSummary
+    bool built = false;                 // false: the pair was reused as it stood
+    std::string summary;                // of a build: importSummary
     std::vector<std::string> sections;  // the sections the pair holds
-    int formatted = 0;     // pages the formatter ran for in this build
+    int formatted = 0;                  // pages the formatter ran for in this build
 };
 
 // Whether a pair was made in `folder` (it may be out of date).

@@ -95,7 +95,8 @@ std::vector<Rendered> renderAll(const std::vector<ManPage>& pages, int width, in
     for (std::thread& t : pool) t.join();
     if (progress && total > 0) progress(total, total);
     if (store) {
-        for (size_t i : toRender) store->keep(pages[i].file.path, {0, 0, rendered[i].ok, rendered[i].text, rendered[i].problem});
+        for (size_t i : toRender)
+            store->keep(pages[i].file.path, {0, 0, rendered[i].ok, rendered[i].text, rendered[i].problem});
         store->dropUnused();
     }
     return rendered;
@@ -161,8 +162,8 @@ std::vector<std::string> fileNames(const ManPage& page) {
 }
 
 // Only the pages whose file names give a key; the others are counted and
-// named as left out, and `crowded` tells the shortened keys too many share. The keys the file names give are a floor for the
-// index's records, which is checked against its limit.
+// named as left out, and `crowded` tells the shortened keys too many share. The keys the file names give are a floor
+// for the index's records, which is checked against its limit.
 std::vector<ManPage> reachablePages(std::vector<ManPage> pages, ImportResult& result, std::set<std::string>& crowded) {
     std::vector<std::vector<std::string>> names;
     for (const ManPage& page : pages) names.push_back(fileNames(page));
@@ -245,7 +246,8 @@ ImportResult importManPages(const ImportRequest& request, const ImportProgress& 
         result.counts.notWords += int(keys.notWords.size());
         for (const std::string& name : keys.tooLong)
             result.leftOut.push_back(pageName(page) + ": \"" + name + "\" is longer than a key, as are " +
-                                     std::to_string(LONG_NAME_SHARERS) + " more pages' names of its first 19 characters");
+                                     std::to_string(LONG_NAME_SHARERS) +
+                                     " more pages' names of its first 19 characters");
         for (const std::string& name : keys.notWords)
             result.leftOut.push_back(pageName(page) + ": \"" + name + "\" holds characters a key cannot");
         if (keys.keys.empty()) {
@@ -282,8 +284,8 @@ ImportResult importManPages(const ImportRequest& request, const ImportProgress& 
     return result;
 }
 
-const std::vector<std::string> MAN_SECTION_ORDER = {"1",      "n",   "l",    "8",   "3", "0", "2", "3type", "3posix",
-                                                    "3pm",    "3perl", "3am", "5",   "4", "9", "6", "7"};
+const std::vector<std::string> MAN_SECTION_ORDER = {"1",   "n",     "l",   "8", "3", "0", "2", "3type", "3posix",
+                                                    "3pm", "3perl", "3am", "5", "4", "9", "6", "7"};
 
 namespace {
 
@@ -312,7 +314,9 @@ std::string rankedPageIndex(const ImportResult& result, const std::vector<std::s
     std::vector<helpsource::RankedKey> keys;
     keys.reserve(result.records.size());
     for (const PageRecord& record : result.records) {
-        keys.push_back({record.key, result.files.topicOffsets.at(size_t(record.topic)), 0,
+        keys.push_back({record.key,
+                        result.files.topicOffsets.at(size_t(record.topic)),
+                        0,
                         {record.named ? 0 : 1, sectionRank(sectionsFirst, record.section), record.topic}});
     }
     return helpsource::rankedIndex(std::move(keys));
@@ -323,8 +327,7 @@ std::string importSummary(const ImportResult& result) {
     std::string line = plural(c.files, "page file", "page files") + " (" + plural(c.aliases, "alias", "aliases") +
                        "), " + plural(c.topics, "topic", "topics") + ", " + plural(c.keys, "key", "keys");
     std::vector<std::string> skipped;
-    if (c.unreached)
-        skipped.push_back(plural(c.unreached, "page no key can reach", "pages no key can reach"));
+    if (c.unreached) skipped.push_back(plural(c.unreached, "page no key can reach", "pages no key can reach"));
     if (c.failed) skipped.push_back(plural(c.failed, "page failed to render", "pages failed to render"));
     if (c.nameless) skipped.push_back(plural(c.nameless, "page without a usable name", "pages without a usable name"));
     if (c.tooLong) skipped.push_back(plural(c.tooLong, "long name too many share", "long names too many share"));

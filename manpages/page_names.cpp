@@ -28,8 +28,7 @@ std::string indexCase(std::string key) {
 }
 
 std::optional<std::string> keyOfName(const std::string& name) {
-    if (name.empty() ||
-        !std::all_of(name.begin(), name.end(), [](char c) { return helpformat::isWordChar(c) != 0; }))
+    if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return helpformat::isWordChar(c) != 0; }))
         return std::nullopt;
     return name.substr(0, size_t(helpformat::HDX_KEY_SIZE));
 }

@@ -14,11 +14,11 @@ namespace host {
 
 namespace {
 
-constexpr std::array<std::string_view, 11> SHELLS = {"sh",  "bash", "dash", "zsh",  "fish", "ksh",
+constexpr std::array<std::string_view, 11> SHELLS = {"sh",   "bash", "dash", "zsh", "fish", "ksh",
                                                      "mksh", "tcsh", "csh",  "ash", "yash"};
-constexpr std::array<std::string_view, 16> VIEWERS = {"vi",    "vim",  "nvim", "view", "vim.basic", "vim.tiny",
-                                                      "nano",  "emacs", "micro", "joe", "mcedit",    "kak",
-                                                      "hx",    "less", "more",  "most"};
+constexpr std::array<std::string_view, 16> VIEWERS = {"vi",   "vim",   "nvim",  "view", "vim.basic", "vim.tiny",
+                                                      "nano", "emacs", "micro", "joe",  "mcedit",    "kak",
+                                                      "hx",   "less",  "more",  "most"};
 constexpr std::array<std::string_view, 7> C_COMPILERS = {"cc", "gcc", "g++", "c++", "clang", "clang++", "tcc"};
 constexpr std::array<std::string_view, 12> C_EXTENSIONS = {".c",  ".h",   ".cc",  ".cpp", ".cxx", ".hpp",
                                                            ".hh", ".hxx", ".c++", ".h++", ".C",   ".H"};
@@ -39,11 +39,13 @@ std::string programName(const std::string& argv0) {
 bool isCompiler(std::string name) {
     const size_t dash = name.rfind('-');
     if (dash != std::string::npos && dash + 1 < name.size() &&
-        std::all_of(name.begin() + long(dash) + 1, name.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; }))
+        std::all_of(name.begin() + long(dash) + 1, name.end(),
+                    [](char c) { return (c >= '0' && c <= '9') || c == '.'; }))
         name.resize(dash);
     for (std::string_view compiler : C_COMPILERS) {
         if (name == compiler) return true;
-        if (name.size() > compiler.size() + 1 && name.compare(name.size() - compiler.size(), compiler.size(), compiler) == 0 &&
+        if (name.size() > compiler.size() + 1 &&
+            name.compare(name.size() - compiler.size(), compiler.size(), compiler) == 0 &&
             name[name.size() - compiler.size() - 1] == '-')
             return true;
     }
@@ -91,7 +93,8 @@ manpages::PageOrder orderForCommands(const GroupCommands& group) {
         if (argv.empty()) continue;
         const std::string name = programName(argv[0]);
         if (isCompiler(name)) return manpages::PageOrder::C;
-        if (among(VIEWERS, name) && std::any_of(argv.begin() + 1, argv.end(), namesCFile)) return manpages::PageOrder::C;
+        if (among(VIEWERS, name) && std::any_of(argv.begin() + 1, argv.end(), namesCFile))
+            return manpages::PageOrder::C;
         shell = shell || among(SHELLS, name);
     }
     return shell ? manpages::PageOrder::Shell : manpages::PageOrder::Man;

@@ -38,9 +38,7 @@ std::string readFile(const fs::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-bool makeFolder(const fs::path& folder) {
-    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
+bool makeFolder(const fs::path& folder) { return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST; }
 
 std::string joined(const std::vector<std::string>& items) {
     std::string text;
@@ -85,7 +83,8 @@ manpages::ManCacheResult manPair(const fs::path& folder, const HelpSetting& sett
 std::optional<PairFiles> mergedPair(const fs::path& cache, const HelpSetting& setting,
                                     const manpages::ManCachePair& man, std::string& problem) {
     const fs::path folder =
-        cache / MERGED_FOLDER / std::to_string(std::hash<std::string>{}(setting.help.string() + "\n" + setting.hdx.string()));
+        cache / MERGED_FOLDER /
+        std::to_string(std::hash<std::string>{}(setting.help.string() + "\n" + setting.hdx.string()));
     std::error_code error;
     fs::create_directories(folder, error);
     PairFiles into{folder / "HELP.HLP", {}};
@@ -164,7 +163,8 @@ std::string helpDescription() {
     const bool built = cache && manpages::manCacheMade(*cache / MAN_FOLDER);
     return "Help in a session: with the bundled help file configured, this machine's\n"
            "manual pages; with a file of your own (-F), its topics first and the\n"
-           "pages after them. The pages' help is kept in " + folder + "\n" +
+           "pages after them. The pages' help is kept in " +
+           folder + "\n" +
            (built ? "(made; a start after pages change brings it up to date).\n"
                   : "(not made yet: the first session makes it, before it starts).\n");
 }

@@ -17,7 +17,7 @@ namespace host {
 struct HelpSetting {
     std::filesystem::path help;  // the host files the program opens
     std::filesystem::path hdx;
-    bool bundled = false;  // they are the bundled file's
+    bool bundled = false;                         // they are the bundled file's
     std::vector<std::filesystem::path> manRoots;  // none: the system's manual path
 };
 

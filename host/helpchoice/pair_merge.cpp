@@ -49,7 +49,8 @@ bool mergePairs(const PairFiles& first, const PairFiles& second, const PairFiles
         problem = "no index to merge";
         return false;
     }
-    std::optional<std::string> help = read(first.help), firstHdx = read(first.hdx.front()), secondHelp = read(second.help);
+    std::optional<std::string> help = read(first.help), firstHdx = read(first.hdx.front()),
+                               secondHelp = read(second.help);
     if (!help || !firstHdx || !secondHelp) return false;
     // The second file's first topic starts on a line of its own.
     if (!help->empty() && help->back() != '\n') *help += "\r\n";
@@ -65,9 +66,9 @@ bool mergePairs(const PairFiles& first, const PairFiles& second, const PairFiles
         for (helpsource::RankedKey& record : after) record.topicOffset += uint32_t(help->size());
         const size_t room = size_t(std::max<int32_t>(0, helpformat::HDX_MAX_RECORDS - int32_t(firstRecords.size())));
         if (after.size() > room) {
-            std::stable_sort(after.begin(), after.end(), [](const helpsource::RankedKey& a, const helpsource::RankedKey& b) {
-                return a.rank < b.rank;
-            });
+            std::stable_sort(
+                after.begin(), after.end(),
+                [](const helpsource::RankedKey& a, const helpsource::RankedKey& b) { return a.rank < b.rank; });
             after.resize(room);
         }
         std::vector<helpsource::RankedKey> records = firstRecords;

@@ -24,7 +24,8 @@ std::filesystem::path hostPathOf(const std::string& dosPath) {
 HelpSetting residentHelpSetting() {
     HelpSetting setting;
     const auto delivered = program::deliveredPatchBlock();
-    const char* deliveredHelp = reinterpret_cast<const char*>(delivered.data()) + offsetof(program::PatchBlock, helpFile);
+    const char* deliveredHelp =
+        reinterpret_cast<const char*>(delivered.data()) + offsetof(program::PatchBlock, helpFile);
     for (const platform::ProcessRecord& record : platform::machine().dos->processes) {
         if (!record.resident) continue;
         const program::PatchBlock& block = platform::recordAt<program::PatchBlock>(record.dataSegment, 0);

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "host/helpchoice/help_choice.h"
-#include "host/starts/session_client.h"
 #include "host/session/session_run.h"
 #include "host/session/terminal.h"
+#include "host/starts/session_client.h"
 #include "platform/bundled_files.h"
 #include "platform/controls.h"
 #include "platform/dos_state.h"

@@ -9,13 +9,13 @@
 
 #include "host/keys/key_decode.h"
 #include "host/keys/key_scan.h"
-#include "host/session/pty.h"
 #include "host/screen/render.h"
 #include "host/screen/screen_model.h"
 #include "host/screen/session_mirror.h"
+#include "host/session/pty.h"
 #include "host/session/signals.h"
-#include "host/starts/start_server.h"
 #include "host/session/terminal.h"
+#include "host/starts/start_server.h"
 #include "platform/machine.h"
 
 namespace host {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "helpsource/index_order.h"
 #include "host/helpchoice/cache_folder.h"
 #include "host/helpchoice/foreground.h"
 #include "host/helpchoice/help_choice.h"
 #include "host/helpchoice/pair_merge.h"
-#include "helpsource/index_order.h"
 #include "manpages/man_cache.h"
 #include "tests/manpages/man_folder.h"
 #include "tests/support/popup_rig.h"
@@ -86,7 +86,8 @@ struct ManCacheTest : ::testing::Test {
     std::string met(const manpages::ManCacheResult& result, PageOrder order, const std::string& word) {
         const Lines all = headings(result, order);
         Lines sortKeys;
-        for (const std::string& heading : all) sortKeys.push_back(helpsource::sortKey(heading.substr(0, heading.find(':'))));
+        for (const std::string& heading : all)
+            sortKeys.push_back(helpsource::sortKey(heading.substr(0, heading.find(':'))));
         const int32_t landing = helpsource::searchLanding(sortKeys, helpsource::sortKey(word));
         return landing > 0 ? all.at(size_t(landing - 1)) : "";
     }
@@ -129,9 +130,9 @@ TEST_F(ManCacheTest, AUsersPairComesBeforeThePages) {
     ASSERT_EQ(pages.error, "");
     TempFolder merged;
     PopupRig rig;
-    const helpsource::HelpFiles user = helpsource::buildHelpFiles(
-        {{.keys = {{"PRINTF"}}, .lines = {"%%PRINTF my own printf", "Mine."}},
-         {.keys = {{"ZED"}}, .lines = {"%%ZED mine", "Z."}}});
+    const helpsource::HelpFiles user =
+        helpsource::buildHelpFiles({{.keys = {{"PRINTF"}}, .lines = {"%%PRINTF my own printf", "Mine."}},
+                                    {.keys = {{"ZED"}}, .lines = {"%%ZED mine", "Z."}}});
     const helpsource::HelpPaths userFiles = helpsource::writeHelpFiles(user, merged.path(), "USER");
     const host::PairFiles into{rig.pc.driveC / "HELP.HLP",
                                {merged / "HELP.HDX", merged / "SHELL.HDX", rig.pc.driveC / "HELP.HDX"}};
@@ -141,9 +142,10 @@ TEST_F(ManCacheTest, AUsersPairComesBeforeThePages) {
         << problem;
     Lines all = recordHeadings(readFile(into.help), readFile(into.hdx[0]));
     std::sort(all.begin(), all.end());
-    EXPECT_EQ(all, (Lines{"PRINTF: %%PRINTF my own printf", "ZED: %%ZED mine", "ls: %%ls(1) - list directory contents",
-                          "printf: %%printf(1) - format and print data", "printf: %%printf(3) - formatted output conversion",
-                          "snprintf: %%printf(3) - formatted output conversion"}));
+    EXPECT_EQ(all,
+              (Lines{"PRINTF: %%PRINTF my own printf", "ZED: %%ZED mine", "ls: %%ls(1) - list directory contents",
+                     "printf: %%printf(1) - format and print data", "printf: %%printf(3) - formatted output conversion",
+                     "snprintf: %%printf(3) - formatted output conversion"}));
 
     // The C order's index, on the PC.
     for (const char* word : {"printf", "ls"}) {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "host/session/session.h"
 #include "host/screen/session_mirror.h"
+#include "host/session/session.h"
 #include "platform/controls.h"
 #include "tests/support/booted_pc.h"
 

@@ -49,8 +49,8 @@ TEST_F(ManImportTest, EveryNameIsAKeyAndALongerNameItsFirst19Characters) {
     ASSERT_EQ(result.error, "");
     // Of one key, the search meets printf(1) first: man's order of sections.
     EXPECT_EQ(recordHeadings(result.files.help, result.files.hdx),
-              (Lines{"a_name_that_is_much: %%printf(3) - formatted output conversion",
-                     "extra: %%extra(3type) - a type", "fprintf: %%printf(3) - formatted output conversion",
+              (Lines{"a_name_that_is_much: %%printf(3) - formatted output conversion", "extra: %%extra(3type) - a type",
+                     "fprintf: %%printf(3) - formatted output conversion",
                      "printf: %%printf(3) - formatted output conversion", "printf: %%printf(1) - format and print data",
                      "sched_get_priority_: %%sched_get_priority_max(3) - too long a name",
                      "snprintf: %%printf(3) - formatted output conversion",
@@ -98,8 +98,7 @@ TEST(ManImport, KeysOverTheLimitAreRefusedBeforeFormatting) {
     request.roots = {folder.root};
     request.sections = {"3"};
     int progressCalls = 0;
-    const manpages::ImportResult result =
-        manpages::importManPages(request, [&](int, int) { progressCalls++; });
+    const manpages::ImportResult result = manpages::importManPages(request, [&](int, int) { progressCalls++; });
     EXPECT_EQ(result.error, "the pages' file names alone give 32768 keys; an index holds at most 32767");
     EXPECT_EQ(progressCalls, 0);
 }
@@ -139,7 +138,8 @@ TEST(ManImport, NameSectionFormsGiveEveryName) {
         Lines keys;
     } cases[] = {
         {"man", ".TH A 3\n.SH NAME\nalpha, beta \\- two names\n", {"alpha", "beta"}},
-        {"mdoc", ".Dd January 1, 2024\n.Dt A 3\n.Os\n.Sh NAME\n.Nm alpha ,\n.Nm beta_sa\n.Nd bind a socket\n",
+        {"mdoc",
+         ".Dd January 1, 2024\n.Dt A 3\n.Os\n.Sh NAME\n.Nm alpha ,\n.Nm beta_sa\n.Nd bind a socket\n",
          {"alpha", "beta_sa"}},
         {"several lines", ".TH A 3\n.SH NAME\nalpha,\nbeta,\n.br\ngamma \\- three\n", {"alpha", "beta", "gamma"}},
         {"escapes", ".TH A 3\n.SH NAME\n\\fBalpha\\fR, \\fIbe\\-ta\\fP \\(em a dash\n", {"alpha", "be-ta"}},

@@ -84,8 +84,7 @@ TEST_F(ManPopupTest, TheSearchMeetsThePageOfTheOrderGiven) {
         rig.keys({"F7", "F8", "Esc"});
         rig.run();
         std::vector<std::string> headings;
-        for (size_t shot = 0; shot < 3; shot++)
-            headings.push_back(textRow(rig.shots.at(shot), LOWER_WINDOW.textTop()));
+        for (size_t shot = 0; shot < 3; shot++) headings.push_back(textRow(rig.shots.at(shot), LOWER_WINDOW.textTop()));
         EXPECT_EQ(headings, c.headings);
     }
 }

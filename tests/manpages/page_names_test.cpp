@@ -39,10 +39,10 @@ TEST(PageNames, NameLineGivesNamesAndDescription) {
 }
 
 TEST(PageNames, KeysAreWordsEachOnceWhateverTheCaseALongerOneShortened) {
-    const manpages::PageKeys keys = manpages::chooseKeys({"printf", "PRINTF", "a_name_of_twenty_chr", "name_of_nineteen_ch",
-                                                          "op::x", "two words", "c++", "printf", "A_NAME_OF_TWENTY_CHX",
-                                                          "crowded_name_of_twenty"},
-                                                         {"CROWDED_NAME_OF_TWE"});
+    const manpages::PageKeys keys =
+        manpages::chooseKeys({"printf", "PRINTF", "a_name_of_twenty_chr", "name_of_nineteen_ch", "op::x", "two words",
+                              "c++", "printf", "A_NAME_OF_TWENTY_CHX", "crowded_name_of_twenty"},
+                             {"CROWDED_NAME_OF_TWE"});
     EXPECT_EQ(keys.keys, (Lines{"printf", "a_name_of_twenty_ch", "name_of_nineteen_ch", "c++"}));
     EXPECT_EQ(keys.tooLong, (Lines{"crowded_name_of_twenty"}));
     EXPECT_EQ(keys.notWords, (Lines{"op::x", "two words"}));
