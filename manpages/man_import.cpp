@@ -284,8 +284,11 @@ ImportResult importManPages(const ImportRequest& request, const ImportProgress& 
     return result;
 }
 
-const std::vector<std::string> MAN_SECTION_ORDER = {"1",   "n",     "l",   "8", "3", "0", "2", "3type", "3posix",
-                                                    "3pm", "3perl", "3am", "5", "4", "9", "6", "7"};
+const std::vector<std::string>& manSectionOrder() {
+    static const std::vector<std::string> order = {"1",   "n",     "l",   "8", "3", "0", "2", "3type", "3posix",
+                                                   "3pm", "3perl", "3am", "5", "4", "9", "6", "7"};
+    return order;
+}
 
 namespace {
 
@@ -305,7 +308,7 @@ int sectionRank(const std::vector<std::string>& sectionsFirst, const std::string
         if (section.compare(0, sectionsFirst[i].size(), sectionsFirst[i]) == 0) return int(i);
     }
     constexpr int AFTER_FIRST = 1000;
-    return AFTER_FIRST + placeIn(MAN_SECTION_ORDER, section).value_or(AFTER_FIRST);
+    return AFTER_FIRST + placeIn(manSectionOrder(), section).value_or(AFTER_FIRST);
 }
 
 }  // namespace

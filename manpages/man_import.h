@@ -26,7 +26,7 @@ struct ImportRequest {
 };
 
 // man's own order of sections, from its SECTION list.
-extern const std::vector<std::string> MAN_SECTION_ORDER;
+const std::vector<std::string>& manSectionOrder();
 
 // A longer name is stored under its first 19 characters only while at most
 // this many pages share them; more are a family of names (one vendor's

@@ -1,9 +1,12 @@
 #include "host/helpchoice/help_choice.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -25,6 +28,7 @@ namespace {
 constexpr char MAN_FOLDER[] = "man";
 constexpr char MERGED_FOLDER[] = "merged";
 constexpr char MERGE_STAMP[] = "MERGE.STAMP";
+constexpr char SESSIONS_FOLDER[] = "sessions";
 constexpr const char* MERGED_HDX[manpages::PAGE_ORDERS] = {"HELP.HDX", "SHELL.HDX", "C.HDX"};
 
 std::string identityOf(const fs::path& path) {
@@ -99,12 +103,38 @@ std::optional<PairFiles> mergedPair(const fs::path& cache, const HelpSetting& se
     return into;
 }
 
+// A file of this session's in the cache: sessions/PID.HDX; those of
+// sessions that ended go.
+fs::path sessionScratch(const fs::path& cache) {
+    const fs::path folder = cache / SESSIONS_FOLDER;
+    makeFolder(folder);
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const long pid = std::strtol(entry.path().stem().c_str(), nullptr, 10);
+        if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) fs::remove(entry.path(), error);
+    }
+    return folder / (std::to_string(::getpid()) + ".HDX");
+}
+
+bool writeScratch(const fs::path& path, const std::string& bytes) {
+    const fs::path partial = path.string() + ".part";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        out.flush();
+        if (!out) return false;
+    }
+    std::error_code error;
+    fs::rename(partial, path, error);
+    return !error;
+}
+
 }  // namespace
 
 std::vector<std::string> defaultSections() {
     // Each folder once: man3's pages are found under 3, whatever follows it.
     std::vector<std::string> sections;
-    for (const std::string& section : manpages::MAN_SECTION_ORDER) {
+    for (const std::string& section : manpages::manSectionOrder()) {
         if (section.size() == 1) sections.push_back(section);
     }
     return sections;
@@ -120,6 +150,7 @@ HelpChoice chooseHelp(const HelpSetting& setting) {
         choice.notice = "dizerod: help: " + own + " (no cache for the manual pages: " + problem + ")";
         return choice;
     }
+    choice.scratch = sessionScratch(*cache);
     const manpages::ManCacheResult man = manPair(*cache / MAN_FOLDER, setting);
     if (!man.error.empty()) {
         choice.notice = "dizerod: help: " + own + " (no manual pages: " + man.error + ")";
@@ -149,12 +180,18 @@ HelpChoice chooseHelp(const HelpSetting& setting) {
     return choice;
 }
 
-std::optional<std::string> substituteFor(const HelpChoice& choice, const std::string& hostPath, int ptyMaster) {
+std::optional<std::string> substituteFor(const HelpChoice& choice, const std::string& hostPath, int ptyMaster,
+                                         const std::optional<CommandWord>& words) {
     if (!choice.substitutes) return std::nullopt;
     if (hostPath == choice.setting.help.string()) return choice.help.string();
     if (hostPath != choice.setting.hdx.string()) return std::nullopt;
     const manpages::PageOrder order = orderForCommands(foregroundCommands(ptyMaster));
-    return choice.hdx[size_t(order)].string();
+    const fs::path& hdx = choice.hdx[size_t(order)];
+    if (words && !choice.scratch.empty()) {
+        const std::optional<std::string> led = indexLedBySubcommand(readFile(hdx), *words);
+        if (led && writeScratch(choice.scratch, *led)) return choice.scratch.string();
+    }
+    return hdx.string();
 }
 
 std::string helpDescription() {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "host/helpchoice/subcommand.h"
 #include "manpages/man_cache.h"
 
 namespace host {
@@ -27,6 +28,7 @@ struct HelpChoice {
     bool substitutes = false;  // false: the program's own files as they are
     std::filesystem::path help;
     std::array<std::filesystem::path, manpages::PAGE_ORDERS> hdx;  // by PageOrder
+    std::filesystem::path scratch;                                 // this session's index led by a subcommand's page
 };
 
 // The sections of a default pair: man's, as far as the index holds them.
@@ -39,8 +41,10 @@ HelpChoice chooseHelp(const HelpSetting& setting);
 
 // The file to open in place of `hostPath`, which the program opens for
 // reading: the chosen Help file, or the index of the order that the
-// program in front of the pty wants. None for any other file.
-std::optional<std::string> substituteFor(const HelpChoice& choice, const std::string& hostPath, int ptyMaster);
+// program in front of the pty wants, led by the page of `words`'s
+// subcommand when there is one. None for any other file.
+std::optional<std::string> substituteFor(const HelpChoice& choice, const std::string& hostPath, int ptyMaster,
+                                         const std::optional<CommandWord>& words = std::nullopt);
 
 // What --help says of the help a session would show, without building it.
 std::string helpDescription();

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/controls.h"
 #include "platform/dos_kernel.h"
 #include "platform/dos_state.h"
 #include "platform/machine.h"
@@ -17,6 +18,17 @@ std::string fieldText(const char* field, size_t size) { return std::string(field
 std::filesystem::path hostPathOf(const std::string& dosPath) {
     const platform::ResolvedPath resolved = platform::resolvePath(dosPath);
     return resolved.error ? std::filesystem::path() : std::filesystem::path(resolved.hostPath);
+}
+
+// The words at the PC's cursor, from its screen as the program sees it.
+std::optional<CommandWord> wordsAtCursor() {
+    const platform::BiosCursor cursor = platform::readBiosCursor();
+    const int columns = platform::videoColumns();
+    const uint8_t* page = platform::videoPage();
+    std::string row(size_t(columns), ' ');
+    for (int c = 0; c < columns; c++)
+        row[size_t(c)] = char(page[(size_t(cursor.row) * size_t(columns) + size_t(c)) * 2]);
+    return commandBeforeWord(row, cursor.column);
 }
 
 }  // namespace
@@ -40,7 +52,7 @@ HelpSetting residentHelpSetting() {
 void offerChosenHelp(const HelpChoice& choice, int ptyMaster) {
     if (!choice.substitutes) return;
     platform::dos().readSubstitute = [choice, ptyMaster](const std::string& hostPath) {
-        return substituteFor(choice, hostPath, ptyMaster);
+        return substituteFor(choice, hostPath, ptyMaster, wordsAtCursor());
     };
 }
 

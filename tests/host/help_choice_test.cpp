@@ -167,6 +167,52 @@ TEST_F(ManCacheTest, AUsersPairComesBeforeThePages) {
     }
 }
 
+TEST(HelpChoice, TheWordBeforeTheCursorsWordIsItsCommand) {
+    const struct {
+        const char* row;
+        int column;
+        const char* command;  // none: ""
+        const char* word;
+    } cases[] = {
+        {"$ git commit -m x", 8, "git", "commit"},
+        {"$ git commit -m x", 12, "git", "commit"},             // just after the word
+        {"$ sudo apt-get  install", 17, "apt-get", "install"},  // on the blanks: the next word
+        {"$ git commit -m x", 3, "", ""},                       // "$" is no word
+        {"git", 1, "", ""},
+        {"x=git,commit", 9, "", ""},  // not a blank before it
+        {"", 0, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + " @" + std::to_string(c.column));
+        const auto words = host::commandBeforeWord(c.row, c.column);
+        EXPECT_EQ(words ? words->command : "", c.command);
+        EXPECT_EQ(words ? words->word : "", c.word);
+    }
+}
+
+// The subcommand's page leads the word's records, where the index has it.
+TEST_F(ManCacheTest, ASubcommandsPageLeadsItsWord) {
+    man.page("git-commit.1", "git-commit \\- record changes", "Records.");
+    man.page("commit.1", "commit \\- a command of its own", "Commits.");
+    const manpages::ManCacheResult pages = update();
+    ASSERT_EQ(pages.error, "");
+    const std::string help = readFile(pages.pair.help);
+    const std::string hdx = readFile(pages.pair.hdx[0]);
+    auto metIn = [&](const std::string& index, const std::string& word) {
+        const Lines all = recordHeadings(help, index);
+        Lines sortKeys;
+        for (const std::string& heading : all)
+            sortKeys.push_back(helpsource::sortKey(heading.substr(0, heading.find(':'))));
+        return all.at(size_t(helpsource::searchLanding(sortKeys, helpsource::sortKey(word)) - 1));
+    };
+    const auto led = host::indexLedBySubcommand(hdx, {"git", "commit"});
+    ASSERT_TRUE(led);
+    EXPECT_EQ(metIn(*led, "commit"), "commit: %%git-commit(1) - record changes");
+    EXPECT_EQ(metIn(hdx, "commit"), "commit: %%commit(1) - a command of its own");
+    EXPECT_EQ(metIn(*led, "printf"), metIn(hdx, "printf"));
+    EXPECT_FALSE(host::indexLedBySubcommand(hdx, {"svn", "commit"}));
+}
+
 TEST(HelpChoice, TheCacheFolderIsTheUsersAlone) {
     TempFolder home;
     const char* before = std::getenv("XDG_CACHE_HOME");
