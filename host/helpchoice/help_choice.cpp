@@ -63,7 +63,7 @@ manpages::ManCacheResult manPair(const fs::path& folder, const HelpSetting& sett
     }
     if (request.roots.empty()) {
         manpages::ManCacheResult none;
-        none.error = "no manual path";
+        none.error = "no manual path found";
         return none;
     }
     manpages::ProgressBar bar;
@@ -153,7 +153,7 @@ HelpChoice chooseHelp(const HelpSetting& setting) {
     choice.scratch = sessionScratch(*cache);
     const manpages::ManCacheResult man = manPair(*cache / MAN_FOLDER, setting);
     if (!man.error.empty()) {
-        choice.notice = "dizerod: help: " + own + " (no manual pages: " + man.error + ")";
+        choice.notice = "dizerod: help: " + own + " (" + man.error + ")";
         return choice;
     }
     std::string pages = "this machine's manual pages";

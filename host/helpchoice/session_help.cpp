@@ -1,5 +1,6 @@
 #include "host/helpchoice/session_help.h"
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 
@@ -14,6 +15,16 @@ namespace host {
 namespace {
 
 std::string fieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+
+// The delivered Help file's name, taken from the delivered block while
+// compiling: the block itself (with the signature the self-patching looks
+// for) must stand in the executable only once.
+constexpr auto DELIVERED_HELP_FILE = [] {
+    const auto block = program::deliveredPatchBlock();
+    std::array<char, sizeof(program::PatchBlock::helpFile)> name{};
+    for (size_t i = 0; i < name.size(); i++) name[i] = char(block[offsetof(program::PatchBlock, helpFile) + i]);
+    return name;
+}();
 
 std::filesystem::path hostPathOf(const std::string& dosPath) {
     const platform::ResolvedPath resolved = platform::resolvePath(dosPath);
@@ -35,15 +46,12 @@ std::optional<CommandWord> wordsAtCursor() {
 
 HelpSetting residentHelpSetting() {
     HelpSetting setting;
-    const auto delivered = program::deliveredPatchBlock();
-    const char* deliveredHelp =
-        reinterpret_cast<const char*>(delivered.data()) + offsetof(program::PatchBlock, helpFile);
     for (const platform::ProcessRecord& record : platform::machine().dos->processes) {
         if (!record.resident) continue;
         const program::PatchBlock& block = platform::recordAt<program::PatchBlock>(record.dataSegment, 0);
         setting.help = hostPathOf(fieldText(block.helpFile, sizeof block.helpFile));
         setting.hdx = hostPathOf(fieldText(block.hdxFile, sizeof block.hdxFile));
-        setting.bundled = setting.help == hostPathOf(fieldText(deliveredHelp, sizeof block.helpFile));
+        setting.bundled = setting.help == hostPathOf(fieldText(DELIVERED_HELP_FILE.data(), DELIVERED_HELP_FILE.size()));
         break;
     }
     return setting;

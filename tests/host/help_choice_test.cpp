@@ -268,7 +268,7 @@ TEST(HelpChoice, TheBundledFileGivesWayToThePages) {
     setenv("XDG_CACHE_HOME", (home / "other").c_str(), 1);
     const host::HelpChoice none = host::chooseHelp(setting);
     EXPECT_FALSE(none.substitutes);
-    EXPECT_EQ(none.notice, "dizerod: help: the bundled help file (no manual pages: no manual pages found)");
+    EXPECT_EQ(none.notice, "dizerod: help: the bundled help file (no manual pages found)");
     if (before) {
         setenv("XDG_CACHE_HOME", saved.c_str(), 1);
     } else {

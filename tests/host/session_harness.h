@@ -211,6 +211,17 @@ public:
         s.title = title_;
         return s;
     }
+    // The terminal as a session that went resident leaves it: as it was
+    // before, with the line saying which help it showed where the cursor
+    // stood.
+    static OuterState leftAfterSession(OuterState before) {
+        std::string& row = before.text.at(size_t(before.cursorRow));
+        const std::string notice = "dizerod: help: the bundled help file (no manual pages found)";
+        row = notice + std::string(row.size() > notice.size() ? row.size() - notice.size() : 0, ' ');
+        before.cursorRow++;
+        before.cursorCol = 0;
+        return before;
+    }
     termios terminalSettings() const {
         termios t{};
         tcgetattr(slave_, &t);
@@ -262,9 +273,10 @@ private:
         words.insert(words.end(), options_.args.begin(), options_.args.end());
         words.push_back("--");
         words.insert(words.end(), options_.command.begin(), options_.command.end());
-        std::vector<std::string> env = {
-            "TERM=xterm-256color", "PS1=dz$ ", "INPUTRC=/dev/null", "HOME=/tmp", "PATH=/usr/local/bin:/usr/bin:/bin",
-            "LANG=C.UTF-8"};
+        std::vector<std::string> env = {"TERM=xterm-256color", "PS1=dz$ ", "INPUTRC=/dev/null", "HOME=/tmp",
+                                        "PATH=/usr/local/bin:/usr/bin:/bin",
+                                        // No manual pages: the session shows the bundled file.
+                                        "LANG=C.UTF-8", "MANPATH=/nonexistent/dizerod-test-man"};
         env.insert(env.end(), options_.env.begin(), options_.env.end());
         std::vector<char*> argv, envp;
         for (std::string& w : words) argv.push_back(w.data());

@@ -122,7 +122,7 @@ TEST(SessionStress, HangingUpUnderAnOpenWindowEndsTheProgramAndTheSession) {
     ASSERT_TRUE(h.waitForText(FRAME_TOP)) << h.screenText();
     kill(h.pid(), SIGHUP);
     EXPECT_EQ(h.waitExit(), 128 + SIGHUP);
-    EXPECT_EQ(h.state(), before);
+    EXPECT_EQ(h.state(), SessionHarness::leftAfterSession(before));
     bool gone = false;
     for (int i = 0; i < 500 && !gone; i++, usleep(10000)) gone = kill(hosted, 0) != 0;
     EXPECT_TRUE(gone) << "the hosted program outlived the session";

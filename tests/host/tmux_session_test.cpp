@@ -25,7 +25,8 @@ struct Tmux {
     std::string server = "dz-test-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
     static inline int serial = 0;
     Tmux() {
-        run("-f /dev/null new-session -d -x 80 -y 24 'env INPUTRC=/dev/null HOME=/tmp LANG=C.UTF-8 bash --norc "
+        run("-f /dev/null new-session -d -x 80 -y 24 'env INPUTRC=/dev/null HOME=/tmp LANG=C.UTF-8 "
+            "MANPATH=/nonexistent/dizerod-test-man bash --norc "
             "--noprofile'");
         text("PS1='out$ '; clear");
         keys("Enter");
