@@ -14,6 +14,7 @@ struct PageFile {
     std::string section;  // 3, or 3type, from the file's extension
     std::filesystem::path path;
     std::filesystem::path root;  // the folder holding man3/: where .so requests are read from
+    bool link = false;           // the file is a symbolic link
 };
 
 // One page to render, and the names of the files that are links to it.

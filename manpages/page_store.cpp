@@ -74,16 +74,19 @@ PageStore PageStore::load(const std::filesystem::path& file, const std::string& 
 
 bool PageStore::save(const std::filesystem::path& file, const std::string& stamp) const {
     const std::filesystem::path partial = file.string() + ".part";
+    std::string bytes = std::string(STORE_MAGIC) + "\n" + stamp + "\n";
+    for (const auto& [path, page] : pages_) {
+        bytes += path + "\n" + std::to_string(page.size) + " " + std::to_string(page.changed) + " " +
+                 (page.ok ? "1 " : "0 ") + std::to_string(page.text.unmapped) + " " +
+                 std::to_string(page.text.lines.size()) + "\n" + page.problem + "\n";
+        for (const std::string& text : page.text.lines) {
+            bytes += text;
+            bytes += '\n';
+        }
+    }
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out << STORE_MAGIC << '\n' << stamp << '\n';
-        for (const auto& [path, page] : pages_) {
-            out << path << '\n'
-                << page.size << ' ' << page.changed << ' ' << (page.ok ? 1 : 0) << ' ' << page.text.unmapped << ' '
-                << page.text.lines.size() << '\n'
-                << page.problem << '\n';
-            for (const std::string& text : page.text.lines) out << text << '\n';
-        }
+        out.write(bytes.data(), std::streamsize(bytes.size()));
         out.flush();
         if (!out) {
             std::error_code error;
