@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -41,7 +42,7 @@ struct HarnessOptions {
     std::filesystem::path exe = BUILT_DIZEROD;
     std::vector<std::string> args;  // dizerod's own, then "--" and the command
     std::vector<std::string> command = {"bash", "--norc", "--noprofile"};
-    std::vector<std::string> env;  // NAME=value, added
+    std::vector<std::string> env;  // NAME=value, added, or in place of the harness's own of that name
 };
 
 // What the outer terminal shows and is set to, as far as a test compares it.
@@ -277,7 +278,16 @@ private:
                                         "PATH=/usr/local/bin:/usr/bin:/bin",
                                         // No manual pages: the session shows the bundled file.
                                         "LANG=C.UTF-8", "MANPATH=/nonexistent/dizerod-test-man"};
-        env.insert(env.end(), options_.env.begin(), options_.env.end());
+        for (const std::string& setting : options_.env) {
+            const std::string name = setting.substr(0, setting.find('=') + 1);
+            auto same =
+                std::find_if(env.begin(), env.end(), [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+            if (same != env.end()) {
+                *same = setting;
+            } else {
+                env.push_back(setting);
+            }
+        }
         std::vector<char*> argv, envp;
         for (std::string& w : words) argv.push_back(w.data());
         argv.push_back(nullptr);
@@ -424,6 +434,7 @@ constexpr std::string_view SHIFT_F1 = "\x1b[1;2P";
 constexpr std::string_view F1 = "\x1bOP";
 constexpr std::string_view ESC = "\x1b";
 constexpr std::string_view PAGE_DOWN = "\x1b[6~";
+constexpr std::string_view F8 = "\x1b[19~";
 }  // namespace xterm
 namespace kitty {
 // CSI code;mods:event u, and F1 as CSI 1;mods:event P.
