@@ -114,7 +114,9 @@ TEST_F(SessionManTest, AUsersPairComesFirstAndThePagesAfterIt) {
     h.type("\x15git commit");
     ASSERT_TRUE(h.waitForText("dz$ git commit"));
     EXPECT_EQ(popUpHeading(h), "git-commit(1)") << h.screenText();
-    h.type("\x15exit\r");
+    h.type(
+        "\x15"
+        "exit\r");
     EXPECT_EQ(h.waitExit(), 0);
     EXPECT_NE(
         h.transcript().find("dizerod: help: " + (work / "USER.HLP").string() + ", then this machine's manual pages"),
