@@ -46,7 +46,7 @@ std::vector<Rendered> renderAll(const std::vector<ManPage>& pages, int width, in
     std::vector<Rendered> rendered(pages.size());
     std::vector<size_t> toRender;
     for (size_t i = 0; i < pages.size(); i++) {
-        std::optional<StoredPage> stored = store ? store->find(pages[i].file.path) : std::nullopt;
+        std::optional<StoredPage> stored = store ? store->take(pages[i].file.path) : std::nullopt;
         if (stored) {
             rendered[i] = {stored->ok, std::move(stored->text), std::move(stored->problem)};
         } else {
@@ -94,11 +94,8 @@ std::vector<Rendered> renderAll(const std::vector<ManPage>& pages, int width, in
     }
     for (std::thread& t : pool) t.join();
     if (progress && total > 0) progress(total, total);
-    if (store) {
-        for (size_t i : toRender)
-            store->keep(pages[i].file.path, {0, 0, rendered[i].ok, rendered[i].text, rendered[i].problem});
-        store->dropUnused();
-    }
+    // What is left in the store are pages gone or changed.
+    if (store) store->clear();
     return rendered;
 }
 
@@ -115,11 +112,19 @@ bool sameLetters(const std::string& a, const std::string& b) {
 // Pages whose text is another's (a .so request, or a copy) join that page
 // as aliases; the page the header names keeps the topic.
 void foldCopies(std::vector<ManPage>& pages, std::vector<Rendered>& rendered, int& aliases) {
-    std::map<std::vector<std::string>, size_t> byText;
+    // Texts by a hash of their lines, so that no text is held twice.
+    std::multimap<size_t, size_t> byHash;
     for (size_t i = 0; i < pages.size(); i++) {
         if (!rendered[i].ok) continue;
-        const auto [at, added] = byText.emplace(rendered[i].text.lines, i);
-        if (added) continue;
+        size_t hash = rendered[i].text.lines.size();
+        for (const std::string& line : rendered[i].text.lines) hash = hash * 31 + std::hash<std::string>{}(line);
+        auto [from, to] = byHash.equal_range(hash);
+        auto at = std::find_if(
+            from, to, [&](const auto& entry) { return rendered[entry.second].text.lines == rendered[i].text.lines; });
+        if (at == to) {
+            byHash.emplace(hash, i);
+            continue;
+        }
         size_t keep = at->second, drop = i;
         const std::string title = headerTitle(rendered[keep].text);
         if (!sameLetters(pages[keep].file.name, title) && sameLetters(pages[drop].file.name, title)) {
@@ -219,15 +224,24 @@ ImportResult importManPages(const ImportRequest& request, const ImportProgress& 
     result.counts.keys = 0;
     std::vector<Rendered> rendered =
         renderAll(list.pages, request.width, request.jobs, request.store, progress, result.counts.formatted);
+    std::vector<bool> renderedOk(rendered.size());
+    for (size_t i = 0; i < rendered.size(); i++) renderedOk[i] = rendered[i].ok;
     foldCopies(list.pages, rendered, result.counts.aliases);
 
     std::vector<PageTopic> pageTopics(list.pages.size());
+    std::vector<int> unmapped(list.pages.size());
     std::vector<std::vector<std::string>> names;
     for (size_t i = 0; i < list.pages.size(); i++) {
-        if (!rendered[i].ok) continue;
         const ManPage& page = list.pages[i];
-        pageTopics[i] = pageTopic(page.file.name, page.file.section, page.aliases, rendered[i].text, request.width);
-        names.push_back(pageTopics[i].names);
+        if (rendered[i].ok) {
+            pageTopics[i] = pageTopic(page.file.name, page.file.section, page.aliases, rendered[i].text, request.width);
+            names.push_back(pageTopics[i].names);
+            unmapped[i] = rendered[i].text.unmapped;
+        }
+        // The text goes back to the store as it came, a folded copy too.
+        if (request.store)
+            request.store->keep(page.file.path,
+                                {0, 0, renderedOk[i], std::move(rendered[i].text), rendered[i].problem});
     }
     std::set<std::string> crowded = crowdedKeys(names);
     crowded.insert(crowdedByFiles.begin(), crowdedByFiles.end());
@@ -255,7 +269,7 @@ ImportResult importManPages(const ImportRequest& request, const ImportProgress& 
             result.leftOut.push_back(pageName(page) + ": no name that can be a key, page left out");
             continue;
         }
-        result.counts.unmapped += rendered[i].text.unmapped;
+        result.counts.unmapped += unmapped[i];
         helpsource::TopicSource source;
         for (const std::string& key : keys.keys) {
             source.keys.push_back({key, 0});

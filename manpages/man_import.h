@@ -21,7 +21,7 @@ struct ImportRequest {
     int width = WINDOW_TEXT_WIDTH;
     int jobs = 0;  // formatters run at once; 0: one a processor
     // Renderings of earlier builds: pages found there unchanged are not
-    // formatted again, and the pages formatted now are kept in it.
+    // formatted again; afterwards it holds the renderings of these pages.
     PageStore* store = nullptr;
 };
 

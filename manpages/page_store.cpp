@@ -19,14 +19,14 @@ std::optional<std::pair<uint64_t, int64_t>> fileIdentity(const std::filesystem::
     return std::pair{uint64_t(status.st_size), int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
 }
 
-std::optional<StoredPage> PageStore::find(const std::filesystem::path& path) {
+std::optional<StoredPage> PageStore::take(const std::filesystem::path& path) {
     const auto at = pages_.find(path.string());
     if (at == pages_.end()) return std::nullopt;
     const auto identity = fileIdentity(path);
     if (!identity || identity->first != at->second.size || identity->second != at->second.changed) return std::nullopt;
-    used_[at->first] = true;
-    reused++;
-    return at->second;
+    StoredPage page = std::move(at->second);
+    pages_.erase(at);
+    return page;
 }
 
 void PageStore::keep(const std::filesystem::path& path, StoredPage page) {
@@ -35,14 +35,6 @@ void PageStore::keep(const std::filesystem::path& path, StoredPage page) {
     page.size = identity->first;
     page.changed = identity->second;
     pages_[path.string()] = std::move(page);
-    used_[path.string()] = true;
-}
-
-void PageStore::dropUnused() {
-    for (auto at = pages_.begin(); at != pages_.end();) {
-        at = used_.count(at->first) ? std::next(at) : pages_.erase(at);
-    }
-    used_.clear();
 }
 
 // The file: the magic and the stamp on a line each, then per page a line

@@ -22,12 +22,13 @@ struct StoredPage {
 
 class PageStore {
 public:
-    // The stored rendering of `path` when the file is as it was then.
-    std::optional<StoredPage> find(const std::filesystem::path& path);
-    // Keeps a rendering made now; `path` is stat'ed for its identity.
+    // The stored rendering of `path` when the file is as it was then, taken
+    // out of the store (so that a build holds one copy of each text).
+    std::optional<StoredPage> take(const std::filesystem::path& path);
+    // Keeps a rendering; `path` is stat'ed for its identity.
     void keep(const std::filesystem::path& path, StoredPage page);
-    // Drops every page not kept or found since the last call.
-    void dropUnused();
+    // Drops every page.
+    void clear() { pages_.clear(); }
 
     // What `stamp` (the rendering's settings) was stored with; any other
     // stamp, or a damaged file, gives an empty store.
@@ -36,11 +37,9 @@ public:
     bool save(const std::filesystem::path& file, const std::string& stamp) const;
 
     size_t size() const { return pages_.size(); }
-    int reused = 0;  // pages found since the store was loaded
 
 private:
     std::map<std::string, StoredPage> pages_;
-    std::map<std::string, bool> used_;
 };
 
 // A file's size and modification time, following links; none when it
