@@ -4,10 +4,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "helpformat/help_records.h"
+#include "manpages/file_replace.h"
 #include "manpages/page_files.h"
 
 namespace manpages {
@@ -51,16 +51,9 @@ struct Stamp {
     std::vector<std::string> sections;
 };
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // The stamp file: the generation, the sections held, then the folder stamp.
 std::optional<Stamp> readStamp(const fs::path& folder) {
-    std::istringstream in(readFile(folder / STAMP_FILE));
+    std::istringstream in(readFile(folder / STAMP_FILE).value_or(""));
     Stamp stamp;
     std::string line;
     if (!(in >> stamp.generation) || !std::getline(in, line) || !std::getline(in, line)) return std::nullopt;
@@ -68,19 +61,6 @@ std::optional<Stamp> readStamp(const fs::path& folder) {
     for (std::string section; sections >> section;) stamp.sections.push_back(section);
     stamp.folders.assign(std::istreambuf_iterator<char>(in), {});
     return stamp;
-}
-
-bool writeWhole(const fs::path& path, const std::string& bytes) {
-    const fs::path partial = path.string() + ".part";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        out.flush();
-        if (!out) return false;
-    }
-    std::error_code error;
-    fs::rename(partial, path, error);
-    return !error;
 }
 
 ManCachePair pairOf(const fs::path& folder, long generation) {
@@ -169,13 +149,13 @@ ManCacheResult updateManCache(const ManCacheRequest& request, const ImportProgre
     result.pair = pairOf(request.folder, generation);
     std::error_code error;
     fs::create_directories(result.pair.help.parent_path(), error);
-    bool written = !error && writeWhole(result.pair.help, import.files.help);
+    bool written = !error && replaceFile(result.pair.help, import.files.help);
     for (int i = 0; i < PAGE_ORDERS && written; i++)
-        written = writeWhole(result.pair.hdx[size_t(i)], rankedPageIndex(import, sectionsFirst(PageOrder(i))));
+        written = replaceFile(result.pair.hdx[size_t(i)], rankedPageIndex(import, sectionsFirst(PageOrder(i))));
     std::string sections;
     for (const std::string& section : result.sections) sections += (sections.empty() ? "" : " ") + section;
     written = written &&
-              writeWhole(request.folder / STAMP_FILE, std::to_string(generation) + "\n" + sections + "\n" + folders);
+              replaceFile(request.folder / STAMP_FILE, std::to_string(generation) + "\n" + sections + "\n" + folders);
     if (!written) {
         result.error = "cannot write the help pair in " + result.pair.help.parent_path().string();
     } else {

@@ -1,5 +1,7 @@
 #include "manpages/page_store.h"
 
+#include "manpages/file_replace.h"
+
 #include <sys/stat.h>
 
 #include <fstream>
@@ -65,7 +67,6 @@ PageStore PageStore::load(const std::filesystem::path& file, const std::string& 
 }
 
 bool PageStore::save(const std::filesystem::path& file, const std::string& stamp) const {
-    const std::filesystem::path partial = file.string() + ".part";
     std::string bytes = std::string(STORE_MAGIC) + "\n" + stamp + "\n";
     for (const auto& [path, page] : pages_) {
         bytes += path + "\n" + std::to_string(page.size) + " " + std::to_string(page.changed) + " " +
@@ -76,19 +77,7 @@ bool PageStore::save(const std::filesystem::path& file, const std::string& stamp
             bytes += '\n';
         }
     }
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::error_code error;
-            std::filesystem::remove(partial, error);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(partial, file, error);
-    return !error;
+    return replaceFile(file, bytes);
 }
 
 }  // namespace manpages

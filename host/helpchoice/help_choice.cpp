@@ -7,14 +7,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <sstream>
 
 #include "host/helpchoice/cache_folder.h"
 #include "host/helpchoice/foreground.h"
 #include "host/helpchoice/pair_merge.h"
+#include "manpages/file_replace.h"
 #include "manpages/page_files.h"
 #include "manpages/page_store.h"
 #include "manpages/progress_bar.h"
@@ -35,11 +33,6 @@ std::string identityOf(const fs::path& path) {
     const auto identity = manpages::fileIdentity(path);
     if (!identity) return path.string() + " none";
     return path.string() + " " + std::to_string(identity->first) + " " + std::to_string(identity->second);
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 bool makeFolder(const fs::path& folder) { return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST; }
@@ -96,10 +89,10 @@ std::optional<PairFiles> mergedPair(const fs::path& cache, const HelpSetting& se
     std::string stamp = identityOf(setting.help) + "\n" + identityOf(setting.hdx) + "\n" + man.help.string() + "\n";
     bool whole = fs::exists(into.help, error);
     for (const fs::path& hdx : into.hdx) whole = whole && fs::exists(hdx, error);
-    if (whole && readFile(folder / MERGE_STAMP) == stamp) return into;
+    if (whole && manpages::readFile(folder / MERGE_STAMP) == stamp) return into;
     PairFiles second{man.help, {man.hdx.begin(), man.hdx.end()}};
     if (!mergePairs({setting.help, {setting.hdx}}, second, into, problem)) return std::nullopt;
-    std::ofstream(folder / MERGE_STAMP, std::ios::binary | std::ios::trunc) << stamp;
+    manpages::replaceFile(folder / MERGE_STAMP, stamp);
     return into;
 }
 
@@ -114,19 +107,6 @@ fs::path sessionScratch(const fs::path& cache) {
         if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) fs::remove(entry.path(), error);
     }
     return folder / (std::to_string(::getpid()) + ".HDX");
-}
-
-bool writeScratch(const fs::path& path, const std::string& bytes) {
-    const fs::path partial = path.string() + ".part";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        out.flush();
-        if (!out) return false;
-    }
-    std::error_code error;
-    fs::rename(partial, path, error);
-    return !error;
 }
 
 }  // namespace
@@ -188,8 +168,8 @@ std::optional<std::string> substituteFor(const HelpChoice& choice, const std::st
     const manpages::PageOrder order = orderForCommands(foregroundCommands(ptyMaster));
     const fs::path& hdx = choice.hdx[size_t(order)];
     if (words && !choice.scratch.empty()) {
-        const std::optional<std::string> led = indexLedBySubcommand(readFile(hdx), *words);
-        if (led && writeScratch(choice.scratch, *led)) return choice.scratch.string();
+        const std::optional<std::string> led = indexLedBySubcommand(manpages::readFile(hdx).value_or(""), *words);
+        if (led && manpages::replaceFile(choice.scratch, *led)) return choice.scratch.string();
     }
     return hdx.string();
 }

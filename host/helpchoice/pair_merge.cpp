@@ -1,47 +1,23 @@
 #include "host/helpchoice/pair_merge.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "helpformat/help_limits.h"
 #include "helpsource/index_order.h"
+#include "manpages/file_replace.h"
 
 namespace host {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::optional<std::string> readWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
-
-bool writeWhole(const fs::path& path, const std::string& first, const std::string& second = {}) {
-    const fs::path partial = path.string() + ".part";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out << first << second;
-        out.flush();
-        if (!out) return false;
-    }
-    std::error_code error;
-    fs::rename(partial, path, error);
-    return !error;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool mergePairs(const PairFiles& first, const PairFiles& second, const PairFiles& into, std::string& problem) {
     auto read = [&problem](const fs::path& path) {
-        std::optional<std::string> bytes = readWhole(path);
+        std::optional<std::string> bytes = manpages::readFile(path);
         if (!bytes) problem = "cannot read " + path.string();
         return bytes;
     };
@@ -80,12 +56,12 @@ bool mergePairs(const PairFiles& first, const PairFiles& second, const PairFiles
             problem = error.what();
             return false;
         }
-        if (!writeWhole(into.hdx[i], hdx)) {
+        if (!manpages::replaceFile(into.hdx[i], hdx)) {
             problem = "cannot write " + into.hdx[i].string();
             return false;
         }
     }
-    if (!writeWhole(into.help, *help, *secondHelp)) {
+    if (!manpages::replaceFile(into.help, *help, *secondHelp)) {
         problem = "cannot write " + into.help.string();
         return false;
     }
