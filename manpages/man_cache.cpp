@@ -29,13 +29,13 @@ std::string renderingStamp() { return "width " + std::to_string(WINDOW_TEXT_WIDT
 // replaces a page changes.
 std::string folderStamp(const ManCacheRequest& request) {
     std::ostringstream stamp;
-    stamp << renderingStamp() << "\nsections";
+    stamp << renderingStamp() << "\nlanguage " << request.language << "\nsections";
     for (const std::string& section : request.sections) stamp << ' ' << section;
     stamp << '\n';
-    for (const fs::path& root : request.roots) {
-        stamp << root.string() << '\n';
+    for (const ManRoot& root : languageRoots(request.roots, request.language)) {
+        stamp << root.path.string() << '\n';
         std::error_code error;
-        for (const auto& entry : fs::directory_iterator(root, error)) {
+        for (const auto& entry : fs::directory_iterator(root.path, error)) {
             const std::string name = entry.path().filename().string();
             if (name.rfind("man", 0) != 0) continue;
             const auto identity = fileIdentity(entry.path());
@@ -88,6 +88,7 @@ ImportResult importFitting(const ManCacheRequest& request, PageStore& store, con
     sections = request.sections;
     ImportRequest import;
     import.roots = request.roots;
+    import.language = request.language;
     import.jobs = request.jobs;
     import.store = &store;
     while (true) {

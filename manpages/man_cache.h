@@ -24,6 +24,7 @@ struct ManCacheRequest {
     std::filesystem::path folder;              // the cache's own folder, which exists
     std::vector<std::filesystem::path> roots;  // the manual path
     std::vector<std::string> sections;         // in man's order; the later ones are left out when the keys do not fit
+    std::string language;                      // the user's locale, as ImportRequest takes it
     int jobs = 0;
 };
 

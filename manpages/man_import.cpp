@@ -39,6 +39,20 @@ int processorCount() {
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+// A page file rendered and cleaned.
+Rendered renderOne(const PageFile& file, int width) {
+    const Rendering r = renderPage(file.path, file.root, width);
+    Rendered slot;
+    if (r.ok) {
+        slot.text = plainFormatterText(r.text, width);
+        slot.ok = !slot.text.lines.empty();
+        if (!slot.ok) slot.problem = "the formatter wrote no text";
+    } else {
+        slot.problem = r.problem;
+    }
+    return slot;
+}
+
 // Every page rendered and cleaned, each into its own slot, by a pool of
 // threads that each run one formatter at a time.
 std::vector<Rendered> renderAll(const std::vector<ManPage>& pages, int width, int jobs, PageStore* store,
@@ -62,15 +76,9 @@ std::vector<Rendered> renderAll(const std::vector<ManPage>& pages, int width, in
     auto work = [&] {
         for (size_t n; (n = next++) < toRender.size();) {
             const size_t i = toRender[n];
-            const Rendering r = renderPage(pages[i].file.path, pages[i].file.root, width);
-            Rendered& slot = rendered[i];
-            if (r.ok) {
-                slot.text = plainFormatterText(r.text, width);
-                slot.ok = !slot.text.lines.empty();
-                if (!slot.ok) slot.problem = "the formatter wrote no text";
-            } else {
-                slot.problem = r.problem;
-            }
+            rendered[i] = renderOne(pages[i].file, width);
+            if (pages[i].english && (!rendered[i].ok || rendered[i].text.unmapped > 0))
+                rendered[i] = renderOne(*pages[i].english, width);
             done++;
             std::lock_guard<std::mutex> held(lock);
             finished.notify_one();
@@ -201,7 +209,7 @@ std::string plural(int n, const char* one, const char* many) { return std::to_st
 
 ImportResult importManPages(const ImportRequest& request, const ImportProgress& progress) {
     ImportResult result;
-    PageList list = findPages(request.roots, request.sections, request.only);
+    PageList list = findPages(languageRoots(request.roots, request.language), request.sections, request.only);
     result.missing = list.missing;
     result.counts.files = list.files;
     for (const ManPage& page : list.pages) result.counts.aliases += int(page.aliases.size());

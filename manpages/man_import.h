@@ -16,8 +16,13 @@ constexpr int WINDOW_TEXT_WIDTH = 72;
 
 struct ImportRequest {
     std::vector<std::filesystem::path> roots;  // the manual path
-    std::vector<std::string> sections;         // "2", "3"
-    std::vector<std::string> only;             // page names; all when empty
+    // The user's locale ("de_DE.UTF-8"): its language's pages first, where
+    // a root has them, as man shows them. A Help file holds 7-bit text, so
+    // such a page gives way to the English page when one of its characters
+    // has no ASCII stand-in (Cyrillic, CJK): its text would not fit.
+    std::string language;
+    std::vector<std::string> sections;  // "2", "3"
+    std::vector<std::string> only;      // page names; all when empty
     int width = WINDOW_TEXT_WIDTH;
     int jobs = 0;  // formatters run at once; 0: one a processor
     // Renderings of earlier builds: pages found there unchanged are not

@@ -49,6 +49,14 @@ manpages::ManCacheResult manPair(const fs::path& folder, const HelpSetting& sett
     manpages::ManCacheRequest request;
     request.folder = folder;
     request.sections = defaultSections();
+    // The locale man takes the language of its pages from.
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) {
+            request.language = value;
+            break;
+        }
+    }
     if (!setting.manRoots.empty()) {
         request.roots = setting.manRoots;
     } else if (const auto system = manpages::systemManPath()) {

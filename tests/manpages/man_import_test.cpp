@@ -163,6 +163,46 @@ TEST(ManImport, NameSectionFormsGiveEveryName) {
     }
 }
 
+// A language's page comes first where its characters fit a Help file's
+// text, with their stand-ins; where they do not, the English page.
+TEST(ManImport, PagesOfTheUsersLanguageWhenTheyFitTheCodePage) {
+    ManFolder folder;
+    folder.page("greet.1", "greet \\- say hello", "Hello.");
+    auto pageIn = [&](const std::string& language, const std::string& names, const std::string& text) {
+        fs::create_directories(folder.root / language / "man1");
+        std::ofstream(folder.root / language / "man1/greet.1", std::ios::binary)
+            << "'\\\" -*- coding: UTF-8 -*-\n.TH GREET 1\n.SH NAME\n"
+            << names << "\n.SH BESCHREIBUNG\n"
+            << text << "\n";
+    };
+    pageIn("de",
+           "greet \\- Gr\xc3\xbc\xc3\x9f"
+           "e sagen",
+           "Gr\xc3\xbc\xc3\x9f"
+           "e.");
+    pageIn("ru", "greet \\- \xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82", "\xd0\x9f\xd1\x80\xd0\xb8.");
+    const struct {
+        const char* locale;
+        std::string heading;
+    } cases[] = {
+        {"de_DE.UTF-8", "%%greet(1) - Grusse sagen"},
+        {"de", "%%greet(1) - Grusse sagen"},
+        {"ru_RU.UTF-8", "%%greet(1) - say hello"},
+        {"C.UTF-8", "%%greet(1) - say hello"},
+        {"", "%%greet(1) - say hello"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        manpages::ImportRequest request;
+        request.roots = {folder.root};
+        request.sections = {"1"};
+        request.language = c.locale;
+        const manpages::ImportResult result = manpages::importManPages(request);
+        ASSERT_EQ(result.error, "");
+        EXPECT_EQ(recordHeadings(result.files.help, result.files.hdx), (Lines{"greet: " + c.heading}));
+    }
+}
+
 TEST(ManImport, NoTopicMeansNoFiles) {
     ManFolder folder;
     folder.page("broken.3", ".so man3/missing.3\n");
