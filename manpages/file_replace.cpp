@@ -1,12 +1,16 @@
 #include "manpages/file_replace.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
+#include <string>
 
 namespace manpages {
 
 bool replaceFile(const std::filesystem::path& path, std::string_view first, std::string_view second) {
-    const std::filesystem::path partial = path.string() + ".part";
+    // A name of this process's own: two sessions may write the same file.
+    const std::filesystem::path partial = path.string() + ".part" + std::to_string(::getpid());
     std::error_code error;
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
