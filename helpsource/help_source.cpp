@@ -5,6 +5,7 @@
 
 #include "helpformat/line_decoding.h"
 #include "helpsource/help_transliteration.h"
+#include "unicode/utf8.h"
 
 namespace helpsource {
 
@@ -34,11 +35,6 @@ struct LineText {
     std::vector<int> columns;
 };
 
-struct Utf8Char {
-    char32_t codePoint;
-    int length;
-};
-
 void addChar(LineText& line, char c, int column) {
     line.text += c;
     line.columns.push_back(column);
@@ -58,34 +54,6 @@ std::string hexByte(uint8_t b) {
     char buffer[8];
     std::snprintf(buffer, sizeof buffer, "0x%02X", b);
     return buffer;
-}
-
-// The UTF-8 sequence at the start of `bytes`; none for a malformed,
-// overlong or surrogate one.
-std::optional<Utf8Char> decodeUtf8(std::string_view bytes) {
-    const uint8_t lead = uint8_t(bytes[0]);
-    Utf8Char c;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        c = {char32_t(lead & 0x1F), 2};
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        c = {char32_t(lead & 0x0F), 3};
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        c = {char32_t(lead & 0x07), 4};
-    } else {
-        return std::nullopt;
-    }
-    if (bytes.size() < size_t(c.length)) return std::nullopt;
-    for (int i = 1; i < c.length; i++) {
-        const uint8_t b = uint8_t(bytes[size_t(i)]);
-        if ((b & 0xC0) != 0x80) return std::nullopt;
-        c.codePoint = (c.codePoint << 6) | (b & 0x3F);
-    }
-    const char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c.codePoint < shortest[c.length] || c.codePoint > 0x10FFFF ||
-        (c.codePoint >= 0xD800 && c.codePoint <= 0xDFFF)) {
-        return std::nullopt;
-    }
-    return c;
 }
 
 // The characters of one source line; false after reporting one that cannot
@@ -110,20 +78,20 @@ bool readCharacters(ParseState& state, std::string_view bytes, int lineNumber, L
             addError(state, lineNumber, column, "byte " + hexByte(b) + " is outside 7-bit ASCII");
             return false;
         } else {
-            const auto decoded = decodeUtf8(bytes.substr(i));
-            if (!decoded) {
+            const unicode::Utf8Char decoded = unicode::decodeUtf8(bytes.substr(i));
+            if (decoded.status != unicode::Utf8Status::Valid) {
                 addError(state, lineNumber, column, "byte " + hexByte(b) + " is not valid UTF-8");
                 return false;
             }
-            const char* ascii = transliterate(decoded->codePoint);
+            const char* ascii = transliterate(decoded.codePoint);
             if (!ascii) {
                 char name[16];
-                std::snprintf(name, sizeof name, "U+%04X", unsigned(decoded->codePoint));
+                std::snprintf(name, sizeof name, "U+%04X", unsigned(decoded.codePoint));
                 addError(state, lineNumber, column, std::string("character ") + name + " has no ASCII transliteration");
                 return false;
             }
             for (const char* p = ascii; *p; p++) addChar(line, *p, column);
-            i += size_t(decoded->length);
+            i += decoded.length;
         }
     }
     size_t end = line.text.size();

@@ -1,6 +1,7 @@
 #include "manpages/formatter_output.h"
 
 #include "helpsource/help_transliteration.h"
+#include "unicode/utf8.h"
 
 namespace manpages {
 
@@ -10,7 +11,7 @@ constexpr int TAB_STOP = 8;
 constexpr char32_t ESC = 0x1B;
 constexpr char32_t BACKSPACE = 0x08;
 constexpr char32_t BELL = 0x07;
-constexpr char32_t MALFORMED = 0xFFFD;
+constexpr char32_t MALFORMED = unicode::REPLACEMENT_CHARACTER;
 
 bool isCombining(char32_t c) {
     return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
@@ -21,38 +22,10 @@ bool isCombining(char32_t c) {
 // One code point from the front of `bytes`; MALFORMED, one byte long, for a
 // byte that does not start a well-formed UTF-8 sequence.
 char32_t takeCodePoint(std::string_view& bytes) {
-    const uint8_t lead = uint8_t(bytes[0]);
-    int length = 1;
-    char32_t c = lead;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, c = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, c = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, c = lead & 0x07;
-    } else if (lead >= 0x80) {
-        bytes.remove_prefix(1);
-        return MALFORMED;
-    }
-    if (bytes.size() < size_t(length)) {
-        bytes.remove_prefix(1);
-        return MALFORMED;
-    }
-    for (int i = 1; i < length; i++) {
-        const uint8_t b = uint8_t(bytes[size_t(i)]);
-        if ((b & 0xC0) != 0x80) {
-            bytes.remove_prefix(1);
-            return MALFORMED;
-        }
-        c = (c << 6) | (b & 0x3F);
-    }
-    const char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < shortest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        bytes.remove_prefix(1);
-        return MALFORMED;
-    }
-    bytes.remove_prefix(size_t(length));
-    return c;
+    const unicode::Utf8Char c = unicode::decodeUtf8(bytes);
+    const bool valid = c.status == unicode::Utf8Status::Valid;
+    bytes.remove_prefix(valid ? c.length : 1);
+    return valid ? c.codePoint : MALFORMED;
 }
 
 // Drops the escape sequence that starts after an ESC at the front of `rest`.

@@ -2,7 +2,6 @@
 // Unicode.
 #pragma once
 #include <cstdint>
-#include <string>
 
 namespace platform {
 
@@ -10,6 +9,5 @@ namespace platform {
 char32_t cp437ToUnicode(uint8_t byte);
 // The byte whose glyph is `c`, or -1 when the code page has none.
 int unicodeToCp437(char32_t c);
-void appendUtf8(std::string& out, char32_t c);
 
 }  // namespace platform

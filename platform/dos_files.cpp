@@ -1,5 +1,5 @@
 #include <cerrno>
-#include <filesystem>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
@@ -83,9 +83,27 @@ uint16_t errorOfErrno(int error) {
     }
 }
 
-bool isFolder(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::is_directory(path, error);
+// What an existing name holds, as the host says (following links); no
+// answer when the host cannot say.
+std::optional<mode_t> hostFileType(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return status.st_mode & S_IFMT;
+}
+
+// Leaves `fd` as an ordinary blocking descriptor when it is a regular file;
+// otherwise (a FIFO, a device, a socket) closes it: -1 with errno ENXIO.
+int keepRegularFile(int fd) {
+    struct stat status {};
+    if (fd < 0) return fd;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        return fd;
+    }
+    ::close(fd);
+    errno = ENXIO;
+    return -1;
 }
 
 // The critical-error interrupt for a drive that is not ready; the handler's
@@ -141,7 +159,12 @@ void openFile(Regs& regs, bool create) {
     if (access > 2) return dosFail(regs, DOS_INVALID_ACCESS);
     if (create && (regs.cx & 0x18)) return dosFail(regs, DOS_ACCESS_DENIED);  // volume label, folder
     if (!create && !path.exists) return dosFail(regs, DOS_FILE_NOT_FOUND);
-    if (path.exists && isFolder(path.hostPath)) return dosFail(regs, DOS_ACCESS_DENIED);
+    // Only regular files are opened: a FIFO or a device could block the PC
+    // for good, and is refused as a missing file is.
+    uint16_t notRegular = create ? DOS_ACCESS_DENIED : DOS_FILE_NOT_FOUND;
+    std::optional<mode_t> type = path.exists ? hostFileType(path.hostPath) : std::nullopt;
+    if (type == S_IFDIR) return dosFail(regs, DOS_ACCESS_DENIED);
+    if (type && type != S_IFREG) return dosFail(regs, notRegular);
     int handle = freeHandle();
     if (handle < 0) return dosFail(regs, DOS_TOO_MANY_OPEN_FILES);
     if (!create && access == 0 && dos().readSubstitute) {
@@ -154,8 +177,12 @@ void openFile(Regs& regs, bool create) {
     int flags = ACCESS_FLAGS[access] | O_CLOEXEC | (create ? O_CREAT | O_TRUNC | O_NOFOLLOW : 0);
     mode_t mode = (regs.cx & 0x01) ? 0444 : 0666;
     PrivateCopy copy;
-    int fd = !create && access != 0 ? openHostFileForWriting(path.hostPath, flags, copy)
-                                    : ::open(path.hostPath.c_str(), flags, mode);
+    // Non-blocking until it is known to be a regular file: the name may have
+    // changed since it was looked at.
+    int fd =
+        keepRegularFile(!create && access != 0 ? openHostFileForWriting(path.hostPath, flags, copy)
+                                               : ::open(path.hostPath.c_str(), flags | O_NONBLOCK | O_NOCTTY, mode));
+    if (fd < 0 && errno == ENXIO) return dosFail(regs, notRegular);
     if (fd < 0 && create && errno == ENOENT) return dosFail(regs, DOS_PATH_NOT_FOUND);  // only a folder can be missing
     if (fd < 0) return dosFail(regs, errorOfErrno(errno));
 
@@ -277,15 +304,12 @@ void serveWrite(Regs& regs) {
     if (uint16_t error = diskFileError(index, true, buffer, count)) return dosFail(regs, error);
     SystemFile& file = dos().files[index];
     if (count == 0) {  // a write of nothing sets the file's length to the position
-        bool truncated = ::ftruncate(file.fd, off_t(file.position)) == 0;
-        noteHostWrite(file.copy, 0, truncated ? 0 : -1);
-        if (!truncated) return dosFail(regs, errorOfErrno(errno));
+        if (!truncateHostFile(file.fd, file.copy, off_t(file.position))) return dosFail(regs, errorOfErrno(errno));
         regs.ax = 0;
         return dosSucceed(regs);
     }
-    ssize_t put = ::pwrite(file.fd, memoryAt(buffer.segment, buffer.offset, count), count, file.position);
+    long put = writeHostFile(file.fd, file.copy, memoryAt(buffer.segment, buffer.offset, count), count, file.position);
     if (put < 0 && errno == ENOSPC) put = 0;  // a full disk takes fewer bytes than asked
-    noteHostWrite(file.copy, count, put);
     if (put < 0) return dosFail(regs, errorOfErrno(errno));
     file.position += uint32_t(put);
     regs.ax = uint16_t(put);

@@ -1,68 +1,57 @@
 #include "platform/host_file_writes.h"
 
 #include <cerrno>
-#include <cstdlib>
+#include <csignal>
 #include <filesystem>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/private_copies.h"
+
 namespace platform {
 
 namespace {
 
-// Copies all of `from` into `to`; false on a failure, errno set.
-bool copyContents(int from, int to) {
-    char buffer[65536];
-    for (;;) {
-        ssize_t got = ::read(from, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) return true;
-        for (ssize_t done = 0; done < got;) {
-            ssize_t put = ::write(to, buffer + done, size_t(got - done));
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) return false;
-            done += put;
-        }
+// SIGXFSZ ignored for the lifetime of the record, so that a write past the
+// file-size limit fails with EFBIG. Only for that long: an ignored signal
+// would be inherited by every program the session starts.
+struct FileSizeSignalIgnored {
+    struct sigaction before {};
+    FileSizeSignalIgnored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGXFSZ, &ignore, &before);
     }
+    ~FileSizeSignalIgnored() { ::sigaction(SIGXFSZ, &before, nullptr); }
+    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+};
+
+// Makes `fd` the private copy's at the first write of a file that wants one.
+bool readyForWrites(int& fd, PrivateCopy& copy) {
+    if (!copy.wanted || copy.made) return true;
+    if (copy.failed) {
+        errno = EIO;
+        return false;
+    }
+    int made = makePrivateCopy(fd, copy);
+    if (made < 0) {
+        copy.failed = true;
+        return false;
+    }
+    ::close(fd);
+    fd = made;
+    copy.made = true;
+    return true;
 }
 
-// A copy of the executable `real` beside it, with its mode and owner.
-int openPrivateCopy(const std::string& real, const struct stat& status, PrivateCopy& copy) {
-    std::filesystem::path target(real);
-    std::string name = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    int source = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
-    if (source < 0) return -1;
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
-        int error = errno;
-        ::close(source);
-        errno = error;
-        return -1;
-    }
-    bool copied = copyContents(source, fd);
-    int error = errno;
-    ::close(source);
-    if (copied) {
-        // The owner too where we may give it (as root); otherwise the copy
-        // is ours. The mode after the owner, which may clear set-id bits.
-        if (::fchown(fd, status.st_uid, status.st_gid) != 0) errno = 0;
-        copied = ::fchmod(fd, status.st_mode & 07777) == 0;
-    }
-    if (!copied) {
-        error = errno;
-        ::close(fd);
-        ::unlink(name.c_str());
-        errno = error;
-        return -1;
-    }
-    copy.path = name;
-    copy.target = real;
-    copy.targetDevice = status.st_dev;
-    copy.targetInode = status.st_ino;
-    return fd;
+// A write of `asked` bytes that stored `stored` (-1: none, an error).
+void noteWrite(PrivateCopy& copy, long asked, long stored) {
+    if (stored < asked) copy.failed = true;
+    if (stored > 0 || asked == 0) copy.written = true;
 }
 
 }  // namespace
@@ -75,6 +64,7 @@ int openHostFileForWriting(const std::string& hostPath, int accessFlags, Private
         errno = EACCES;
         return -1;
     }
+    constexpr int NEVER_WAIT = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     if (S_ISREG(status.st_mode) && (status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))) {
         // Only who may write the file may replace it.
         if (::access(hostPath.c_str(), W_OK) != 0 && errno != ETXTBSY) return -1;
@@ -84,27 +74,46 @@ int openHostFileForWriting(const std::string& hostPath, int accessFlags, Private
             errno = error.value();
             return -1;
         }
-        return openPrivateCopy(real.string(), status, copy);
+        int fd = ::open(real.c_str(), O_RDONLY | NEVER_WAIT);
+        struct stat opened {};
+        if (fd < 0 || ::fstat(fd, &opened) != 0) {
+            int failure = errno;
+            if (fd >= 0) ::close(fd);
+            errno = failure;
+            return -1;
+        }
+        copy.wanted = true;
+        copy.target = real.string();
+        copy.targetDevice = opened.st_dev;
+        copy.targetInode = opened.st_ino;
+        return fd;
     }
-    return ::open(hostPath.c_str(), accessFlags | O_CLOEXEC);
+    return ::open(hostPath.c_str(), accessFlags | NEVER_WAIT);
+}
+
+long writeHostFile(int& fd, PrivateCopy& copy, const void* bytes, size_t count, off_t position) {
+    FileSizeSignalIgnored limitFails;
+    long put = readyForWrites(fd, copy) ? long(::pwrite(fd, bytes, count, position)) : -1;
+    noteWrite(copy, long(count), put);
+    return put;
+}
+
+bool truncateHostFile(int& fd, PrivateCopy& copy, off_t length) {
+    FileSizeSignalIgnored limitFails;
+    bool cut = readyForWrites(fd, copy) && ::ftruncate(fd, length) == 0;
+    noteWrite(copy, 0, cut ? 0 : -1);
+    return cut;
 }
 
 bool closeHostFile(int fd, const PrivateCopy& copy) {
-    if (copy.path.empty()) return fd < 0 || ::close(fd) == 0;
+    if (!copy.made) return fd < 0 || ::close(fd) == 0;
     bool keep = copy.written && !copy.failed;
-    bool stored = keep && ::fsync(fd) == 0;
-    ::close(fd);
     struct stat now {};
-    stored = stored && ::stat(copy.target.c_str(), &now) == 0 && now.st_dev == copy.targetDevice &&
-             now.st_ino == copy.targetInode;
-    stored = stored && ::rename(copy.path.c_str(), copy.target.c_str()) == 0;
-    if (!stored) ::unlink(copy.path.c_str());
-    return stored || !keep;
-}
-
-void noteHostWrite(PrivateCopy& copy, long asked, long stored) {
-    if (stored < asked) copy.failed = true;
-    if (stored > 0 || asked == 0) copy.written = true;
+    if (keep && ::fsync(fd) == 0 && ::stat(copy.target.c_str(), &now) == 0 && now.st_dev == copy.targetDevice &&
+        now.st_ino == copy.targetInode)
+        return replaceTarget(fd, copy);
+    dropCopy(fd, copy);
+    return !keep;
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include "platform/controls.h"
 #include "platform/cp437.h"
 #include "platform/memory.h"
+#include "unicode/utf8.h"
 
 namespace platform {
 
@@ -23,7 +24,7 @@ std::vector<std::string> screenRows() {
         size_t kept = 0;
         for (int column = 0; column < columns; column++) {
             uint8_t byte = cells[size_t(row * columns + column) * 2];
-            appendUtf8(text, cp437ToUnicode(byte));
+            unicode::appendUtf8(text, cp437ToUnicode(byte));
             if (byte != 0x00 && byte != 0x20) kept = text.size();
         }
         text.resize(kept);

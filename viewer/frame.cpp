@@ -61,20 +61,26 @@ void frameWindow(ScreenPos topLeft, ScreenPos bottomRight, FrameSpec frame, cons
     platform::CursorState cursor = platform::biosReadCursor();
     platform::pokeWord(save.segment, cursorOffset(save, rect), screenPos(cursor.row, cursor.column));
 
+    drawFrame(topLeft, bottomRight, frame);
+}
+
+void drawFrame(ScreenPos topLeft, ScreenPos bottomRight, FrameSpec frame) {
+    uint16_t segment = videoSegment();
     platform::biosScrollDown(0, BLANK_ATTRIBUTE, topLeft, bottomRight);
 
     const uint8_t* set = boxCharSet(frameSetNumber(frame));
     uint8_t attribute = frameAttribute(frame);
-    uint8_t bottom = uint8_t(rect.top + rect.rows - 1);
-    uint8_t right = uint8_t(rect.left + rect.columns - 1);
+    uint8_t top = posRow(topLeft);
+    uint8_t left = posColumn(topLeft);
+    uint8_t bottom = posRow(bottomRight);
+    uint8_t right = posColumn(bottomRight);
     if (needsRetraceWait(segment)) waitRetrace();
-    putEdgeRow(segment, rect.top, rect.left, right, set[BOX_TOP_LEFT], set[BOX_TOP], set[BOX_TOP_RIGHT], attribute);
-    for (uint8_t r = uint8_t(rect.top + 1); r < bottom; r++) {
-        putCell(segment, r, rect.left, set[BOX_SIDE], attribute);
+    putEdgeRow(segment, top, left, right, set[BOX_TOP_LEFT], set[BOX_TOP], set[BOX_TOP_RIGHT], attribute);
+    for (uint8_t r = uint8_t(top + 1); r < bottom; r++) {
+        putCell(segment, r, left, set[BOX_SIDE], attribute);
         putCell(segment, r, right, set[BOX_SIDE], attribute);
     }
-    putEdgeRow(segment, bottom, rect.left, right, set[BOX_BOTTOM_LEFT], set[BOX_BOTTOM], set[BOX_BOTTOM_RIGHT],
-               attribute);
+    putEdgeRow(segment, bottom, left, right, set[BOX_BOTTOM_LEFT], set[BOX_BOTTOM], set[BOX_BOTTOM_RIGHT], attribute);
     platform::enableInterrupts();
 }
 

@@ -45,6 +45,9 @@ const uint8_t* boxCharSet(uint8_t setNumber);
 // blank in attribute 0x07.
 void frameWindow(ScreenPos topLeft, ScreenPos bottomRight, FrameSpec frame, const SaveArea& save);
 
+// frameWindow without the saving: the rectangle blanked and framed.
+void drawFrame(ScreenPos topLeft, ScreenPos bottomRight, FrameSpec frame);
+
 // Writes the saved cells back and puts the cursor where it was.
 void restoreWindow(ScreenPos topLeft, ScreenPos bottomRight, const SaveArea& save);
 

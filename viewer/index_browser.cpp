@@ -7,6 +7,8 @@
 #include "helpdata/word_capture.h"
 #include "platform/scan_codes.h"
 #include "program/patch_block.h"
+#include "viewer/extras_state.h"
+#include "viewer/index_filter.h"
 #include "viewer/screen_area.h"
 #include "viewer/screen_buffer.h"
 #include "viewer/screen_keys.h"
@@ -44,6 +46,7 @@ bool browseLoop(int16_t start) {
     uint8_t row = firstRow;
     uint8_t column = INDEX_FIRST_COLUMN;
     state.recordNumber = int32_t(start);
+    int32_t pageFirst = int32_t(start);
     fillPage(firstRow, INDEX_FIRST_COLUMN, uint8_t(firstRow + INDEX_PAGE_ROWS));
     helpdata::paintWordAttr(row, column, program::patchBlock().selectAttr);
 
@@ -56,9 +59,23 @@ bool browseLoop(int16_t start) {
         bool redraw = false;
         // The key's action: an arrow at the edge of the page acts as the
         // paging key, and paging back from the first page as Home.
-        uint8_t key = platform::scanCodeOf(waitKey());
+        const uint16_t keystroke = waitKey();
+        uint8_t key = platform::scanCodeOf(keystroke);
         // A keystroke without a scan code leaves the index without a choice.
         if (key == 0) return false;
+        if (startsQuery(keystroke)) {
+            const FilterEnd end = runFilter(keystroke);
+            if (end == FilterEnd::Chosen) return true;
+            if (end == FilterEnd::Left) return false;
+            // The page the query was typed over comes back.
+            drawStatus(INDEX_STATUS);
+            state.recordNumber = pageFirst;
+            fillPage(firstRow, INDEX_FIRST_COLUMN, uint8_t(firstRow + INDEX_PAGE_ROWS));
+            row = firstRow;
+            column = INDEX_FIRST_COLUMN;
+            helpdata::paintWordAttr(row, column, program::patchBlock().selectAttr);
+            continue;
+        }
 
         if (key == platform::SCAN_UP) {
             if (row > firstRow) newRow--;
@@ -103,7 +120,7 @@ bool browseLoop(int16_t start) {
         if (newRow == row && newColumn == column && !redraw) continue;
         if (redraw) {
             state.recordNumber = newStart;
-            fillPage(firstRow, INDEX_FIRST_COLUMN, uint8_t(firstRow + INDEX_PAGE_ROWS));
+            if (fillPage(firstRow, INDEX_FIRST_COLUMN, uint8_t(firstRow + INDEX_PAGE_ROWS))) pageFirst = newStart;
         }
         if (helpdata::cellIsNonSpace(newRow, newColumn)) {
             helpdata::paintWordAttr(row, column, program::patchBlock().plainAttr);
@@ -140,6 +157,7 @@ int fillPage(uint8_t row, uint8_t column, uint8_t endRow) {
 }
 
 bool browseIndex(int16_t start) {
+    extrasState().pickedRecord = 0;
     drawStatus(INDEX_STATUS);
     const bool result = browseLoop(start);
     drawStatus(TOPIC_STATUS);

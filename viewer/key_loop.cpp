@@ -9,11 +9,16 @@
 #include "helpformat/line_decoding.h"
 #include "platform/dos.h"
 #include "platform/scan_codes.h"
+#include "viewer/extras_state.h"
 #include "viewer/index_browser.h"
 #include "viewer/key_usage.h"
+#include "viewer/later_keys.h"
+#include "viewer/more_keys.h"
 #include "viewer/screen_area.h"
 #include "viewer/screen_keys.h"
+#include "viewer/topic_history.h"
 #include "viewer/window.h"
+#include "viewer/zoom.h"
 
 namespace viewer {
 
@@ -31,6 +36,19 @@ void rewindTmp() {
     if (tmpFile() != 0) platform::dosSeek(tmpFile(), 0, platform::SeekOrigin::Start);
 }
 
+// The entry chosen in the help index looked up: the topic picked from a
+// text search is read from its record, any other key is searched.
+bool lookUpChoice() {
+    helpdata::PopupState& state = helpdata::popupState();
+    ExtrasState& extras = extrasState();
+    if (extras.pickedRecord == 0) return helpdata::searchIndex() != 0;
+    state.recordNumber = uint32_t(uint16_t(extras.pickedRecord));
+    extras.pickedRecord = 0;
+    helpdata::readIndexRecord();
+    state.topicEndRule = state.record.endRule != 0 ? 1 : 0;
+    return true;
+}
+
 // Chosen in the help index: look the entry up and show what the search
 // read; false when the index was left without a choice.
 bool chooseFromIndex(int16_t start, bool clickWhenMissing) {
@@ -38,7 +56,7 @@ bool chooseFromIndex(int16_t start, bool clickWhenMissing) {
         drawLines();
         return false;
     }
-    if (helpdata::searchIndex() || !clickWhenMissing) {
+    if (lookUpChoice() || !clickWhenMissing) {
         goToTopic();
         return true;
     }
@@ -56,6 +74,7 @@ bool stepBack(int handle, int32_t n) {
 }
 
 void goToTopic() {
+    rememberTopicLeft();
     helpdata::PopupState& state = helpdata::popupState();
     platform::dosSeek(helpFile(), int32_t(uint32_t(state.record.topicOffset)), platform::SeekOrigin::Start);
     rewindTmp();
@@ -194,28 +213,46 @@ void keyLoop() {
             closeWindow();
             return;
         }
-        helpdata::searchIndex();
+        lookUpChoice();
         goToTopic();
         return;
     }
 
+    startTopicKeys();
     bool leave = false;
     while (!leave) {
         setCursor(viewer.cursorRow, viewer.cursorColumn);
-        const uint8_t key = platform::scanCodeOf(waitKey());
+        const uint16_t keystroke = waitKey();
+        const uint8_t key = platform::scanCodeOf(keystroke);
         if (viewer.keyUsageOpen) closeKeyUsage();
+        closeMoreKeys();
         // A keystroke without a scan code leaves the window as it stands.
         leave = key == 0;
+        // The zoomed window scrolls by the rows it shows.
+        const bool zoom = zoomed();
 
         if (key == platform::SCAN_UP) lineUp(platform::SCAN_UP);
-        if (key == platform::SCAN_DOWN) lineDown(platform::SCAN_DOWN);
+        if (key == platform::SCAN_DOWN) {
+            if (zoom) zoomedLineDown();
+            else lineDown(platform::SCAN_DOWN);
+        }
         if (key == platform::SCAN_LEFT) cursorLeft();
         if (key == platform::SCAN_RIGHT) cursorRight();
-        if (key == platform::SCAN_PGDN) pageDown();
-        if (key == platform::SCAN_PGUP) pageUp();
+        if (key == platform::SCAN_PGDN) {
+            if (zoom) zoomedPageDown();
+            else pageDown();
+        }
+        if (key == platform::SCAN_PGUP) {
+            if (zoom) zoomedPageUp();
+            else pageUp();
+        }
         if (key == platform::SCAN_HOME) topicHome();
-        if (key == platform::SCAN_END) topicEnd();
+        if (key == platform::SCAN_END) {
+            if (zoom) zoomedEnd();
+            else topicEnd();
+        }
         if (key == platform::SCAN_ESC) {
+            unzoom();
             closeWindow();
             leave = true;
         }
@@ -229,13 +266,22 @@ void keyLoop() {
         if (key == platform::SCAN_F10) openKeyUsage();
         if (key == platform::SCAN_ENTER) leave = helpOnWord();
         if (key == platform::SCAN_SLASH) leave = chooseFromIndex(1, false);
+        if (!leave) actOnLaterKey(keystroke);
     }
     if (viewer.keyUsageOpen) closeKeyUsage();
+    closeMoreKeys();
 }
 
 void runViewer(int helpHandle) {
     helpdata::PopupState& state = helpdata::popupState();
     ViewerState& viewer = viewerState();
+    ExtrasState& extras = extrasState();
+    extras.zoomed = 0;
+    extras.moreKeysOpen = 0;
+    extras.findOnOpen = 0;
+    extras.findText[0] = '\0';
+    extras.findLength = 0;
+    resetHistory();
     openWindow();
     resetView();
     do {

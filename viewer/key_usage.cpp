@@ -5,6 +5,7 @@
 #include "viewer/screen_area.h"
 #include "viewer/screen_buffer.h"
 #include "viewer/window.h"
+#include "viewer/zoom.h"
 
 namespace viewer {
 
@@ -13,9 +14,10 @@ constexpr uint8_t BOX_LEFT_COLUMN = 25;
 constexpr uint8_t BOX_RIGHT_COLUMN = 55;
 constexpr uint8_t SINGLE_LINE_SET = 1;
 
-// From the working corners: one row above and below the viewer's frame.
-ScreenPos boxTopLeft() { return screenPos(uint8_t(posRow(workingTopLeft()) - 2), BOX_LEFT_COLUMN); }
-ScreenPos boxBottomRight() { return screenPos(uint8_t(posRow(workingBottomRight()) + 2), BOX_RIGHT_COLUMN); }
+// From the working corners: one row above and below the viewer's frame
+// (the half window's, over the zoomed one too).
+ScreenPos boxTopLeft() { return screenPos(uint8_t(posRow(halfWindowTopLeft()) - 2), BOX_LEFT_COLUMN); }
+ScreenPos boxBottomRight() { return screenPos(uint8_t(posRow(halfWindowBottomRight()) + 2), BOX_RIGHT_COLUMN); }
 }  // namespace
 
 void openKeyUsage() {

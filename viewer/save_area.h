@@ -39,7 +39,7 @@ constexpr uint16_t ERROR_BOX_SAVE_OFFSET = 0x1400;
 
 static_assert(WINDOW_SAVE_OFFSET + saveAreaBytes(WINDOW_ROWS, WINDOW_COLUMNS) <= KEY_USAGE_SAVE_OFFSET);
 static_assert(KEY_USAGE_SAVE_OFFSET + saveAreaBytes(KEY_USAGE_ROWS, KEY_USAGE_COLUMNS) <= ERROR_BOX_SAVE_OFFSET);
-static_assert(ERROR_BOX_SAVE_OFFSET + saveAreaBytes(ERROR_BOX_ROWS, ERROR_BOX_COLUMNS) <= program::KERNEL_BOX_OFFSET);
+static_assert(ERROR_BOX_SAVE_OFFSET + saveAreaBytes(ERROR_BOX_ROWS, ERROR_BOX_COLUMNS) <= program::VIEWER_KEYS_OFFSET);
 
 inline SaveArea windowSaveArea() { return saveAreaAt(WINDOW_SAVE_OFFSET, WINDOW_ROWS, WINDOW_COLUMNS); }
 inline SaveArea keyUsageSaveArea() { return saveAreaAt(KEY_USAGE_SAVE_OFFSET, KEY_USAGE_ROWS, KEY_USAGE_COLUMNS); }

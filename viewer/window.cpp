@@ -7,6 +7,7 @@
 #include "viewer/save_area.h"
 #include "viewer/screen_area.h"
 #include "viewer/screen_buffer.h"
+#include "viewer/zoom.h"
 
 namespace viewer {
 
@@ -76,16 +77,24 @@ void rewriteHeadingMarkers(char* text, int size) {
     }
 }
 
-void drawLine(int slot, uint8_t row) {
+void drawTextRow(const char* text, uint8_t row) {
     setCursor(row, textLeftColumn());
     platform::biosScrollUp(0, program::patchBlock().textColour, screenPos(row, textLeftColumn()),
                            screenPos(row, textRightColumn()));
+    areaWrite(workingTopLeft(), workingBottomRight(), text);
+}
+
+void drawLine(int slot, uint8_t row) {
     helpformat::TopicLine& line = slotLine(slot);
     rewriteHeadingMarkers(line.text, int(sizeof(line.text)));
-    areaWrite(workingTopLeft(), workingBottomRight(), line.text);
+    drawTextRow(line.text, row);
 }
 
 void drawLines() {
+    if (zoomed()) {
+        drawZoomedLines();
+        return;
+    }
     uint8_t row = textTopRow();
     int top = helpdata::popupState().ringTop;
     for (int slot = top; slot <= TEXT_ROWS; slot++) drawLine(slot, row++);

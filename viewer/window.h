@@ -19,9 +19,9 @@ struct ViewerState {
 };
 
 // In the viewer's range of the data segment, behind its save areas.
-constexpr uint16_t VIEWER_STATE_OFFSET = 0x3700;
+constexpr uint16_t VIEWER_STATE_OFFSET = 0x1510;
 static_assert(VIEWER_STATE_OFFSET >= ERROR_BOX_SAVE_OFFSET + saveAreaBytes(ERROR_BOX_ROWS, ERROR_BOX_COLUMNS));
-static_assert(VIEWER_STATE_OFFSET + sizeof(ViewerState) <= program::KERNEL_BOX_OFFSET);
+static_assert(VIEWER_STATE_OFFSET + sizeof(ViewerState) <= program::VIEWER_KEYS_OFFSET);
 
 inline ViewerState& viewerState() {
     return platform::recordAt<ViewerState>(platform::programDataSegment(), VIEWER_STATE_OFFSET);
@@ -52,7 +52,11 @@ void openWindow();
 void resetView();
 // Shows ring slot `slot` (1 to 7) on `row`, heading markers rewritten.
 void drawLine(int slot, uint8_t row);
-// The seven slots in display order, from the text area's top row down.
+// Clears a row of the text area and writes `text` on it from its first
+// column.
+void drawTextRow(const char* text, uint8_t row);
+// The seven slots in display order, from the text area's top row down (in
+// the zoomed window, the lines after them too).
 void drawLines();
 // Moves the text area down one row; its top row is left blank.
 void scrollTextDown();

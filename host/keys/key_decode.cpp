@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/keys/key_table.h"
+#include "unicode/utf8.h"
 
 namespace host {
 namespace {
@@ -22,6 +23,8 @@ struct Sequence {
     char final = 0;
 };
 
+// A parameter or sub-parameter, `fallback` where the sequence leaves it out
+// or empty, as xterm and the kitty protocol read a missing one.
 int param(const Sequence& seq, size_t field, size_t sub, int fallback) {
     if (field >= seq.params.size() || sub >= seq.params[field].size() || seq.params[field][sub] < 0) return fallback;
     return seq.params[field][sub];
@@ -98,67 +101,28 @@ InputEvent bytesInput(InputKind kind, std::string_view bytes) {
     return e;
 }
 
-void appendUtf8(std::string& out, int codepoint) {
-    auto cp = uint32_t(codepoint);
-    if (cp >= 0xD800 && cp < 0xE000) return;
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x110000) {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
 // The key a character key types `c` with, its Shift added to `mods`.
 InputEvent characterInput(char c, uint8_t mods) {
     bool shifted = false;
-    const CharacterKey* k = characterKeyFor(c, shifted);
+    const KeyRow* k = characterKeyFor(c, shifted);
     if (shifted) mods |= MOD_SHIFT;
     return keyInput(k->key, mods, KeyAction::Press, std::string(1, c));
 }
 
-// A C0 control character or DEL, as xterm sends it for a key.
+bool isDigit(Key key) { return key >= Key::Digit0 && key <= Key::Digit9; }
+
+// A C0 control character or DEL, as xterm sends it for a key: the key whose
+// own character it is, else Ctrl with a key that types it, a digit only
+// where no other key does (Ctrl with a digit is the VT220's second way).
 InputEvent controlInput(uint8_t c) {
-    switch (c) {
-        case 0x00: return keyInput(Key::Space, MOD_CTRL);
-        case 0x09: return keyInput(Key::Tab, 0);
-        case 0x0D: return keyInput(Key::Enter, 0);
-        case 0x1B: return keyInput(Key::Esc, 0);
-        case 0x1C: return keyInput(Key::Backslash, MOD_CTRL);
-        case 0x1D: return keyInput(Key::RightBracket, MOD_CTRL);
-        case 0x1E: return keyInput(Key::Digit6, MOD_CTRL);
-        case 0x1F: return keyInput(Key::Minus, MOD_CTRL);
-        case 0x7F: return keyInput(Key::Backspace, 0);
-        default: return keyInput(Key(int(Key::A) + c - 1), MOD_CTRL);
+    const KeyRow* withCtrl = nullptr;
+    for (const KeyRow& row : keyRows()) {
+        if (row.legacy == Legacy::Control && uint8_t(row.normal) == c) return keyInput(row.key, 0);
+        if (row.legacy == Legacy::Character && uint8_t(row.control) == c &&
+            (!withCtrl || (isDigit(withCtrl->key) && !isDigit(row.key))))
+            withCtrl = &row;
     }
-}
-
-size_t utf8Length(uint8_t lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
-// Whether the byte at `index` of a UTF-8 character led by `lead` may stand
-// there (no overlong forms, no surrogates, nothing past U+10FFFF).
-bool validContinuation(uint8_t lead, size_t index, uint8_t byte) {
-    if (byte < 0x80 || byte > 0xBF) return false;
-    if (index != 1) return true;
-    if (lead == 0xE0) return byte >= 0xA0;
-    if (lead == 0xED) return byte < 0xA0;
-    if (lead == 0xF0) return byte >= 0x90;
-    if (lead == 0xF4) return byte < 0x90;
-    return true;
+    return keyInput(withCtrl->key, MOD_CTRL);
 }
 
 // One character: a control key, a character key or other text. Returns
@@ -175,66 +139,47 @@ size_t readCharacter(std::string_view s, bool final, InputEvent& event, bool& ok
         event = characterInput(char(lead), 0);
         return 1;
     }
-    size_t length = utf8Length(lead);
-    size_t i = 1;
-    while (i < length && i < s.size() && validContinuation(lead, i, uint8_t(s[i]))) i++;
-    if (length == 0 || i < std::min(length, s.size())) {
+    unicode::Utf8Char c = unicode::decodeUtf8(s);
+    if (c.status == unicode::Utf8Status::Incomplete && !final) return 0;
+    if (c.status != unicode::Utf8Status::Valid) {
         ok = false;
-        return std::max<size_t>(i, 1);
+        return c.length;
     }
-    if (i < length) {
-        if (!final) return 0;
-        ok = false;
-        return i;
-    }
-    event = keyInput(Key::Text, 0, KeyAction::Press, std::string(s.substr(0, length)));
-    return length;
+    event = keyInput(Key::Text, 0, KeyAction::Press, std::string(s.substr(0, c.length)));
+    return c.length;
 }
 
+// The kitty protocol's event type; anything but a repeat or a release is a
+// press, as terminals without event types send.
 KeyAction actionFor(int type) {
     if (type == 2) return KeyAction::Repeat;
     if (type == 3) return KeyAction::Release;
     return KeyAction::Press;
 }
 
+// The modifier bits of a modifier parameter, which counts from 1; a bad one
+// is none rather than bits that were never held.
 uint8_t modsFor(int parameter) { return uint8_t(std::clamp(parameter - 1, 0, 255)); }
 
 // The key of a CSI or SS3 sequence ending in a letter.
 Key letterKey(char final) {
-    switch (final) {
-        case 'A': return Key::Up;
-        case 'B': return Key::Down;
-        case 'C': return Key::Right;
-        case 'D': return Key::Left;
-        case 'H': return Key::Home;
-        case 'F': return Key::End;
-        case 'E':
-        case 'G': return Key::KpBegin;
-        case 'P': return Key::F1;
-        case 'Q': return Key::F2;
-        case 'R': return Key::F3;
-        case 'S': return Key::F4;
-        default: return Key::None;
+    if (final == 'G') return Key::KpBegin;  // the Linux console's keypad 5
+    for (const KeyRow& row : keyRows()) {
+        if ((row.legacy == Legacy::Cursor || row.legacy == Legacy::Ss3) && row.final == final) return row.key;
     }
+    return Key::None;
 }
 
 // The key of `CSI number ~`, adding Shift for the numbers of F13 to F20.
 Key tildeKey(int number, TerminalFamily family, uint8_t& mods) {
-    switch (number) {
-        case 1:
-        case 7: return Key::Home;
-        case 2: return Key::Insert;
-        case 3: return Key::Delete;
-        case 4:
-        case 8: return Key::End;
-        case 5: return Key::PageUp;
-        case 6: return Key::PageDown;
-        case 23: return Key::F11;
-        case 24: return Key::F12;
-        default: break;
+    for (const KeyRow& row : keyRows()) {
+        if (row.legacy == Legacy::Tilde && row.number == number) return row.key;
     }
-    if (number >= 11 && number <= 15) return Key(int(Key::F1) + number - 11);
-    if (number >= 17 && number <= 21) return Key(int(Key::F6) + number - 17);
+    // Home and End as the Linux console (1 and 4) and rxvt (7 and 8) send
+    // them, F1 to F4 as the VT220 and rxvt do.
+    if (number == 1 || number == 7) return Key::Home;
+    if (number == 4 || number == 8) return Key::End;
+    if (number >= 11 && number <= 14) return Key(int(Key::F1) + number - 11);
     // F13 to F20 are Shift with F1 to F8; rxvt counts Shift+F1 and Shift+F2
     // as F11 and F12, so its F13 is Shift+F3.
     constexpr int SHIFTED[] = {25, 26, 28, 29, 31, 32, 33, 34};
@@ -249,46 +194,19 @@ Key tildeKey(int number, TerminalFamily family, uint8_t& mods) {
 
 // The key of an SS3 sequence in keypad application mode.
 Key keypadKey(char final) {
-    if (final >= 'p' && final <= 'y') return Key(int(Key::Kp0) + final - 'p');
-    switch (final) {
-        case 'n': return Key::KpDecimal;
-        case 'o': return Key::KpDivide;
-        case 'j': return Key::KpMultiply;
-        case 'm': return Key::KpSubtract;
-        case 'k': return Key::KpAdd;
-        case 'M': return Key::KpEnter;
-        default: return Key::None;
+    for (const KeyRow& row : keyRows()) {
+        if (row.legacy == Legacy::Keypad && row.final == final) return row.key;
     }
+    return Key::None;
 }
 
-// The kitty protocol's key codes of keys without a character.
-struct FunctionalCode {
-    int code;
-    Key key;
-};
-constexpr FunctionalCode FUNCTIONAL_CODES[] = {
-    {27, Key::Esc},           {13, Key::Enter},          {9, Key::Tab},
-    {127, Key::Backspace},    {57358, Key::CapsLock},    {57359, Key::ScrollLock},
-    {57360, Key::NumLock},    {57361, Key::PrintScreen}, {57362, Key::Pause},
-    {57363, Key::Menu},       {57409, Key::KpDecimal},   {57410, Key::KpDivide},
-    {57411, Key::KpMultiply}, {57412, Key::KpSubtract},  {57413, Key::KpAdd},
-    {57414, Key::KpEnter},    {57417, Key::KpLeft},      {57418, Key::KpRight},
-    {57419, Key::KpUp},       {57420, Key::KpDown},      {57421, Key::KpPageUp},
-    {57422, Key::KpPageDown}, {57423, Key::KpHome},      {57424, Key::KpEnd},
-    {57425, Key::KpInsert},   {57426, Key::KpDelete},    {57427, Key::KpBegin},
-    {57441, Key::LeftShift},  {57442, Key::LeftCtrl},    {57443, Key::LeftAlt},
-    {57444, Key::LeftSuper},  {57447, Key::RightShift},  {57448, Key::RightCtrl},
-    {57449, Key::RightAlt},   {57450, Key::RightSuper},
-};
-constexpr int KITTY_KP_0 = 57399;
 constexpr int KITTY_F13 = 57376;
 
 // The key of a kitty key code; F13 to F24 are Shift with F1 to F12.
 Key kittyKey(int code, uint8_t& mods) {
-    for (const FunctionalCode& f : FUNCTIONAL_CODES) {
-        if (f.code == code) return f.key;
+    for (const KeyRow& row : keyRows()) {
+        if (row.kittyCode != 0 && row.kittyCode == code) return row.key;
     }
-    if (code >= KITTY_KP_0 && code < KITTY_KP_0 + 10) return Key(int(Key::Kp0) + code - KITTY_KP_0);
     if (code >= KITTY_F13 && code < KITTY_F13 + 12) {
         mods |= MOD_SHIFT;
         return Key(int(Key::F1) + code - KITTY_F13);
@@ -297,9 +215,17 @@ Key kittyKey(int code, uint8_t& mods) {
         bool shifted = false;
         return characterKeyFor(char(code), shifted)->key;
     }
-    if (code >= 0xA0 && code < 0x110000 && !(code >= 0xD800 && code < 0xE000) && !(code >= 0xE000 && code < 0xF900))
-        return Key::Text;
+    // The protocol's own codes for keys lie in the private use area.
+    if (code >= 0xA0 && unicode::isScalarValue(char32_t(code)) && !(code >= 0xE000 && code < 0xF900)) return Key::Text;
     return Key::None;
+}
+
+// Whether a number from the protocol may stand in a key's text: a control
+// character or a number that is no code point, which the protocol never
+// reports as text, would reach the hosted program as keys of their own or as
+// bytes that are no UTF-8.
+bool isTextCharacter(int cp) {
+    return cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0) && unicode::isScalarValue(char32_t(cp));
 }
 
 // Text as the decoder keeps it: only for keys that type characters, and
@@ -326,13 +252,8 @@ void kittyInput(const Sequence& seq, std::vector<InputEvent>& out, std::string_v
         key = characterKeyFor(char(base), shifted)->key;
     std::string text;
     if (seq.params.size() > 2) {
-        // Characters only: a control character or a number that is no code
-        // point, which the protocol never reports as text, would reach the
-        // hosted program as keys of their own or as bytes that are no UTF-8.
         for (int cp : seq.params[2]) {
-            bool character = cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0) && cp < 0x110000 &&
-                             !(cp >= 0xD800 && cp < 0xE000);
-            if (character) appendUtf8(text, cp);
+            if (isTextCharacter(cp)) unicode::appendUtf8(text, char32_t(cp));
         }
     }
     if (text.empty() && (key == Key::Text || charactersOf(key))) {
@@ -342,13 +263,16 @@ void kittyInput(const Sequence& seq, std::vector<InputEvent>& out, std::string_v
         if (typed == code && (mods & MOD_SHIFT) && code < 0x7F) typed = uint8_t(charactersOf(key)->shifted);
         if ((mods & MOD_CAPS_LOCK) && typed >= 'a' && typed <= 'z') typed -= 'a' - 'A';
         else if ((mods & MOD_CAPS_LOCK) && typed >= 'A' && typed <= 'Z' && (mods & MOD_SHIFT)) typed += 'a' - 'A';
-        appendUtf8(text, typed);
+        if (isTextCharacter(typed)) unicode::appendUtf8(text, char32_t(typed));
     }
     InputEvent e = keyInput(key, mods, actionFor(param(seq, 1, 1, 1)), std::move(text));
     normaliseText(e.key);
     out.push_back(std::move(e));
 }
 
+// A whole CSI sequence: a key in xterm's, rxvt's or the kitty protocol's
+// form, a report, or the start of a paste (`openPaste`), whose text the caller
+// gathers since it is no sequence.
 void csiInput(const Sequence& seq, std::string_view bytes, TerminalFamily family, std::vector<InputEvent>& out,
               bool& openPaste) {
     auto raw = [&] { out.push_back(bytesInput(InputKind::Raw, bytes)); };
@@ -420,6 +344,8 @@ void csiInput(const Sequence& seq, std::string_view bytes, TerminalFamily family
     out.push_back(keyInput(key, mods, action));
 }
 
+// A whole SS3 sequence: F1 to F4, and the cursor keys and the keypad in
+// their application modes.
 void ss3Input(const Sequence& seq, std::string_view bytes, std::vector<InputEvent>& out) {
     // Old forms carry the modifier as the only parameter: ESC O 5 P.
     uint8_t mods = modsFor(seq.params.size() > 1 ? param(seq, 1, 0, 1) : param(seq, 0, 0, 1));
@@ -543,6 +469,8 @@ size_t markerStart(std::string_view s, size_t from, std::string_view marker) {
     return 0;
 }
 
+// Takes every whole event from the pending bytes; a paste's end marker may
+// come split between reads, so its possible start waits with the rest.
 void run(KeyDecoder& decoder, bool final, std::vector<InputEvent>& out) {
     std::string_view s = decoder.pending;
     size_t pos = 0;
@@ -570,6 +498,8 @@ void run(KeyDecoder& decoder, bool final, std::vector<InputEvent>& out) {
     decoder.pending.erase(0, pos);
 }
 
+// Bytes as test output and messages show them: controls, backslashes and
+// quotes in a visible form, so a line stays one line.
 std::string escaped(std::string_view bytes) {
     static constexpr char HEX[] = "0123456789ABCDEF";
     std::string out;

@@ -10,30 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace host {
+#include "host/keys/key_table.h"
 
-// The keys of a PC keyboard, as far as a terminal reports them. A character
-// key is named by its place on a US keyboard.
-// clang-format off
-enum class Key : uint8_t {
-    None,
-    Text,  // a character that no key of a US keyboard types
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
-    Minus, Equal, LeftBracket, RightBracket, Backslash, Semicolon, Quote, Backquote,
-    Comma, Period, Slash, Space,
-    Esc, Enter, Tab, Backspace,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    Insert, Delete, Home, End, PageUp, PageDown, Up, Down, Left, Right,
-    // The keypad with Num Lock on, then its keys with Num Lock off.
-    Kp0, Kp1, Kp2, Kp3, Kp4, Kp5, Kp6, Kp7, Kp8, Kp9,
-    KpDecimal, KpDivide, KpMultiply, KpSubtract, KpAdd, KpEnter,
-    KpInsert, KpDelete, KpHome, KpEnd, KpPageUp, KpPageDown, KpUp, KpDown, KpLeft, KpRight, KpBegin,
-    CapsLock, NumLock, ScrollLock, PrintScreen, Pause, Menu,
-    LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt, LeftSuper, RightSuper,
-};
-// clang-format on
-constexpr int KEY_COUNT = int(Key::RightSuper) + 1;
+namespace host {
 
 // Modifier bits, as xterm's modifier parameter and the kitty protocol count
 // them (the parameter is 1 plus these bits).
@@ -108,8 +87,6 @@ std::optional<Clock::time_point> decoderDeadline(const KeyDecoder& decoder);
 // the Esc key, Esc before a character is Alt with that key.
 void flushDecoder(KeyDecoder& decoder, std::vector<InputEvent>& out);
 
-// A key's name ("F1", "LeftShift", "Kp5"), for messages and test output.
-std::string_view keyName(Key key);
 // One event as a line ("Key Shift+F1 release", "Paste \"ab\""), for test output.
 std::string describe(const InputEvent& event);
 

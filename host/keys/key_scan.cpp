@@ -13,72 +13,16 @@ using platform::SCAN_CTRL;
 using platform::SCAN_LEFT_SHIFT;
 using platform::SCAN_RIGHT_SHIFT;
 
-// Keys the PC's key names do not cover.
-constexpr uint8_t SCAN_KEYPAD_MULTIPLY = 0x37;
-constexpr uint8_t SCAN_KEYPAD_MINUS = 0x4A;
-constexpr uint8_t SCAN_KEYPAD_5 = 0x4C;
-constexpr uint8_t SCAN_KEYPAD_PLUS = 0x4E;
-constexpr uint8_t SCAN_F11 = 0x57;
-constexpr uint8_t SCAN_F12 = 0x58;
-
-// The PC's name of a key, or a code of its own for one without a name. The
-// keyboard BIOS does not look at the E0 prefix of the grey keys, so they
-// share the keypad's codes.
-struct KeySource {
-    Key key;
-    const char* name;
-    uint8_t code;
-};
-// clang-format off
-constexpr KeySource KEY_SOURCES[] = {
-    {Key::Minus, "-", 0},          {Key::Equal, "=", 0},          {Key::LeftBracket, "[", 0},
-    {Key::RightBracket, "]", 0},   {Key::Backslash, "\\", 0},     {Key::Semicolon, ";", 0},
-    {Key::Quote, "'", 0},          {Key::Backquote, "`", 0},      {Key::Comma, ",", 0},
-    {Key::Period, ".", 0},         {Key::Slash, "/", 0},          {Key::Space, "space", 0},
-    {Key::Esc, "esc", 0},          {Key::Enter, "enter", 0},      {Key::Tab, "tab", 0},
-    {Key::Backspace, "backspace", 0},
-    {Key::F11, nullptr, SCAN_F11}, {Key::F12, nullptr, SCAN_F12},
-    {Key::Insert, "ins", 0},       {Key::Delete, "del", 0},       {Key::Home, "home", 0},
-    {Key::End, "end", 0},          {Key::PageUp, "pgup", 0},      {Key::PageDown, "pgdn", 0},
-    {Key::Up, "up", 0},            {Key::Down, "down", 0},        {Key::Left, "left", 0},
-    {Key::Right, "right", 0},
-    {Key::Kp0, "ins", 0},          {Key::Kp1, "end", 0},          {Key::Kp2, "down", 0},
-    {Key::Kp3, "pgdn", 0},         {Key::Kp4, "left", 0},         {Key::Kp5, nullptr, SCAN_KEYPAD_5},
-    {Key::Kp6, "right", 0},        {Key::Kp7, "home", 0},         {Key::Kp8, "up", 0},
-    {Key::Kp9, "pgup", 0},         {Key::KpDecimal, "del", 0},    {Key::KpDivide, "/", 0},
-    {Key::KpMultiply, nullptr, SCAN_KEYPAD_MULTIPLY},             {Key::KpSubtract, nullptr, SCAN_KEYPAD_MINUS},
-    {Key::KpAdd, nullptr, SCAN_KEYPAD_PLUS},                      {Key::KpEnter, "enter", 0},
-    {Key::KpInsert, "ins", 0},     {Key::KpDelete, "del", 0},     {Key::KpHome, "home", 0},
-    {Key::KpEnd, "end", 0},        {Key::KpPageUp, "pgup", 0},    {Key::KpPageDown, "pgdn", 0},
-    {Key::KpUp, "up", 0},          {Key::KpDown, "down", 0},      {Key::KpLeft, "left", 0},
-    {Key::KpRight, "right", 0},    {Key::KpBegin, nullptr, SCAN_KEYPAD_5},
-    {Key::CapsLock, "capslock", 0}, {Key::NumLock, "numlock", 0}, {Key::ScrollLock, "scrolllock", 0},
-    {Key::LeftShift, "lshift", 0}, {Key::RightShift, "rshift", 0}, {Key::LeftCtrl, "ctrl", 0},
-    {Key::RightCtrl, "ctrl", 0},   {Key::LeftAlt, "alt", 0},      {Key::RightAlt, "alt", 0},
-};
-// clang-format on
-
-std::array<uint8_t, KEY_COUNT> buildScanCodes() {
-    std::array<uint8_t, KEY_COUNT> codes{};
-    auto fromName = [](std::string_view name) { return uint8_t(platform::scanCodeForName(name)); };
-    for (int k = int(Key::A); k <= int(Key::Z); k++)
-        codes[size_t(k)] = fromName(std::string(1, char('a' + k - int(Key::A))));
-    for (int k = int(Key::Digit0); k <= int(Key::Digit9); k++)
-        codes[size_t(k)] = fromName(std::string(1, char('0' + k - int(Key::Digit0))));
-    for (int k = int(Key::F1); k <= int(Key::F10); k++)
-        codes[size_t(k)] = fromName("f" + std::to_string(k - int(Key::F1) + 1));
-    for (const KeySource& source : KEY_SOURCES)
-        codes[size_t(source.key)] = source.name ? fromName(source.name) : source.code;
-    return codes;
-}
-
+// Either Shift key: an event's Shift is satisfied by either side.
 bool isShift(uint8_t code) { return code == SCAN_LEFT_SHIFT || code == SCAN_RIGHT_SHIFT; }
 
+// Presses the key and remembers it held, so its break can be sent later.
 void make(PcKeyboard& keyboard, std::vector<uint8_t>& out, uint8_t code) {
     out.push_back(code);
     keyboard.held[code] = true;
 }
 
+// Lets go of the key: its break code is the make code with bit 7 set.
 void breakKey(PcKeyboard& keyboard, std::vector<uint8_t>& out, uint8_t code) {
     out.push_back(uint8_t(code | SCAN_BREAK_BIT));
     keyboard.held[code] = false;
@@ -116,10 +60,7 @@ int functionKeyIndex(uint8_t code) {
 
 }  // namespace
 
-uint8_t scanCodeOf(Key key) {
-    static const std::array<uint8_t, KEY_COUNT> codes = buildScanCodes();
-    return codes[size_t(key)];
-}
+uint8_t scanCodeOf(Key key) { return keyRow(key).scanCode; }
 
 std::vector<uint8_t> scanCodesFor(PcKeyboard& keyboard, const KeyEvent& key) {
     std::vector<uint8_t> out;

@@ -22,6 +22,7 @@ constexpr Rgb PC_PALETTE[16] = {
 // xterm's 6x6x6 colour cube and grey ramp, indexes 16-231 and 232-255.
 constexpr int CUBE_LEVELS[6] = {0, 95, 135, 175, 215, 255};
 
+// The colour xterm shows for an index above 15, for matching with the PC's.
 constexpr Rgb rgbOfIndex(int i) {
     if (i < 232) {
         int n = i - 16;
@@ -31,6 +32,8 @@ constexpr Rgb rgbOfIndex(int i) {
     return {grey, grey, grey};
 }
 
+// The nearest of the PC's first `count` colours: 16 for a foreground, 8 for
+// a background, which has no bright colours.
 constexpr uint8_t nearestPc(Rgb c, int count) {
     int best = 0;
     long bestDistance = -1;
@@ -53,6 +56,7 @@ struct IndexedColors {
     uint8_t bg[256];
 };
 
+// Built at compile time so that a cell's colours cost a lookup.
 constexpr IndexedColors makeIndexedColors() {
     IndexedColors t{};
     for (int i = 0; i < 256; ++i) {
@@ -69,6 +73,8 @@ constexpr IndexedColors makeIndexedColors() {
 
 constexpr IndexedColors INDEXED_COLORS = makeIndexedColors();
 
+// The terminal's default colours become the PC's light grey on black, which
+// the way back out turns into the defaults again.
 uint8_t pcForeground(const Color& c) {
     switch (c.kind) {
         case Color::Kind::Default: return PC_DEFAULT_FOREGROUND;
@@ -78,6 +84,7 @@ uint8_t pcForeground(const Color& c) {
     return 7;
 }
 
+// As pcForeground, of the eight colours a background may take.
 uint8_t pcBackground(const Color& c) {
     switch (c.kind) {
         case Color::Kind::Default: return PC_DEFAULT_BACKGROUND;
@@ -140,6 +147,8 @@ int standIn(char32_t c) {
     return '?';
 }
 
+// The PC has one byte a cell: a wide character or one the code page lacks
+// shows as a stand-in rather than as nothing.
 uint8_t cp437Of(const Cell& cell) {
     if (cell.width == 0 || cell.chars[0] == 0) return ' ';
     if (cell.width == 2) return '?';

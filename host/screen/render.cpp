@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "unicode/utf8.h"
 
 namespace host {
 
@@ -13,6 +13,7 @@ namespace {
 
 size_t at(int i) { return static_cast<size_t>(i); }
 
+// Appends without a temporary string; rendering runs for every frame.
 void number(std::string& out, int n) {
     char digits[12];
     auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
@@ -26,6 +27,8 @@ void csi(std::string& out, int n, char final) {
     out += final;
 }
 
+// A DEC private mode, the switches the hosted program sets, set (h) or
+// reset (l).
 void decMode(std::string& out, int mode, bool on) {
     out += "\x1b[?";
     number(out, mode);
@@ -40,6 +43,8 @@ Cell unknownCell() {
     return c;
 }
 
+// The shortest SGR form of a colour: the 16 by their own numbers, which every
+// terminal takes, the 256 and direct colours by xterm's.
 void colorParams(std::string& p, const Color& c, bool fg) {
     if (!p.empty()) p += ';';
     switch (c.kind) {
@@ -63,12 +68,15 @@ void colorParams(std::string& p, const Color& c, bool fg) {
     }
 }
 
+// An attribute only when it changes, to keep the bytes a frame costs down.
 void flagParam(std::string& p, bool from, bool to, const char* on, const char* off) {
     if (from == to) return;
     if (!p.empty()) p += ';';
     p += to ? on : off;
 }
 
+// ECMA-48's double underline, and the curly one in the colon form that
+// terminals read it in.
 const char* underlineParam(Underline u) {
     switch (u) {
         case Underline::None: return "24";
@@ -97,6 +105,8 @@ std::string penChanges(const Style& from, const Style& to) {
     return p;
 }
 
+// Moves the terminal's pen to `to` from what it holds, or from a reset where
+// that is shorter.
 void setPen(OuterScreen& s, const Style& to, std::string& out) {
     if (s.pen == to) return;
     std::string changes = penChanges(s.pen, to);
@@ -163,7 +173,7 @@ void drawCell(OuterScreen& s, Cell* have, const Cell* want, int c, std::string& 
     for (char32_t ch : want[c].chars) {
         if (ch == 0) break;
         if (ch < 0x80) out += static_cast<char>(ch);
-        else platform::appendUtf8(out, ch);
+        else unicode::appendUtf8(out, ch);
     }
     int width = want[c].width == 2 ? 2 : 1;
     // Half of a wide character overwritten: what the terminal leaves of
@@ -183,6 +193,8 @@ bool cheapToRewrite(const OuterScreen& s, const Cell* want, int from, int to) {
     return true;
 }
 
+// Sends only the cells of a row that differ from what the terminal shows,
+// erasing a changed run of blanks at its end in one go.
 void drawRow(OuterScreen& s, int r, const Cell* want, std::string& out) {
     Cell* have = &s.cells[at(r) * at(s.cols)];
     // Rows the terminal shows were copied from frames, so a row unchanged
@@ -247,6 +259,8 @@ void scroll(const Frame& next, OuterScreen& s, int up, std::string& out) {
     }
 }
 
+// The mouse modes the hosted program asked for; before the terminal's state is
+// known the defaults are sent too, so nothing left from before stays on.
 void mouseModes(const OuterModes& from, const OuterModes& to, bool known, std::string& out) {
     static constexpr int TRACKING[] = {0, 1000, 1002, 1003};
     static constexpr int ENCODING[] = {0, 1005, 1006, 1015};
@@ -264,6 +278,8 @@ void mouseModes(const OuterModes& from, const OuterModes& to, bool known, std::s
     }
 }
 
+// The terminal's modes brought to the hosted program's, sending only changes
+// once the terminal's are known.
 void modes(const OuterModes& from, const OuterModes& to, bool known, std::string& out) {
     mouseModes(from, to, known, out);
     if (!known || from.bracketedPaste != to.bracketedPaste) decMode(out, 2004, to.bracketedPaste);
@@ -271,6 +287,7 @@ void modes(const OuterModes& from, const OuterModes& to, bool known, std::string
     if (!known || from.reverseVideo != to.reverseVideo) decMode(out, 5, to.reverseVideo);
 }
 
+// The cursor's shape and visibility as the hosted program set them.
 void cursorStyle(const Cursor& from, const Cursor& to, bool known, std::string& out) {
     if (!known || from.shape != to.shape || from.blink != to.blink) {
         // A blinking block is what libvterm starts with and what it makes
@@ -347,6 +364,8 @@ void render(const Frame& next, OuterScreen& shown, std::string& out) {
 
 void redrawAll(OuterScreen& shown) { shown.drawn = false; }
 
+// Hands the terminal back with its default modes, pen and cursor, whatever
+// the hosted program left set.
 void leave(OuterScreen& shown, std::string& out) {
     out += "\x1b[0m";
     modes(shown.modes, OuterModes{}, shown.drawn, out);

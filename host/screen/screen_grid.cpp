@@ -20,6 +20,8 @@ void cutWideAt(Cell* line, int cols, int c) {
 
 ScreenGrid::ScreenGrid(int rows, int cols) { resize(rows, cols, 0); }
 
+// A wide character takes the cell to its right as its right half; halves
+// it overwrites turn the rest of their characters blank.
 void ScreenGrid::put(int r, int c, const Cell& cell) {
     Cell* line = row(r);
     cutWideAt(line, cols_, c);
@@ -34,6 +36,7 @@ void ScreenGrid::put(int r, int c, const Cell& cell) {
     }
 }
 
+// Wide characters cut by the area's edges turn blank on both sides.
 void ScreenGrid::fill(const Rect& area, const Cell& blank) {
     for (int r = area.top; r < area.bottom; ++r) {
         Cell* line = row(r);
@@ -43,6 +46,8 @@ void ScreenGrid::fill(const Rect& area, const Cell& blank) {
     }
 }
 
+// Whole-width scrolls rotate the row index instead of copying cells, which
+// is what a program scrolling a full screen does all the time.
 void ScreenGrid::scroll(const Rect& area, int up, int left, const Cell& blank) {
     int height = area.bottom - area.top;
     int width = area.right - area.left;
@@ -81,6 +86,8 @@ void ScreenGrid::scroll(const Rect& area, int up, int left, const Cell& blank) {
     }
 }
 
+// Keeps the top left of what fits, `dropTop` rows off the top; a wide
+// character cut by the new right edge turns blank.
 void ScreenGrid::resize(int rows, int cols, int dropTop) {
     std::vector<Cell> cells(index(rows) * index(cols));
     int keepRows = std::min(rows, rows_ - dropTop);

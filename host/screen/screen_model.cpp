@@ -10,6 +10,7 @@ namespace host {
 
 namespace {
 
+// The default colours are kept as such, so the terminal shows its own.
 Color colorOf(const VTermColor& c) {
     if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return {};
     if (VTERM_COLOR_IS_INDEXED(&c)) return Color::indexed(c.indexed.idx);
@@ -204,6 +205,8 @@ Damage fullDamage(int rows, int cols) {
     return d;
 }
 
+// Damage gathered over several writes; a change of size makes all of it
+// damaged, as the rows no longer line up.
 void mergeDamage(Damage& into, const Damage& more, int cols) {
     if (into.rows.size() != more.rows.size()) {
         into = fullDamage(static_cast<int>(more.rows.size()), cols);
@@ -261,6 +264,8 @@ size_t incompleteTail(std::string_view bytes) {
 
 }  // namespace
 
+// Feeds libvterm in pieces cut where the guard found a sequence it mishandles,
+// so each piece can be set right before the next goes in.
 void ScreenModel::write(std::string_view bytes) {
     bytes = guardSequences(guard_, bytes, guarded_, cuts_);
     // A string left open last time comes first; no cut lies within one.

@@ -22,6 +22,7 @@ const PcCell* videoRow(int row) {
     return reinterpret_cast<const PcCell*>(platform::videoPage() + size_t(row) * ROW_BYTES);
 }
 
+// Notes what the session wrote, so the PC's own drawing can be told from it.
 void writeCell(Mirror& mirror, int row, int col, PcCell cell) {
     mirror.written[at(row, col)] = cell;
     platform::writeVideoCell(row, col, {cell.character, cell.attribute});
@@ -34,11 +35,15 @@ PcCell cellFromModel(const Mirror& mirror, const ScreenModel& model, int row, in
     return pcCell(model.cell(mirror.place.top + row, mirror.place.left + col));
 }
 
+// The BIOS cursor shape nearest the terminal's: the PC has no bar, so an
+// underline unless a block, with the hidden bit for an invisible one.
 uint16_t biosShapeOf(const Cursor& cursor) {
     uint16_t shape = cursor.shape == CursorShape::Block ? SHAPE_BLOCK : SHAPE_UNDERLINE;
     return cursor.visible ? shape : uint16_t(shape | SHAPE_HIDDEN_BIT);
 }
 
+// The terminal cursor for the PC's: a shape whose start line comes after
+// its end line, or a cursor off the mirror, is hidden, as on the PC.
 Cursor cursorFromBios(const Mirror& mirror) {
     platform::BiosCursor bios = platform::readBiosCursor();
     Cursor cursor;

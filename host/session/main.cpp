@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +21,7 @@
 #include "platform/controls.h"
 #include "platform/dos_state.h"
 #include "platform/machine.h"
+#include "platform/own_executable.h"
 #include "platform/plain_text.h"
 #include "platform/process.h"
 #include "platform/queued_events.h"
@@ -78,6 +78,8 @@ constexpr const char* HELP_TAIL =
     "3 cannot remove, 4 usage or a refused option), or in a session the hosted\n"
     "program's; 70 when the emulated PC faults. See dizerod(1).\n";
 
+// The program's own usage text comes from a start with "?", so that the two
+// never disagree.
 int showHelp(const std::string& exe, const std::string& driveC) {
     std::fputs(HELP_HEAD, stdout);
     runStart({"?"}, exe, driveC);
@@ -87,6 +89,8 @@ int showHelp(const std::string& exe, const std::string& driveC) {
     return 0;
 }
 
+// The words after "--" are the hosted command's, so only those before it
+// may be this command's own options.
 int run(const std::vector<std::string>& words) {
     auto dashes = std::find(words.begin(), words.end(), "--");
     if (std::find(words.begin(), dashes, "--version") != dashes) {
@@ -94,7 +98,7 @@ int run(const std::vector<std::string>& words) {
         return 0;
     }
     if (std::find(words.begin(), dashes, "--help") != dashes)
-        return showHelp(std::filesystem::canonical("/proc/self/exe").string(), platform::bundledDriveC());
+        return showHelp(platform::ownExecutablePath(), platform::bundledDriveC());
     host::SessionRequest request;
     request.programArgs.assign(words.begin(), dashes);
     if (dashes != words.end()) request.command.assign(dashes + 1, words.end());
@@ -102,7 +106,7 @@ int run(const std::vector<std::string>& words) {
     // program to host: that is a session of its own.
     if (dashes == words.end())
         if (std::optional<int> exitCode = host::startInSession(request.programArgs)) return *exitCode;
-    request.exePath = std::filesystem::canonical("/proc/self/exe").string();
+    request.exePath = platform::ownExecutablePath();
     request.driveC = platform::bundledDriveC();
     if (!host::haveTerminal()) return runStart(request.programArgs, request.exePath, request.driveC);
     return host::runSession(request);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 extern char** environ;
 
@@ -25,13 +26,15 @@ namespace {
 // In the child, between fork and exec: only async-signal-safe calls.
 [[noreturn]] void runChild(const char* slaveName, char* const argv[], char* const envp[]) {
     setsid();
-    int slave = open(slaveName, O_RDWR);
-    if (slave < 0) _exit(127);
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, STDIN_FILENO);
-    dup2(slave, STDOUT_FILENO);
-    dup2(slave, STDERR_FILENO);
-    if (slave > STDERR_FILENO) close(slave);
+    Fd slave(open(slaveName, O_RDWR));
+    if (!slave) _exit(127);
+    ioctl(slave.get(), TIOCSCTTY, 0);
+    dup2(slave.get(), STDIN_FILENO);
+    dup2(slave.get(), STDOUT_FILENO);
+    dup2(slave.get(), STDERR_FILENO);
+    // Nothing here unwinds, so the slave is closed by hand, unless it came
+    // out as one of the copies the program is given.
+    if (slave.get() > STDERR_FILENO) slave.reset();
     // The session's own dispositions and mask are not the program's.
     sigset_t none;
     sigemptyset(&none);
@@ -53,18 +56,12 @@ namespace {
 
 HostedProgram startHosted(const HostedStart& start) {
     if (start.argv.empty()) throw std::runtime_error("no program to host");
-    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0) failed("posix_openpt");
-    if (grantpt(master) != 0 || unlockpt(master) != 0) {
-        close(master);
-        failed("grantpt");
-    }
+    Fd master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!master) failed("posix_openpt");
+    if (grantpt(master.get()) != 0 || unlockpt(master.get()) != 0) failed("grantpt");
     char slaveName[128];
-    if (ptsname_r(master, slaveName, sizeof slaveName) != 0) {
-        close(master);
-        failed("ptsname");
-    }
-    resizePty(master, start.rows, start.cols);
+    if (ptsname_r(master.get(), slaveName, sizeof slaveName) != 0) failed("ptsname");
+    resizePty(master.get(), start.rows, start.cols);
 
     // Everything the child needs is made before the fork.
     std::vector<std::string> words = start.argv;
@@ -86,13 +83,10 @@ HostedProgram startHosted(const HostedStart& start) {
     envp.push_back(nullptr);
 
     pid_t pid = fork();
-    if (pid < 0) {
-        close(master);
-        failed("fork");
-    }
+    if (pid < 0) failed("fork");
     if (pid == 0) runChild(slaveName, argv.data(), envp.data());
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    return {pid, master};
+    fcntl(master.get(), F_SETFL, fcntl(master.get(), F_GETFL) | O_NONBLOCK);
+    return {pid, std::move(master)};
 }
 
 bool canRun(const std::string& name) {

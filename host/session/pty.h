@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "host/system/fd.h"
+
 namespace host {
 
 struct HostedProgram {
     pid_t pid = -1;
-    int master = -1;  // non-blocking, closed on exec
+    Fd master;  // non-blocking, closed on exec
 };
 
 struct HostedStart {

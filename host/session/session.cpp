@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <stdexcept>
+#include <utility>
 
 #include "host/keys/key_encode.h"
 #include "host/keys/kitty_keyboard.h"
@@ -23,11 +25,15 @@ constexpr size_t TERMINAL_CHUNK = 4096;
 // and little stands in front of a window's frame.
 constexpr size_t PENDING_FRAME_LIMIT = size_t{16} * 1024;
 
+// The encoders are given only the modes that change the bytes the program
+// expects for a key, a paste or a change of focus.
 HostedModes hostedModes(const ScreenModel& model) {
     TerminalModes modes = model.modes();
     return {modes.cursorKeys, modes.keypad, modes.bracketedPaste, modes.focusEvents};
 }
 
+// Each code is taken by the PC's keyboard interrupt at once, so that the key
+// after a shift finds the shift state it needs.
 void deliverCode(uint8_t code) {
     if (code & 0x80) {
         platform::releaseKey(code);
@@ -37,12 +43,15 @@ void deliverCode(uint8_t code) {
     platform::deliverIrqs();
 }
 
+// Sized to the model: merged with damage of another size, it would count
+// as the whole screen.
 Damage noDamage(int rows) {
     Damage damage;
     damage.rows.resize(size_t(rows));
     return damage;
 }
 
+// A deadline already past polls without waiting.
 timespec timeoutUntil(Clock::time_point deadline, Clock::time_point now) {
     auto left = std::max(Clock::duration::zero(), deadline - now);
     auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
@@ -50,121 +59,170 @@ timespec timeoutUntil(Clock::time_point deadline, Clock::time_point now) {
 }
 }  // namespace
 
-SessionSource::SessionSource(OuterTerminal& outer, HostedProgram hosted, SignalPipe caught, int rows, int cols)
-    : term(outer), child(hosted), signals(caught), termRows(rows), termCols(cols), model(rows, cols) {
+// The first frame is drawn whole: nothing is known of the terminal's screen
+// yet.
+SessionSource::SessionSource(OuterTerminal& outer, const CaughtSignals& caught, HostedProgram& hosted,
+                             SessionStart start)
+    : term(outer),
+      child(hosted),
+      signals(caught),
+      termRows(start.rows),
+      termCols(start.cols),
+      model(start.rows, start.cols),
+      decoder(std::move(start.decoder)),
+      input(start.early.begin(), start.early.end()),
+      starts(start.starts),
+      exePath(std::move(start.exePath)) {
+    keyboard.releasesReported = decoder.kitty;  // the session's kitty flags ask for releases
     nextTick = Clock::now() + TICK;
     frameDue = Clock::now();
-    damage = fullDamage(rows, cols);
+    damage = fullDamage(start.rows, start.cols);
     redrawAll(shown);
+    for (const std::string& text : start.opening) model.write(text);
 }
+
+SessionSource::~SessionSource() { leave(shown, term.pending); }
+
+struct SessionSource::Watch {
+    pollfd fds[5];
+    nfds_t count = 0;
+    int outAt = -1, ptyAt = -1, startsAt = -1;
+};
 
 bool SessionSource::advance() {
     const int depth = platform::machine().waitDepth;
     bool pcRan = true;  // the PC has run: it may have drawn or sounded
     for (;;) {
         Clock::time_point now = Clock::now();
-        if (depth == 0) {
-            if (resizeHeld) applyResize();
-            mergeDamage(damage, model.takeDamage(), model.cols());
-            // The PC's drawing shown goes where the program drew over it.
-            if (!mirror.placed || pcDrawingShown(mirror)) syncMirror();
-        }
-        bool pcDrew = false;
-        if (pcRan) {
-            for (size_t n = platform::takeSpeakerEvents().size(); n > 0; n--) term.pending += '\a';
-            pcDrew = pcScreenChanged(mirror);
-            frameWanted = frameWanted || pcDrew;
-        }
-        for (int n = model.takeBells(); n > 0; n--) term.pending += '\a';
-        // Inside a window only the window's frames are drawn: no limit.
-        bool terminalTakes = depth > 0 || term.pending.size() < PENDING_FRAME_LIMIT;
-        if (frameWanted && terminalTakes && (pcDrew || now >= frameDue)) {
-            render(depth);
-            frameDue = now + (readSinceFrame > FLOOD_BYTES ? FLOOD_FRAME : FRAME);
-            readSinceFrame = 0;
-        }
+        showOutput(depth, pcRan, now);
         pcRan = false;
-        flushSome(term);
         if (depth == 0 && childEnded && ptyEnded) return false;
+        switch (depth > 0 ? handOverInWindow() : handOverAtTopLevel(now)) {
+            case Handover::PcToRun: return true;
+            case Handover::PcRan: pcRan = true; continue;
+            case Handover::Nothing: break;
+        }
+        waitForWork(depth, now);
+    }
+}
 
-        if (depth > 0) {
-            while (!input.empty()) {
-                InputEvent event = std::move(input.front());
-                input.pop_front();
-                size_t queued = platform::machine().pendingIrqs.size();
-                deliverInWindow(event);
-                if (platform::machine().pendingIrqs.size() > queued) return true;
-            }
-        } else {
-            if (int due = ticksDue(nextTick, now)) {
-                syncMirror();
-                platform::queueTicks(due);
-                keysHeldForTick = false;
-                return true;
-            }
-            if (!keysHeldForTick && !input.empty()) {
-                InputEvent event = std::move(input.front());
-                input.pop_front();
-                syncMirror();
-                deliverAtTopLevel(event);
-                writePty();
-                pcRan = true;
-                continue;
-            }
-            if (starts && starts->pendingStarts()) {
-                syncMirror();
-                runStarts();
-                pcRan = true;
-                continue;
-            }
-        }
+// A frame waits while the terminal has much of the last one still to take,
+// so that a slow terminal is shown the program's screen as it is now rather
+// than every screen it went through.
+void SessionSource::showOutput(int depth, bool pcRan, Clock::time_point now) {
+    if (depth == 0) {
+        if (resizeHeld) applyResize();
+        mergeDamage(damage, model.takeDamage(), model.cols());
+        // The PC's drawing shown goes where the program drew over it.
+        if (!mirror.placed || pcDrawingShown(mirror)) syncMirror();
+    }
+    bool pcDrew = false;
+    if (pcRan) {
+        for (size_t n = platform::takeSpeakerEvents().size(); n > 0; n--) term.pending += '\a';
+        pcDrew = pcScreenChanged(mirror);
+        frameWanted = frameWanted || pcDrew;
+    }
+    for (int n = model.takeBells(); n > 0; n--) term.pending += '\a';
+    // Inside a window only the window's frames are drawn: no limit.
+    bool terminalTakes = depth > 0 || term.pending.size() < PENDING_FRAME_LIMIT;
+    if (frameWanted && terminalTakes && (pcDrew || now >= frameDue)) {
+        render(depth);
+        frameDue = now + (readSinceFrame > FLOOD_BYTES ? FLOOD_FRAME : FRAME);
+        readSinceFrame = 0;
+    }
+    flushSome(term);
+}
 
-        // Nothing to do now: wait for what this wait can use.
-        pollfd fds[5];
-        nfds_t count = 0;
-        fds[count++] = {signals.readEnd, POLLIN, 0};
-        fds[count++] = {term.in, POLLIN, 0};
-        int outAt = -1, ptyAt = -1, startsAt = -1;
-        // A start waits in the socket's backlog while a window is up.
-        if (depth == 0 && starts) {
-            startsAt = int(count);
-            fds[count++] = {starts->pollFd(), POLLIN, 0};
-        }
-        if (!term.pending.empty()) {
-            outAt = int(count);
-            fds[count++] = {term.out, POLLOUT, 0};
-        }
-        if (depth == 0 && !ptyEnded) {
-            ptyAt = int(count);
-            fds[count++] = {child.master, short(POLLIN | (toPty.empty() ? 0 : POLLOUT)), 0};
-        }
-        Clock::time_point deadline = Clock::time_point::max();
-        if (depth == 0) deadline = nextTick;
-        if (frameWanted && term.pending.empty()) deadline = std::min(deadline, frameDue);
-        if (auto escape = decoderDeadline(decoder)) deadline = std::min(deadline, *escape);
-        timespec timeout = timeoutUntil(deadline, now);
-        int ready = ppoll(fds, count, deadline == Clock::time_point::max() ? nullptr : &timeout, nullptr);
-        if (ready < 0 && errno != EINTR) throw std::runtime_error("poll failed");
-        if (ready < 0) continue;
+// Ticks come before keys: the hot key's pop-up starts on the next tick, and
+// the keys held back until then are the window's.
+SessionSource::Handover SessionSource::handOverAtTopLevel(Clock::time_point now) {
+    if (int due = ticksDue(nextTick, now)) {
+        syncMirror();
+        platform::queueTicks(due);
+        keysHeldForTick = false;
+        return Handover::PcToRun;
+    }
+    if (!keysHeldForTick && !input.empty()) {
+        InputEvent event = std::move(input.front());
+        input.pop_front();
+        syncMirror();
+        deliverAtTopLevel(event);
+        writePty();
+        return Handover::PcRan;
+    }
+    if (starts && starts->pendingStarts()) {
+        syncMirror();
+        runStarts();
+        return Handover::PcRan;
+    }
+    return Handover::Nothing;
+}
 
-        if (fds[0].revents) readSignals(depth);
-        if (fds[1].revents) readTerminal();
-        if (auto escape = decoderDeadline(decoder); escape && Clock::now() >= *escape) {
-            std::vector<InputEvent> events;
-            flushDecoder(decoder, events);
-            input.insert(input.end(), events.begin(), events.end());
-        }
-        if (startsAt >= 0 && fds[startsAt].revents) starts->service();
-        if (outAt >= 0 && fds[outAt].revents) flushSome(term);
-        if (ptyAt >= 0 && fds[ptyAt].revents) {
-            if (fds[ptyAt].revents & POLLOUT) writePty();
-            if (fds[ptyAt].revents & (POLLIN | POLLHUP | POLLERR)) readPty();
-        }
-        if (depth == 0 && childEnded && !ptyEnded) {
-            while (!readPty()) {
-            }  // what it wrote last, then the end
-            ptyEnded = true;
-        }
+// Events that queue nothing for the PC (a key it has no code for, focus or
+// a paste for the program) are taken all the same: the window's wait is
+// left only for an interrupt it can take.
+SessionSource::Handover SessionSource::handOverInWindow() {
+    while (!input.empty()) {
+        InputEvent event = std::move(input.front());
+        input.pop_front();
+        size_t queued = platform::machine().pendingIrqs.size();
+        deliverInWindow(event);
+        if (platform::machine().pendingIrqs.size() > queued) return Handover::PcToRun;
+    }
+    return Handover::Nothing;
+}
+
+// Blocks until something this depth can use is ready or its next deadline
+// (a tick, a frame, an Esc's wait) has come.
+void SessionSource::waitForWork(int depth, Clock::time_point now) {
+    Watch watch;
+    watch.fds[watch.count++] = {signals.readEnd(), POLLIN, 0};
+    watch.fds[watch.count++] = {term.in, POLLIN, 0};
+    // A start waits in the socket's backlog while a window is up.
+    if (depth == 0 && starts) {
+        watch.startsAt = int(watch.count);
+        watch.fds[watch.count++] = {starts->pollFd(), POLLIN, 0};
+    }
+    if (!term.pending.empty()) {
+        watch.outAt = int(watch.count);
+        watch.fds[watch.count++] = {term.out.get(), POLLOUT, 0};
+    }
+    if (depth == 0 && !ptyEnded) {
+        watch.ptyAt = int(watch.count);
+        watch.fds[watch.count++] = {child.master.get(), short(POLLIN | (toPty.empty() ? 0 : POLLOUT)), 0};
+    }
+    Clock::time_point deadline = Clock::time_point::max();
+    if (depth == 0) deadline = nextTick;
+    if (frameWanted && term.pending.empty()) deadline = std::min(deadline, frameDue);
+    if (auto escape = decoderDeadline(decoder)) deadline = std::min(deadline, *escape);
+    timespec timeout = timeoutUntil(deadline, now);
+    int ready = ppoll(watch.fds, watch.count, deadline == Clock::time_point::max() ? nullptr : &timeout, nullptr);
+    if (ready < 0 && errno != EINTR) throw std::runtime_error("poll failed");
+    if (ready >= 0) takeReady(watch, depth);
+}
+
+// Signals first: one that ends the session ends it before more input is
+// taken. Once the program has ended, its pty is read to the end here, since
+// the top level ends the session only after that.
+void SessionSource::takeReady(const Watch& watch, int depth) {
+    const pollfd* fds = watch.fds;
+    if (fds[0].revents) readSignals(depth);
+    if (fds[1].revents) readTerminal();
+    if (auto escape = decoderDeadline(decoder); escape && Clock::now() >= *escape) {
+        std::vector<InputEvent> events;
+        flushDecoder(decoder, events);
+        input.insert(input.end(), events.begin(), events.end());
+    }
+    if (watch.startsAt >= 0 && fds[watch.startsAt].revents) starts->service();
+    if (watch.outAt >= 0 && fds[watch.outAt].revents) flushSome(term);
+    if (watch.ptyAt >= 0 && fds[watch.ptyAt].revents) {
+        if (fds[watch.ptyAt].revents & POLLOUT) writePty();
+        if (fds[watch.ptyAt].revents & (POLLIN | POLLHUP | POLLERR)) readPty();
+    }
+    if (depth == 0 && childEnded && !ptyEnded) {
+        while (!readPty()) {
+        }  // what it wrote last, then the end
+        ptyEnded = true;
     }
 }
 
@@ -182,10 +240,12 @@ void SessionSource::syncMirror() {
 
 void SessionSource::writePty() {
     if (toPty.empty() || ptyEnded) return;
-    ssize_t n = write(child.master, toPty.data(), toPty.size());
+    ssize_t n = write(child.master.get(), toPty.data(), toPty.size());
     if (n > 0) toPty.erase(0, size_t(n));
 }
 
+// A terminal that is gone (the end of its input, or an error) ends the
+// session as a hang-up would.
 void SessionSource::readTerminal() {
     char bytes[TERMINAL_CHUNK];
     ssize_t n = read(term.in, bytes, sizeof bytes);
@@ -196,12 +256,14 @@ void SessionSource::readTerminal() {
     input.insert(input.end(), events.begin(), events.end());
 }
 
+// The model's answers to the program's queries go back after the output
+// that asked for them.
 bool SessionSource::readPty() {
     static char bytes[PTY_CHUNK];
     // A pty gives a few KiB a read; up to a chunk is taken before the keys
     // and the clock are looked at again.
     for (size_t taken = 0; taken < PTY_CHUNK;) {
-        ssize_t n = read(child.master, bytes, sizeof bytes - taken);
+        ssize_t n = read(child.master.get(), bytes, sizeof bytes - taken);
         if (n > 0) {
             model.write(std::string_view(bytes, size_t(n)));
             taken += size_t(n);
@@ -218,9 +280,11 @@ bool SessionSource::readPty() {
     return false;
 }
 
+// A new size is only noted here and applied at the top level, since under
+// a window the program's screen must stand still.
 void SessionSource::readSignals(int depth) {
     unsigned char caught[64];
-    ssize_t n = read(signals.readEnd, caught, sizeof caught);
+    ssize_t n = read(signals.readEnd(), caught, sizeof caught);
     for (ssize_t i = 0; i < n; i++) {
         int sig = caught[i];
         if (endsSession(sig)) throw SessionSignalled{sig};
@@ -228,7 +292,7 @@ void SessionSource::readSignals(int depth) {
             int status = 0;
             if (waitpid(child.pid, &status, WNOHANG) == child.pid) {
                 childEnded = true;
-                exitStatus = status;
+                childStatus = status;
             }
         }
         if (sig == SIGWINCH) {
@@ -245,15 +309,18 @@ void SessionSource::readSignals(int depth) {
     }
 }
 
+// The program's whole screen is mirrored again afterwards, placed anew in
+// the PC's 80x25.
 void SessionSource::applyResize() {
     resizeHeld = false;
     if (termRows == model.rows() && termCols == model.cols()) return;
     model.resize(termRows, termCols);
-    resizePty(child.master, termRows, termCols);
+    resizePty(child.master.get(), termRows, termCols);
     damage = fullDamage(termRows, termCols);
     mirror.placed = false;
 }
 
+// Inside a window the cursor shown is the BIOS cursor, the window's.
 void SessionSource::render(int depth) {
     Frame frame = composeFrame(mirror, model, termRows, termCols, depth > 0);
     std::string out;
@@ -273,6 +340,9 @@ int ticksDue(Clock::time_point& nextTick, Clock::time_point now) {
     return int(due);
 }
 
+// Only the key's own make code is settled, so that the hot key a hook has
+// taken never reaches the program while the shifts around it are plain
+// scan codes.
 void SessionSource::deliverAtTopLevel(const InputEvent& event) {
     HostedModes modes = hostedModes(model);
     switch (event.kind) {
@@ -311,6 +381,8 @@ void SessionSource::deliverAtTopLevel(const InputEvent& event) {
     }
 }
 
+// The window takes keys as scan codes only; what is the program's (focus,
+// a paste, the mouse) waits in `toPty` for the top level.
 void SessionSource::deliverInWindow(const InputEvent& event) {
     switch (event.kind) {
         case InputKind::Key: deliverScanCodes(scanCodesFor(keyboard, event.key)); break;
@@ -333,7 +405,7 @@ bool askForKitty(OuterTerminal& term, KeyDecoder& decoder, std::vector<InputEven
                  std::chrono::milliseconds wait) {
     term.pending += KITTY_QUERY;
     while (!flushSome(term)) {
-        pollfd out{term.out, POLLOUT, 0};
+        pollfd out{term.out.get(), POLLOUT, 0};
         poll(&out, 1, int(wait.count()));
     }
     bool kitty = false;

@@ -35,13 +35,92 @@ constexpr std::chrono::milliseconds FLOOD_FRAME{40};
 // Output read since the last frame beyond which it counts as a flood.
 constexpr size_t FLOOD_BYTES = size_t{64} * 1024;
 
-struct SessionSource : platform::EventSource {
-    SessionSource(OuterTerminal& outer, HostedProgram hosted, SignalPipe caught, int rows, int cols);
+// What a session starts from, all of it known before the PC runs under it.
+struct SessionStart {
+    KeyDecoder decoder;                // for the terminal's family, with kitty set when its flags are on
+    std::vector<InputEvent> early;     // read while the terminal was asked about kitty
+    std::vector<std::string> opening;  // written to the program's screen first, one after another
+    StartServer* starts = nullptr;     // where starts typed in the hosted program come; none without a socket
+    std::string exePath;               // what those starts load and patch
+    int rows = 24;
+    int cols = 80;
+};
+
+class SessionSource : public platform::EventSource {
+public:
+    // The terminal, the signals and the hosted program are the caller's and
+    // outlive the session.
+    SessionSource(OuterTerminal& outer, const CaughtSignals& caught, HostedProgram& hosted, SessionStart start);
+    // Appends to the terminal's pending output the bytes that turn off what
+    // the renderer turned on, for restoreTerminal to write before it leaves.
+    ~SessionSource() override;
+    SessionSource(const SessionSource&) = delete;
+    SessionSource& operator=(const SessionSource&) = delete;
+
+    // Runs the session until the PC's present wait has something to take;
+    // false when the session is over: the program has ended and its pty has
+    // given all it wrote (only ever at the top level). A signal that ends the
+    // session is thrown as SessionSignalled. The PC's wait depth says where
+    // it is called from, and so what it may do:
+    //
+    // Depth 0, the top level (runTopLevel): no handler of the PC runs and the
+    // hosted program owns the screen. Only here is a resize applied, the
+    // program's screen mirrored into the video buffer, the clock's ticks
+    // queued, keys handed to the PC one at a time, second starts run and the
+    // pty read and written. It returns once ticks are queued.
+    //
+    // Depth > 0, inside a wait of the PC (the pop-up window's wait for a
+    // key): the window owns the screen and the program's screen stands still
+    // under it. Only the terminal and the signals are read and the window's
+    // frames drawn; no tick is queued, and the pty and the socket wait in the
+    // kernel. It returns once an event has queued an interrupt for the PC.
+    //
+    // A keystroke's path: the terminal's bytes are read (readTerminal) and
+    // decoded into `input`, an Esc alone once its wait is over. At the top
+    // level the key's scan codes go to the PC's keyboard interrupt, its own
+    // make code settled so that its fate is known (deliverAtTopLevel): the
+    // resident hook took it, the hot key, and the keys after it wait for the
+    // tick that opens the window; or the key is encoded for the program's
+    // modes into `toPty`, which writePty gives to the pty. Inside a window
+    // its scan codes alone are queued for the PC (deliverInWindow) and the
+    // waiting handler takes them when advance returns.
     bool advance() override;
+    // The hosted program's wait status, once advance has returned false.
+    int waitStatus() const { return childStatus; }
+
+private:
+    // What the steps of advance report of the PC's part.
+    enum class Handover {
+        Nothing,  // nothing for the PC: wait for work
+        PcRan,    // the PC ran to the end of what it was given, here and now
+        PcToRun,  // the PC has interrupts queued to take once advance returns
+    };
+    // The descriptors a wait watches, and where each is among them.
+    struct Watch;
+
+    // The steps of advance, in its order.
+    void showOutput(int depth, bool pcRan, Clock::time_point now);
+    Handover handOverAtTopLevel(Clock::time_point now);
+    Handover handOverInWindow();
+    void waitForWork(int depth, Clock::time_point now);
+    void takeReady(const Watch& watch, int depth);
+
+    void readTerminal();
+    bool readPty();   // true when it took all there was
+    void writePty();  // what the pty takes now of `toPty`
+    void readSignals(int depth);
+    void applyResize();
+    // The video buffer and BIOS cursor brought in step with the program's
+    // screen: before the PC runs, and while its drawing is shown.
+    void syncMirror();
+    void render(int depth);
+    void deliverAtTopLevel(const InputEvent& event);
+    void deliverInWindow(const InputEvent& event);
+    void runStarts();
 
     OuterTerminal& term;
-    HostedProgram child;
-    SignalPipe signals;
+    HostedProgram& child;
+    const CaughtSignals& signals;
     int termRows, termCols;
     ScreenModel model;
     Mirror mirror;
@@ -57,27 +136,11 @@ struct SessionSource : platform::EventSource {
     bool resizeHeld = false;
     bool childEnded = false;
     bool ptyEnded = false;
-    int exitStatus = 0;
+    int childStatus = 0;
     bool frameWanted = true;
     size_t readSinceFrame = 0;
-    // Starts typed in the hosted program, run at the top level; none
-    // without a socket.
-    StartServer* starts = nullptr;
-    std::string exePath;  // what those starts load and patch
-
-    // One pass of the loop's work; the parts are in session.cpp.
-    void readTerminal();
-    bool readPty();   // true when it took all there was
-    void writePty();  // what the pty takes now of `toPty`
-    void readSignals(int depth);
-    void applyResize();
-    // The video buffer and BIOS cursor brought in step with the program's
-    // screen: before the PC runs, and while its drawing is shown.
-    void syncMirror();
-    void render(int depth);
-    void deliverAtTopLevel(const InputEvent& event);
-    void deliverInWindow(const InputEvent& event);
-    void runStarts();
+    StartServer* starts;
+    std::string exePath;
 };
 
 // The ticks due by `now` on a clock whose next tick is at `nextTick`,

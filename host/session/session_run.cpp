@@ -8,10 +8,12 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "host/helpchoice/session_help.h"
 #include "host/keys/kitty_keyboard.h"
 #include "host/session/session.h"
+#include "host/session/session_guard.h"
 #include "host/starts/socket_folder.h"
 #include "host/starts/start_server.h"
 #include "platform/controls.h"
@@ -38,10 +40,45 @@ HotKey residentHotKey() {
     return {};
 }
 
+// The user's shell when no command is given, as a new terminal starts it.
 std::vector<std::string> commandToHost(const SessionRequest& request) {
     if (!request.command.empty()) return request.command;
     const char* shell = std::getenv("SHELL");
     return {shell && *shell ? shell : "/bin/sh"};
+}
+
+// The terminal taken and the program started in it, then the PC run under
+// the program until it ends; its exit code. `child` is the caller's, so that
+// a way out through an exception can still hang up on the program; `begin`
+// comes with the start-up's report to open the screen, the socket and the
+// executable; `help` is what the program's opens of its help files get.
+int hostProgram(SessionGuard& guard, HostedProgram& child, const std::vector<std::string>& command, SessionStart begin,
+                const std::string& startsNotice, const HelpChoice& help) {
+    OuterTerminal& term = guard.terminal();
+    takeScreen(term);
+    const char* termName = std::getenv("TERM");
+    begin.decoder.family = terminalFamilyFor(termName ? termName : "");
+    bool kitty = askForKitty(term, begin.decoder, begin.early, QUERY_WAIT);
+    if (kitty) {
+        pushKitty(term, KITTY_SESSION_FLAGS);
+        begin.decoder.kitty = true;
+    }
+    terminalSize(term, begin.rows, begin.cols);
+    HostedStart hosted;
+    hosted.argv = command;
+    // Empty without a socket, so that starts inside do not reach an outer session.
+    hosted.env = {{"TERM", "xterm-256color"}, {"DIZEROD_SESSION", begin.starts ? begin.starts->socketPath() : ""}};
+    hosted.rows = begin.rows;
+    hosted.cols = begin.cols;
+    child = startHosted(hosted);
+    offerChosenHelp(help, child.master.get());
+
+    std::string notice = hotKeyNotice(hotKeyReach(residentHotKey(), kitty, begin.decoder.family));
+    if (!notice.empty()) begin.opening.push_back(notice + "\r\n");
+    if (!startsNotice.empty()) begin.opening.push_back(startsNotice + "\r\n");
+    SessionSource session(term, guard.signals(), child, std::move(begin));
+    platform::runTopLevel(session);
+    return exitCodeOf(session.waitStatus());
 }
 }  // namespace
 
@@ -83,63 +120,24 @@ int runSession(const SessionRequest& request) {
             std::string("dizerod: ") + error.what() + ": a dizerod started in this session starts one of its own";
     }
 
-    OuterTerminal term;
+    SessionStart begin;
+    // The start-up's report stands at the top, as a PC leaves it.
+    begin.opening.push_back(start.output);
+    begin.starts = starts ? &*starts : nullptr;
+    begin.exePath = request.exePath;
+    SessionGuard guard;
     HostedProgram child;
-    std::optional<SessionSource> session;
-    auto restore = [&] {
-        std::string leaveBytes;
-        if (session) leave(session->shown, leaveBytes);
-        restoreTerminal(term, leaveBytes);
-        releaseSessionSignals();
-    };
     try {
-        openTerminal(term);
-        SignalPipe signals = catchSessionSignals();
-        takeScreen(term);
-        const char* termName = std::getenv("TERM");
-        KeyDecoder decoder;
-        decoder.family = terminalFamilyFor(termName ? termName : "");
-        std::vector<InputEvent> early;
-        bool kitty = askForKitty(term, decoder, early, QUERY_WAIT);
-        if (kitty) {
-            pushKitty(term, KITTY_SESSION_FLAGS);
-            decoder.kitty = true;
-        }
-        int rows = 24, cols = 80;
-        terminalSize(term, rows, cols);
-        HostedStart hosted;
-        hosted.argv = command;
-        // Empty without a socket, so that starts inside do not reach an outer session.
-        hosted.env = {{"TERM", "xterm-256color"}, {"DIZEROD_SESSION", starts ? starts->socketPath() : ""}};
-        hosted.rows = rows;
-        hosted.cols = cols;
-        child = startHosted(hosted);
-        offerChosenHelp(help, child.master);
-
-        session.emplace(term, child, signals, rows, cols);
-        session->decoder = decoder;
-        session->keyboard.releasesReported = kitty;
-        session->input.assign(early.begin(), early.end());
-        session->starts = starts ? &*starts : nullptr;
-        session->exePath = request.exePath;
-        // The start-up's report stands at the top, as a PC leaves it.
-        session->model.write(start.output);
-        std::string notice = hotKeyNotice(hotKeyReach(residentHotKey(), kitty, decoder.family));
-        if (!notice.empty()) session->model.write(notice + "\r\n");
-        if (!startsNotice.empty()) session->model.write(startsNotice + "\r\n");
-        platform::runTopLevel(*session);
-        int exitCode = exitCodeOf(session->exitStatus);
-        restore();
-        return exitCode;
+        return hostProgram(guard, child, command, std::move(begin), startsNotice, help);
     } catch (const SessionSignalled& signalled) {
-        restore();
+        // Raised again, the signal ends the process without unwinding.
+        guard.restore();
         if (child.pid > 0) kill(child.pid, SIGHUP);
-        starts.reset();  // the signal raised again ends the process without unwinding
+        starts.reset();
         signal(signalled.signal, SIG_DFL);
         raise(signalled.signal);
         return 128 + signalled.signal;
     } catch (...) {
-        restore();
         if (child.pid > 0) kill(child.pid, SIGHUP);
         throw;
     }

@@ -9,35 +9,43 @@
 namespace host {
 
 namespace {
-constexpr int CAUGHT[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGCHLD, SIGPIPE};
-int writeEnd = -1;
-struct sigaction previous[sizeof CAUGHT / sizeof CAUGHT[0]];
+// The handler's copy of the pipe's write end, lent by the CaughtSignals
+// that owns it while its handlers are in place.
+int handlerPipe = -1;
 
+// Async-signal-safe work only: the byte wakes the poll, and errno is kept
+// for the code the signal interrupted.
 void onSignal(int signal) {
     int saved = errno;
     unsigned char byte = static_cast<unsigned char>(signal);
-    ssize_t ignored = write(writeEnd, &byte, 1);  // a full pipe already holds a wake-up
+    ssize_t ignored = write(handlerPipe, &byte, 1);  // a full pipe already holds a wake-up
     (void)ignored;
     errno = saved;
 }
 }  // namespace
 
-SignalPipe catchSessionSignals() {
+CaughtSignals::CaughtSignals() {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("cannot make the signal pipe");
-    writeEnd = ends[1];
-    for (size_t i = 0; i < sizeof CAUGHT / sizeof CAUGHT[0]; i++) {
+    readEnd_.reset(ends[0]);
+    writeEnd_.reset(ends[1]);
+    handlerPipe = writeEnd_.get();
+    for (size_t i = 0; i < std::size(CAUGHT); i++) {
         struct sigaction action {};
         action.sa_handler = CAUGHT[i] == SIGPIPE ? SIG_IGN : onSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        sigaction(CAUGHT[i], &action, &previous[i]);
+        sigaction(CAUGHT[i], &action, &previous_[i]);
     }
-    return {ends[0]};
+    caught_ = true;
 }
 
-void releaseSessionSignals() {
-    for (size_t i = 0; i < sizeof CAUGHT / sizeof CAUGHT[0]; i++) sigaction(CAUGHT[i], &previous[i], nullptr);
+void CaughtSignals::release() {
+    if (!caught_) return;
+    for (size_t i = 0; i < std::size(CAUGHT); i++) sigaction(CAUGHT[i], &previous_[i], nullptr);
+    caught_ = false;
+    // No handler of ours is left to write to the pipe; it closes with this.
+    handlerPipe = -1;
 }
 
 bool endsSession(int signal) { return signal == SIGTERM || signal == SIGHUP || signal == SIGINT || signal == SIGQUIT; }

@@ -2,18 +2,37 @@
 // session's poll() watches, so that no handler does any work of its own.
 #pragma once
 #include <csignal>
+#include <iterator>
+
+#include "host/system/fd.h"
 
 namespace host {
 
-struct SignalPipe {
-    int readEnd = -1;  // non-blocking: one byte a signal, the signal's number
+// SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH and SIGCHLD caught onto the
+// pipe and SIGPIPE ignored, for as long as this lives; one at a time in a
+// process. Only dispositions it has set are ever put back.
+class CaughtSignals {
+public:
+    // Throws std::runtime_error, having caught nothing, when there is no pipe.
+    CaughtSignals();
+    ~CaughtSignals() { release(); }
+    CaughtSignals(const CaughtSignals&) = delete;
+    CaughtSignals& operator=(const CaughtSignals&) = delete;
+
+    // Non-blocking: one byte a signal, the signal's number.
+    int readEnd() const { return readEnd_.get(); }
+    // Puts the dispositions back as they were found, now; later calls and
+    // the destructor find nothing left to do.
+    void release();
+
+private:
+    static constexpr int CAUGHT[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGCHLD, SIGPIPE};
+    Fd readEnd_;
+    Fd writeEnd_;
+    struct sigaction previous_[std::size(CAUGHT)] = {};
+    bool caught_ = false;
 };
 
-// Catches SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH and SIGCHLD onto the
-// pipe and ignores SIGPIPE. One pipe per process.
-SignalPipe catchSessionSignals();
-// Puts the signals' dispositions back as they were.
-void releaseSessionSignals();
 // Whether the signal ends the session.
 bool endsSession(int signal);
 

@@ -18,6 +18,8 @@ constexpr std::string_view ALT_SCREEN_OFF = "\x1b[?1049l";
 constexpr std::string_view TITLE_PUSH = "\x1b[22;0t";
 constexpr std::string_view TITLE_POP = "\x1b[23;0t";
 
+// Waits as long as the terminal takes to take it all: these are the bytes
+// that put the terminal back, and a full buffer must not lose them.
 void writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t n = write(fd, bytes.data(), bytes.size());
@@ -40,8 +42,8 @@ bool haveTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 void openTerminal(OuterTerminal& term) {
     term.in = STDIN_FILENO;
     const char* name = ttyname(STDOUT_FILENO);
-    term.out = name ? open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK) : -1;
-    if (term.out < 0) throw std::runtime_error("cannot open the terminal");
+    term.out.reset(name ? open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK) : -1);
+    if (!term.out) throw std::runtime_error("cannot open the terminal");
     if (tcgetattr(term.in, &term.saved) != 0) throw std::runtime_error("cannot read the terminal's settings");
     termios raw = term.saved;
     cfmakeraw(&raw);
@@ -53,7 +55,7 @@ void openTerminal(OuterTerminal& term) {
 
 void terminalSize(const OuterTerminal& term, int& rows, int& cols) {
     winsize size{};
-    if (ioctl(term.out, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    if (ioctl(term.out.get(), TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
         rows = size.ws_row;
         cols = size.ws_col;
     } else {
@@ -75,7 +77,7 @@ void pushKitty(OuterTerminal& term, int flags) {
 
 bool flushSome(OuterTerminal& term) {
     while (!term.pending.empty()) {
-        ssize_t n = write(term.out, term.pending.data(), term.pending.size());
+        ssize_t n = write(term.out.get(), term.pending.data(), term.pending.size());
         if (n > 0) {
             term.pending.erase(0, size_t(n));
         } else if (n < 0 && errno == EINTR) {
@@ -89,23 +91,21 @@ bool flushSome(OuterTerminal& term) {
     return true;
 }
 
-void restoreTerminal(OuterTerminal& term, std::string_view leaveBytes) {
-    if (term.out < 0) return;
+void restoreTerminal(OuterTerminal& term) {
+    if (!term.out) return;
     std::string bytes = std::move(term.pending);
     term.pending.clear();
     if (term.altScreen) {
-        bytes += leaveBytes;
         if (term.kittyPushed) bytes += KITTY_POP;
         bytes += ALT_SCREEN_OFF;
         bytes += TITLE_POP;
     }
     term.kittyPushed = false;
     term.altScreen = false;
-    writeAll(term.out, bytes);
+    writeAll(term.out.get(), bytes);
     if (term.raw) tcsetattr(term.in, TCSADRAIN, &term.saved);
     term.raw = false;
-    close(term.out);
-    term.out = -1;
+    term.out.reset();
 }
 
 }  // namespace host

@@ -6,11 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "host/system/fd.h"
+
 namespace host {
 
 struct OuterTerminal {
-    int in = -1;   // the session's standard input
-    int out = -1;  // a descriptor of its own on the terminal, non-blocking
+    int in = -1;  // the session's standard input, never closed
+    Fd out;       // a descriptor of its own on the terminal, non-blocking
     termios saved{};
     bool raw = false;
     bool altScreen = false;
@@ -22,7 +24,8 @@ struct OuterTerminal {
 bool haveTerminal();
 // Opens the terminal of standard output anew (so that making it
 // non-blocking leaves the shell's descriptor alone) and puts standard
-// input in raw mode. Throws std::runtime_error when it cannot.
+// input in raw mode. Throws std::runtime_error when it cannot, with raw
+// mode not yet set: there is nothing to restore.
 void openTerminal(OuterTerminal& term);
 // The size of the terminal: rows and columns, 24x80 when it does not say.
 void terminalSize(const OuterTerminal& term, int& rows, int& cols);
@@ -33,9 +36,10 @@ void pushKitty(OuterTerminal& term, int flags);
 // Writes what the terminal takes now without waiting; true when nothing
 // is left.
 bool flushSome(OuterTerminal& term);
-// Everything pending, then `leaveBytes` (the renderer's), the keyboard
+// Everything pending (the renderer's leaving bytes last), the keyboard
 // protocol popped, the main screen, the title and the termios as they were
-// found; waits until the terminal has taken it all. Safe to call twice.
-void restoreTerminal(OuterTerminal& term, std::string_view leaveBytes);
+// found; waits until the terminal has taken it all, then closes `out`. Safe
+// to call twice.
+void restoreTerminal(OuterTerminal& term);
 
 }  // namespace host

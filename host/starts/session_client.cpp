@@ -9,18 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/system/fd.h"
+
 namespace host {
 
 namespace {
 
-// Closes the socket on every way out.
-struct Connection {
-    int fd;
-    ~Connection() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
+// A session gone mid-request makes a failed send, not a SIGPIPE.
 bool sendAll(int fd, const std::vector<uint8_t>& bytes) {
     for (size_t at = 0; at < bytes.size();) {
         ssize_t sent = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
@@ -49,22 +44,22 @@ std::variant<StartAnswer, Refusal> askSession(const std::string& socketPath, con
     if (socketPath.size() >= sizeof address.sun_path) return Refusal{"the socket path is too long"};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    Connection session{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-    if (session.fd < 0) return Refusal{std::string("socket: ") + std::strerror(errno)};
+    Fd session(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!session) return Refusal{std::string("socket: ") + std::strerror(errno)};
     int connected;
     do {
-        connected = ::connect(session.fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        connected = ::connect(session.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
     } while (connected != 0 && errno == EINTR);
     if (connected != 0) return Refusal{std::strerror(errno)};
     // A session that refuses at once closes before taking the whole request;
     // its refusal is read all the same.
-    sendAll(session.fd, encodeRequest(request));
+    sendAll(session.get(), encodeRequest(request));
     uint8_t header[FRAME_HEADER_BYTES];
-    if (!receiveAll(session.fd, header, sizeof header)) return Refusal{"the session closed without an answer"};
+    if (!receiveAll(session.get(), header, sizeof header)) return Refusal{"the session closed without an answer"};
     uint32_t length = frameLength(header);
     if (length > ANSWER_MAX_BYTES) return Refusal{"the session's answer is too long"};
     std::vector<uint8_t> payload(length);
-    if (!receiveAll(session.fd, payload.data(), length)) return Refusal{"the session closed without an answer"};
+    if (!receiveAll(session.get(), payload.data(), length)) return Refusal{"the session closed without an answer"};
     return parseAnswer(payload);
 }
 

@@ -9,25 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
-#include <utility>
 
 namespace host {
-
-SocketFolder::~SocketFolder() {
-    if (fd >= 0) ::close(fd);
-}
-
-SocketFolder::SocketFolder(SocketFolder&& other) noexcept
-    : path(std::move(other.path)), fd(std::exchange(other.fd, -1)) {}
-
-SocketFolder& SocketFolder::operator=(SocketFolder&& other) noexcept {
-    if (this != &other) {
-        if (fd >= 0) ::close(fd);
-        path = std::move(other.path);
-        fd = std::exchange(other.fd, -1);
-    }
-    return *this;
-}
 
 namespace {
 [[noreturn]] void refuseFolder(const std::string& path, const std::string& why) {
@@ -38,18 +21,17 @@ namespace {
 SocketFolder openPrivateFolder(const std::string& path, bool create) {
     bool created = create && ::mkdir(path.c_str(), 0700) == 0;
     if (create && !created && errno != EEXIST) refuseFolder(path, std::strerror(errno));
-    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+    SocketFolder folder{path, Fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC))};
+    if (!folder.fd) {
         int error = errno;
         struct stat link {};
         if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) refuseFolder(path, "is a link");
         refuseFolder(path, error == ENOTDIR ? "is not a folder" : std::strerror(error));
     }
-    SocketFolder folder(path, fd);
     // A umask may have taken owner bits from the mode asked for.
-    if (created && ::fchmod(fd, 0700) != 0) refuseFolder(path, std::strerror(errno));
+    if (created && ::fchmod(folder.fd.get(), 0700) != 0) refuseFolder(path, std::strerror(errno));
     struct stat status {};
-    if (::fstat(fd, &status) != 0) refuseFolder(path, std::strerror(errno));
+    if (::fstat(folder.fd.get(), &status) != 0) refuseFolder(path, std::strerror(errno));
     if (status.st_uid != ::geteuid())
         refuseFolder(path,
                      "belongs to user " + std::to_string(status.st_uid) + ", not to " + std::to_string(::geteuid()));

@@ -2,19 +2,15 @@
 #pragma once
 #include <string>
 
+#include "host/system/fd.h"
+
 namespace host {
 
 // An open folder, kept open so that the socket is made and removed in
 // exactly the folder that was checked.
 struct SocketFolder {
     std::string path;
-    int fd = -1;
-
-    SocketFolder() = default;
-    SocketFolder(std::string p, int f) : path(std::move(p)), fd(f) {}
-    ~SocketFolder();
-    SocketFolder(SocketFolder&& other) noexcept;
-    SocketFolder& operator=(SocketFolder&& other) noexcept;
+    Fd fd;
 };
 
 // Opens `path` as a folder of the effective user's own that nobody else may

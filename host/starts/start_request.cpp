@@ -31,6 +31,7 @@ struct Reader {
     }
 };
 
+// Little-endian, as every field of the frame.
 void putWord(std::vector<uint8_t>& out, size_t value) {
     out.push_back(uint8_t(value));
     out.push_back(uint8_t(value >> 8));

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -38,6 +39,7 @@ std::string uniqueName() {
     return name;
 }
 
+// The callers have checked that the path fits in sun_path.
 sockaddr_un addressFor(const std::string& path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -48,83 +50,67 @@ sockaddr_un addressFor(const std::string& path) {
 // Sockets of sessions that ended without removing theirs (killed, or the
 // machine went down): nothing listens there any more.
 void removeStaleSockets(const SocketFolder& folder) {
-    int fd = ::openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* entries = fd >= 0 ? ::fdopendir(fd) : nullptr;
-    if (!entries) {
-        if (fd >= 0) ::close(fd);
-        return;
-    }
-    while (const dirent* entry = ::readdir(entries)) {
+    Fd listed(::openat(folder.fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR* opened = listed ? ::fdopendir(listed.get()) : nullptr;
+    if (!opened) return;
+    // The listing owns the descriptor now and closes it with itself.
+    std::unique_ptr<DIR, int (*)(DIR*)> entries(opened, ::closedir);
+    static_cast<void>(listed.release());
+    while (const dirent* entry = ::readdir(entries.get())) {
         std::string name = entry->d_name;
         struct stat status {};
-        if (name.rfind("dizerod-", 0) != 0 || ::fstatat(folder.fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISSOCK(status.st_mode))
+        if (name.rfind("dizerod-", 0) != 0 ||
+            ::fstatat(folder.fd.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(status.st_mode))
             continue;
-        std::string through = "/proc/self/fd/" + std::to_string(folder.fd) + "/" + name;
+        std::string through = "/proc/self/fd/" + std::to_string(folder.fd.get()) + "/" + name;
         if (through.size() >= sizeof(sockaddr_un::sun_path)) continue;
         sockaddr_un address = addressFor(through);
-        int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (probe < 0) continue;
-        if (::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == ECONNREFUSED)
-            ::unlinkat(folder.fd, name.c_str(), 0);
-        ::close(probe);
+        Fd probe(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        if (!probe) continue;
+        if (::connect(probe.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == ECONNREFUSED)
+            ::unlinkat(folder.fd.get(), name.c_str(), 0);
     }
-    ::closedir(entries);
 }
 
 }  // namespace
 
 StartServer::StartServer(SocketFolder f, uid_t uid) : folder(std::move(f)), owner(uid) {
     removeStaleSockets(folder);
-    listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (listenFd < 0) socketError("socket");
+    listenFd.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!listenFd) socketError("socket");
     // Bound through the open folder, so the socket lands in the folder that
     // was checked whatever has happened to its path since.
-    std::string throughFolder = "/proc/self/fd/" + std::to_string(folder.fd) + "/";
+    std::string throughFolder = "/proc/self/fd/" + std::to_string(folder.fd.get()) + "/";
     for (int attempt = 0;; attempt++) {
         name = uniqueName();
         path = folder.path + "/" + name;
         if (path.size() >= sizeof(sockaddr_un::sun_path) ||
-            (throughFolder + name).size() >= sizeof(sockaddr_un::sun_path)) {
-            ::close(listenFd);
+            (throughFolder + name).size() >= sizeof(sockaddr_un::sun_path))
             throw std::runtime_error("session socket: the path " + path + " is too long for a socket");
-        }
         sockaddr_un address = addressFor(throughFolder + name);
-        if (::bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
-        if (errno != EADDRINUSE || attempt + 1 == NAME_ATTEMPTS) {
-            int error = errno;
-            ::close(listenFd);
-            errno = error;
-            socketError("bind " + path);
-        }
+        if (::bind(listenFd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
+        if (errno != EADDRINUSE || attempt + 1 == NAME_ATTEMPTS) socketError("bind " + path);
     }
-    epollFd = ::epoll_create1(EPOLL_CLOEXEC);
-    spareFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    epollFd.reset(::epoll_create1(EPOLL_CLOEXEC));
+    spareFd.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     epoll_event listening{};
     listening.events = EPOLLIN;
     listening.data.u64 = 0;
-    if (::fchmodat(folder.fd, name.c_str(), 0600, 0) != 0 || ::listen(listenFd, LISTEN_BACKLOG) != 0 || epollFd < 0 ||
-        ::epoll_ctl(epollFd, EPOLL_CTL_ADD, listenFd, &listening) != 0) {
+    if (::fchmodat(folder.fd.get(), name.c_str(), 0600, 0) != 0 || ::listen(listenFd.get(), LISTEN_BACKLOG) != 0 ||
+        !epollFd || ::epoll_ctl(epollFd.get(), EPOLL_CTL_ADD, listenFd.get(), &listening) != 0) {
         int error = errno;
-        ::unlinkat(folder.fd, name.c_str(), 0);
-        ::close(listenFd);
-        if (epollFd >= 0) ::close(epollFd);
+        ::unlinkat(folder.fd.get(), name.c_str(), 0);
         errno = error;
         socketError("listen on " + path);
     }
 }
 
-StartServer::~StartServer() {
-    for (auto& [id, connection] : connections) ::close(connection.fd);
-    ::close(epollFd);
-    ::close(listenFd);
-    if (spareFd >= 0) ::close(spareFd);
-    ::unlinkat(folder.fd, name.c_str(), 0);
-}
+// The descriptors close with their owners after this.
+StartServer::~StartServer() { ::unlinkat(folder.fd.get(), name.c_str(), 0); }
 
 void StartServer::service() {
     epoll_event events[EVENTS_AT_ONCE];
-    int count = ::epoll_wait(epollFd, events, EVENTS_AT_ONCE, 0);
+    int count = ::epoll_wait(epollFd.get(), events, EVENTS_AT_ONCE, 0);
     for (int i = 0; i < count; i++) {
         uint64_t id = events[i].data.u64;
         uint32_t what = events[i].events;
@@ -133,49 +119,52 @@ void StartServer::service() {
             continue;
         }
         if ((what & EPOLLIN) && connections.count(id)) read(id);
-        if ((what & (EPOLLHUP | EPOLLERR)) && connections.count(id)) close(id);
+        if ((what & (EPOLLHUP | EPOLLERR)) && connections.count(id)) hangUp(id);
         if ((what & EPOLLOUT) && connections.count(id)) send(id);
     }
 }
 
+// Every caller waiting is taken in one wake-up, each checked for the
+// session's user before anything of it is read.
 void StartServer::accept() {
     for (;;) {
-        int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) {
+        Fd caller(::accept4(listenFd.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (!caller) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
-            if ((errno == EMFILE || errno == ENFILE) && spareFd >= 0) {
-                ::close(spareFd);
-                int turnedAway = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-                if (turnedAway >= 0) ::close(turnedAway);
-                spareFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if ((errno == EMFILE || errno == ENFILE) && spareFd) {
+                spareFd.reset();
+                Fd turnedAway(::accept4(listenFd.get(), nullptr, nullptr, SOCK_CLOEXEC));
+                bool acceptedOne = bool(turnedAway);
+                // Closed before the spare is opened again, in the one free slot.
+                turnedAway.reset();
+                spareFd.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
                 // Out of descriptors, accept fails before it looks for a caller.
-                if (turnedAway < 0) return;
+                if (!acceptedOne) return;
                 continue;
             }
             return;  // none left, or none to be had now
         }
         ucred peer{};
         socklen_t length = sizeof peer;
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != owner) {
-            refuse(fd, "this session belongs to another user");
+        if (::getsockopt(caller.get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != owner) {
+            refuse(caller.get(), "this session belongs to another user");
             continue;
         }
         if (connections.size() >= CALLERS_MAX) {
-            refuse(fd, "too many callers are waiting");
+            refuse(caller.get(), "too many callers are waiting");
             continue;
         }
         uint64_t id = nextId++;
         epoll_event reading{};
         reading.events = EPOLLIN;
         reading.data.u64 = id;
-        if (::epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &reading) != 0) {
-            ::close(fd);
-            continue;
-        }
-        connections[id].fd = fd;
+        if (::epoll_ctl(epollFd.get(), EPOLL_CTL_ADD, caller.get(), &reading) != 0) continue;
+        connections[id].fd = std::move(caller);
     }
 }
 
+// A frame may come in pieces: what has come is kept until the frame is
+// whole, and a caller with a request queued or an answer going is not read.
 void StartServer::read(uint64_t id) {
     Connection& caller = connections.at(id);
     if (caller.waiting || !caller.out.empty()) return;
@@ -185,7 +174,7 @@ void StartServer::read(uint64_t id) {
             uint32_t length =
                 frameLength(std::span<const uint8_t, FRAME_HEADER_BYTES>(caller.in.data(), FRAME_HEADER_BYTES));
             if (length > REQUEST_MAX_BYTES) {
-                refuse(caller.fd,
+                refuse(caller.fd.get(),
                        "request of " + std::to_string(length) + " bytes, at most " + std::to_string(REQUEST_MAX_BYTES));
                 connections.erase(id);
                 return;
@@ -194,25 +183,25 @@ void StartServer::read(uint64_t id) {
             if (want == 0) break;
         }
         uint8_t buffer[REQUEST_MAX_BYTES];
-        ssize_t got = ::recv(caller.fd, buffer, std::min(want, sizeof buffer), 0);
+        ssize_t got = ::recv(caller.fd.get(), buffer, std::min(want, sizeof buffer), 0);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
         if (got <= 0) {  // gone before its request was whole
-            close(id);
+            hangUp(id);
             return;
         }
         caller.in.insert(caller.in.end(), buffer, buffer + got);
     }
     auto parsed = parseRequest(std::span<const uint8_t>(caller.in).subspan(FRAME_HEADER_BYTES));
     if (const Refusal* refusal = std::get_if<Refusal>(&parsed)) {
-        refuse(caller.fd, refusal->message);
+        refuse(caller.fd.get(), refusal->message);
         connections.erase(id);
         return;
     }
     // Only a hang-up matters now; what more the caller sends stays unread.
     epoll_event quiet{};
     quiet.data.u64 = id;
-    ::epoll_ctl(epollFd, EPOLL_CTL_MOD, caller.fd, &quiet);
+    ::epoll_ctl(epollFd.get(), EPOLL_CTL_MOD, caller.fd.get(), &quiet);
     caller.waiting = true;
     caller.in.clear();
     pending.push_back({id, std::get<StartRequest>(std::move(parsed))});
@@ -231,36 +220,34 @@ void StartServer::runPendingStarts(const std::function<StartAnswer(const StartRe
     }
 }
 
+// What the socket does not take now goes when it is writable again; the
+// connection ends once the answer is out, or the caller has gone.
 void StartServer::send(uint64_t id) {
     Connection& caller = connections.at(id);
     while (!caller.out.empty()) {
-        ssize_t sent = ::send(caller.fd, caller.out.data(), caller.out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ssize_t sent = ::send(caller.fd.get(), caller.out.data(), caller.out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0 && errno == EINTR) continue;
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             epoll_event writing{};
             writing.events = EPOLLOUT;
             writing.data.u64 = id;
-            ::epoll_ctl(epollFd, EPOLL_CTL_MOD, caller.fd, &writing);
+            ::epoll_ctl(epollFd.get(), EPOLL_CTL_MOD, caller.fd.get(), &writing);
             return;
         }
         if (sent < 0) break;  // the caller has gone: its answer is dropped
         caller.out.erase(caller.out.begin(), caller.out.begin() + sent);
     }
-    close(id);
+    hangUp(id);
 }
 
+// Sends only: the connection's owner closes it.
 void StartServer::refuse(int fd, const std::string& message) {
     std::vector<uint8_t> frame = encodeRefusal(message);
     // A small frame into an empty socket buffer: it goes at once or not at all.
     [[maybe_unused]] ssize_t sent = ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    ::close(fd);
 }
 
-void StartServer::close(uint64_t id) {
-    auto caller = connections.find(id);
-    if (caller == connections.end()) return;
-    ::close(caller->second.fd);
-    connections.erase(caller);
-}
+// Closing the socket also takes it out of the epoll set.
+void StartServer::hangUp(uint64_t id) { connections.erase(id); }
 
 }  // namespace host

@@ -19,6 +19,7 @@
 
 #include "host/starts/socket_folder.h"
 #include "host/starts/start_request.h"
+#include "host/system/fd.h"
 
 namespace host {
 
@@ -38,7 +39,7 @@ struct StartServer {
     // What DIZEROD_SESSION holds for the hosted program.
     const std::string& socketPath() const { return path; }
     // Readable when `service` has something to do.
-    int pollFd() const { return epollFd; }
+    int pollFd() const { return epollFd.get(); }
     void service();
 
     // Requests read whole that wait for runPendingStarts.
@@ -49,7 +50,7 @@ struct StartServer {
 
 private:
     struct Connection {
-        int fd = -1;
+        Fd fd;
         std::vector<uint8_t> in;   // the frame read so far
         std::vector<uint8_t> out;  // the answer not yet sent
         bool waiting = false;      // its request is queued
@@ -59,18 +60,18 @@ private:
     void read(uint64_t id);
     void send(uint64_t id);
     void refuse(int fd, const std::string& message);
-    void close(uint64_t id);
+    void hangUp(uint64_t id);
 
     SocketFolder folder;
     std::string name;  // the socket's name in the folder
     std::string path;
     uid_t owner;
-    int listenFd = -1;
-    int epollFd = -1;
+    Fd listenFd;
+    Fd epollFd;
     // Kept open to be given up when the process is out of descriptors, so a
     // caller can still be accepted and turned away instead of leaving the
     // listener readable for ever.
-    int spareFd = -1;
+    Fd spareFd;
     uint64_t nextId = 1;  // 0 stands for the listening socket
     std::map<uint64_t, Connection> connections;
     struct Pending {

@@ -147,6 +147,11 @@ TEST(KeyDecode, KittyForms) {
             // A French layout: the key in the US 'a' place types 'q'.
             {{"\x1b[113::97;5u"}, {"Key Ctrl+A"}},
             {{"\x1b[233;;233u"}, {"Key Text \"\xc3\xa9\""}},
+            // A shifted key that is no character types nothing, never a
+            // control character the hosted program would take for a key.
+            {{"\x1b[97:1;2u"}, {"Key Shift+A"}},
+            {{"\x1b[97:55296;2u"}, {"Key Shift+A"}},
+            {{"\x1b[97:1114112;2u"}, {"Key Shift+A"}},
             {{"\x1b[27u"}, {"Key Esc"}},
             {{"\x1b[13;5u"}, {"Key Ctrl+Enter"}},
             {{"\x1b[127;1:3u"}, {"Key Backspace release"}},

@@ -114,7 +114,7 @@ std::vector<KeyEvent> allKeyEvents(KeyAction action) {
     for (int k = int(Key::A); k < KEY_COUNT; k++) {
         for (uint8_t mods = 0; mods < 8; mods++) {
             KeyEvent e = key(Key(k), mods, action);
-            const CharacterKey* chars = charactersOf(e.key);
+            const KeyRow* chars = charactersOf(e.key);
             if (chars && action != KeyAction::Release && !(mods & (MOD_CTRL | MOD_ALT)))
                 e.text = std::string(1, (mods & MOD_SHIFT) ? chars->shifted : chars->normal);
             events.push_back(e);

@@ -52,7 +52,7 @@ inline int tildeNumberOf(Key key) {
 // The protocol's key code of any other key (the unshifted character of a
 // character key), 0 for none.
 inline int codeOf(Key key) {
-    if (const host::CharacterKey* k = host::charactersOf(key)) return k->normal;
+    if (const host::KeyRow* k = host::charactersOf(key)) return k->normal;
     if (key >= Key::Kp0 && key <= Key::Kp9) return 57399 + int(key) - int(Key::Kp0);
     switch (key) {
         case Key::Esc: return 27;
@@ -113,7 +113,7 @@ inline std::string keyBytes(const host::KeyEvent& e) {
         return "\x1b[" + std::to_string(number) + (mods.empty() ? "" : ";" + mods) + "~";
     }
     std::string out = "\x1b[" + std::to_string(codeOf(e.key));
-    const host::CharacterKey* k = host::charactersOf(e.key);
+    const host::KeyRow* k = host::charactersOf(e.key);
     if (k && (e.mods & host::MOD_SHIFT) && k->shifted != k->normal) out += ":" + std::to_string(int(k->shifted));
     std::string mods = modifierField(e, !e.text.empty());
     if (!mods.empty()) out += ";" + mods;

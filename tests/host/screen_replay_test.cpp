@@ -10,12 +10,13 @@
 
 #include "host/screen/render.h"
 #include "host/screen/screen_model.h"
-#include "tests/host/outer_terminal.h"
 #include "tests/support/mixed_output.h"
+#include "tests/support/outer_terminal.h"
 
 namespace {
 
 using namespace host;
+using host::test::OuterState;
 using host::test::OuterTerminal;
 
 std::string describe(const Color& c) {
@@ -43,57 +44,67 @@ void renderDamage(ScreenModel& model, OuterScreen& shown, OuterTerminal& outer) 
     outer.write(out);
 }
 
+// The model's cursor and modes in the terms the terminal reports them in:
+// DECSCUSR's cursor styles and the DEC modes of the mouse.
+int cursorStyleOf(const Cursor& c) { return 2 * (static_cast<int>(c.shape) + 1) - (c.blink ? 1 : 0); }
+constexpr int TRACKING_MODES[] = {0, 1000, 1002, 1003};
+constexpr int ENCODING_MODES[] = {0, 1005, 1006, 1015};
+
 // The first difference between the model and the outer terminal, or "".
-std::string difference(const ScreenModel& model, OuterTerminal& outer) {
+std::string difference(const ScreenModel& model, const OuterTerminal& outer) {
     std::ostringstream why;
+    const OuterState have = outer.state();
     for (int r = 0; r < model.rows(); ++r) {
         for (int c = 0; c < model.cols(); ++c) {
             const Cell& want = model.cell(r, c);
             if (want.width == 0) continue;
-            VTermScreenCell have = outer.cell(r, c);
+            VTermScreenCell cell = outer.cell(r, c);
             Style hs;
-            hs.fg = colorOf(have.fg);
-            hs.bg = colorOf(have.bg);
-            hs.bold = have.attrs.bold;
-            hs.italic = have.attrs.italic;
-            hs.underline = static_cast<Underline>(have.attrs.underline);
-            hs.blink = have.attrs.blink;
-            hs.reverse = have.attrs.reverse != outer.reverseVideo();
-            hs.strike = have.attrs.strike;
-            bool same = static_cast<uint8_t>(have.width) == want.width && hs == want.style;
+            hs.fg = colorOf(cell.fg);
+            hs.bg = colorOf(cell.bg);
+            hs.bold = cell.attrs.bold;
+            hs.italic = cell.attrs.italic;
+            hs.underline = static_cast<Underline>(cell.attrs.underline);
+            hs.blink = cell.attrs.blink;
+            // libvterm's screen gives cells with reverse flipped while the
+            // whole screen is in reverse video.
+            hs.reverse = cell.attrs.reverse != have.reverseVideo;
+            hs.strike = cell.attrs.strike;
+            bool same = static_cast<uint8_t>(cell.width) == want.width && hs == want.style;
             for (int i = 0; i < MAX_CHARS_PER_CELL && same; ++i) {
-                char32_t h = have.chars[i];
+                char32_t h = cell.chars[i];
                 if (i == 0 && h == 0) h = U' ';
                 same = h == want.chars[i];
-                if (want.chars[i] == 0 || have.chars[i] == 0) break;
+                if (want.chars[i] == 0 || cell.chars[i] == 0) break;
             }
             if (!same) {
                 why << "cell " << r << ',' << c << ": model U+" << std::hex << uint32_t(want.chars[0]) << " width "
                     << int(want.width) << " fg " << describe(want.style.fg) << " bg " << describe(want.style.bg)
-                    << " bold " << want.style.bold << "; outer U+" << uint32_t(have.chars[0]) << std::dec << " width "
-                    << int(have.width) << " fg " << describe(hs.fg) << " bg " << describe(hs.bg) << " bold " << hs.bold;
+                    << " bold " << want.style.bold << "; outer U+" << uint32_t(cell.chars[0]) << std::dec << " width "
+                    << int(cell.width) << " fg " << describe(hs.fg) << " bg " << describe(hs.bg) << " bold " << hs.bold;
                 return why.str();
             }
         }
     }
-    Cursor mc = model.cursor(), oc = outer.cursor();
-    if (!(mc == oc)) {
-        why << "cursor: model " << mc.row << ',' << mc.col << " visible " << mc.visible << " shape " << int(mc.shape)
-            << " blink " << mc.blink << "; outer " << oc.row << ',' << oc.col << " visible " << oc.visible << " shape "
-            << int(oc.shape) << " blink " << oc.blink;
+    const Cursor& mc = model.cursor();
+    if (mc.row != have.cursorRow || mc.col != have.cursorCol || mc.visible != have.cursorVisible ||
+        cursorStyleOf(mc) != have.cursorStyle) {
+        why << "cursor: model " << mc.row << ',' << mc.col << " visible " << mc.visible << " style "
+            << cursorStyleOf(mc) << "; outer " << have.cursorRow << ',' << have.cursorCol << " visible "
+            << have.cursorVisible << " style " << have.cursorStyle;
         return why.str();
     }
     TerminalModes m = model.modes();
-    OuterModes want{m.mouse, m.mouseEncoding, m.bracketedPaste, m.focusEvents, model.reverseVideo()};
-    OuterModes have = outer.modes();
-    if (!(want == have)) {
-        why << "modes: model mouse " << int(want.mouse) << " encoding " << int(want.mouseEncoding) << " paste "
-            << want.bracketedPaste << " focus " << want.focusEvents << "; outer mouse " << int(have.mouse)
-            << " encoding " << int(have.mouseEncoding) << " paste " << have.bracketedPaste << " focus "
-            << have.focusEvents << " reverse video " << want.reverseVideo << "/" << have.reverseVideo;
+    int mouse = TRACKING_MODES[static_cast<int>(m.mouse)], encoding = ENCODING_MODES[static_cast<int>(m.mouseEncoding)];
+    if (mouse != have.mouse || encoding != have.mouseEncoding || m.bracketedPaste != have.bracketedPaste ||
+        m.focusEvents != have.focusEvents || model.reverseVideo() != have.reverseVideo) {
+        why << "modes: model mouse " << mouse << " encoding " << encoding << " paste " << m.bracketedPaste << " focus "
+            << m.focusEvents << "; outer mouse " << have.mouse << " encoding " << have.mouseEncoding << " paste "
+            << have.bracketedPaste << " focus " << have.focusEvents << " reverse video " << model.reverseVideo() << "/"
+            << have.reverseVideo;
         return why.str();
     }
-    if (model.title() != outer.title()) return "title: model '" + model.title() + "', outer '" + outer.title() + "'";
+    if (model.title() != have.title) return "title: model '" + model.title() + "', outer '" + have.title + "'";
     return "";
 }
 
@@ -309,8 +320,8 @@ TEST(Render, ACursorPastTheEdgeIsSentAtTheEdge) {
     std::string out;
     render(frame, shown, out);
     outer.write(out);
-    EXPECT_EQ(outer.cursor().row, 3);
-    EXPECT_EQ(outer.cursor().col, 9);
+    EXPECT_EQ(outer.cursorRow(), 3);
+    EXPECT_EQ(outer.cursorCol(), 9);
     EXPECT_EQ(shown.atRow, 3) << "moves that follow count from where the cursor is";
     EXPECT_EQ(shown.atCol, 9);
     model.write("\x1b[3;8Hxy");

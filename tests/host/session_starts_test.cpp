@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "tests/host/session_harness.h"
+#include "tests/support/session_harness.h"
 #include "tests/support/temp_folder.h"
 
 using namespace session_test;
@@ -15,19 +15,32 @@ namespace {
 constexpr std::string_view PROMPT = "dz$ ";
 constexpr std::string_view FRAME_TOP = "Corvane help system";
 
+bool popupShown(const SessionHarness& h) { return h.screenText().find(FRAME_TOP) != std::string::npos; }
+
+// The cursor right after `text` on its row: all that bash echoed is shown.
+bool cursorAfter(const SessionHarness& h, std::string_view text) {
+    size_t at = h.row(h.terminal().cursorRow()).rfind(text);
+    return at != std::string::npos && int(at + text.size()) == h.terminal().cursorCol();
+}
+
 // Shift+F1 over a word at the prompt: whether the window opened (it is
-// closed again); the line is emptied either way.
+// closed again); the line is emptied either way. A letter typed after the
+// hot key tells which: the window takes it and does nothing, bash shows it.
 bool hotKeyPopsUp(SessionHarness& h) {
+    // Typed before bash shows its prompt, the word would be echoed by the
+    // pty where bash's line does not count it.
+    EXPECT_TRUE(h.waitFor([&] { return cursorAfter(h, "dz$ "); })) << h.screenText();
     h.type("puts");
-    h.settle(100ms);
-    h.type(xterm::SHIFT_F1);
-    bool shown = h.waitForText(FRAME_TOP, 500ms);
+    EXPECT_TRUE(h.waitFor([&] { return cursorAfter(h, "dz$ puts"); })) << h.screenText();
+    h.type(std::string(xterm::SHIFT_F1) + "Z");
+    EXPECT_TRUE(h.waitFor([&] { return popupShown(h) || cursorAfter(h, "Z"); })) << h.screenText();
+    bool shown = popupShown(h);
     if (shown) {
         h.type(xterm::ESC);
-        EXPECT_TRUE(h.waitFor([&] { return h.screenText().find(FRAME_TOP) == std::string::npos; }));
+        EXPECT_TRUE(h.waitFor([&] { return !popupShown(h); })) << h.screenText();
     }
     h.type("\x15");  // Ctrl+U
-    h.settle(100ms);
+    EXPECT_TRUE(h.waitFor([&] { return cursorAfter(h, "dz$ "); })) << h.screenText();
     return shown;
 }
 

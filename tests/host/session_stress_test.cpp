@@ -1,5 +1,5 @@
-// The session under stress: a terminal that answers nothing, a megabyte of
-// random input bytes, the terminal hung up under an open window.
+// The session under stress: a terminal that answers nothing, odd and random
+// input bytes, random output, the terminal hung up under an open window.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,8 +8,9 @@
 #include <random>
 #include <string>
 
-#include "tests/host/session_harness.h"
 #include "tests/support/host_files.h"
+#include "tests/support/process.h"
+#include "tests/support/session_harness.h"
 #include "tests/support/temp_folder.h"
 
 using namespace session_test;
@@ -19,6 +20,17 @@ namespace {
 constexpr std::string_view FRAME_TOP = "Corvane help system";
 constexpr std::string_view PROMPT = "dz$ ";
 
+// Whether the file ends with `tail`; only its end is read.
+bool endsWith(const std::filesystem::path& path, std::string_view tail) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    auto size = std::streamoff(file.tellg());
+    if (!file || size < std::streamoff(tail.size())) return false;
+    std::string end(tail.size(), '\0');
+    file.seekg(size - std::streamoff(tail.size()));
+    file.read(end.data(), std::streamsize(end.size()));
+    return end == tail;
+}
+
 // At the prompt: the hot key over "printf" opens the window, Esc closes
 // it, and exit (the word cleared from the command line first) ends the
 // session with the shell's 0.
@@ -27,7 +39,7 @@ void popUpOverPrintfThenExit(SessionHarness& h) {
     h.type(xterm::SHIFT_F1);
     EXPECT_TRUE(h.waitForText(FRAME_TOP)) << h.screenText();
     h.type(xterm::ESC);
-    h.settle(300ms);
+    EXPECT_TRUE(h.waitFor([&] { return h.screenText().find(FRAME_TOP) == std::string::npos; })) << h.screenText();
     h.type(
         "\x15"
         "exit\r");
@@ -48,30 +60,58 @@ TEST(SessionStress, ATerminalThatAnswersNoQueryStillGetsTheSessionWithinASecond)
     popUpOverPrintfThenExit(h);
 }
 
-TEST(SessionStress, AMegabyteOfRandomInputLeavesNoKeyHeld) {
-    TempFolder received;
-    HarnessOptions options;
-    options.command = {"sh", "-c", "stty raw -echo; exec cat > '" + (received / "in").string() + "'"};
-    SessionHarness h(options);
-    ASSERT_TRUE(h.waitForText("* Installed *")) << h.screenText();
-    h.settle(300ms);
+// Input that walks the key decoder through each way a sequence can start
+// and end: every byte after Esc, after CSI and SS3 and after Esc Esc, CSI
+// with modifiers before every final byte, the tilde and kitty forms with
+// modifiers and event types, then random bytes. Shift+F1 itself is left
+// out: the window it opens would take the rest.
+std::string oddInput(size_t randomBytes) {
+    std::string bytes;
+    for (int b = 0; b < 256; b++) {
+        char c = char(b);
+        for (std::string start : {"\x1b", "\x1b[", "\x1bO", "\x1b\x1b", "\x1b[[", "\x1b[M"}) bytes += start + c + "ab";
+        for (int mods : {2, 3, 5, 8})
+            if (!(mods == 2 && c == 'P')) bytes += "\x1b[1;" + std::to_string(mods) + c + "a";
+        if (b >= 0x80) bytes += std::string(1, c) + "a";  // a lead byte alone
+    }
+    for (int number : {2, 3, 5, 6, 15, 17, 18, 19, 20, 21, 23, 24, 25})
+        for (int mods : {2, 5, 8}) bytes += "\x1b[" + std::to_string(number) + ";" + std::to_string(mods) + "~a";
+    for (int code : {97, 27, 13, 57441, 57442, 57443, 57444, 57447, 57448, 57449, 57450})
+        for (int mods : {1, 2, 5})
+            for (int event : {1, 2, 3})
+                bytes +=
+                    "\x1b[" + std::to_string(code) + ";" + std::to_string(mods) + ":" + std::to_string(event) + "ua";
     std::mt19937 random(13);
-    std::string bytes(1 << 20, '\0');
-    for (char& b : bytes) b = char(random());
+    for (size_t i = 0; i < randomBytes; i++) bytes += char(random());
+    return bytes;
+}
+
+// The catalogue reaches every state the decoder could fail to leave more
+// surely than the megabyte of random bytes this test once typed: that took
+// 9 s and held some 16 of each pair of Esc and a byte, and hardly a
+// sequence with parameters.
+TEST(SessionStress, OddAndRandomInputLeavesNoKeyHeld) {
+    TempFolder received;
+    std::filesystem::path in = received / "in";
+    HarnessOptions options;
+    options.command = {"sh", "-c", "stty raw -echo; echo $((1+1))raw; exec cat > '" + in.string() + "'"};
+    SessionHarness h(options);
+    ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("2raw") >= 0; })) << h.screenText();
+    std::string bytes = oddInput(64 << 10);
     h.type(bytes);
-    // Whatever windows the bytes opened, closed; then plain keys.
+    // Whatever windows the bytes opened, closed: an Esc reaches the program
+    // once none is open. Then plain keys.
     for (int i = 0; i < 8; i++) h.type(xterm::ESC);
-    h.settle(500ms);
+    h.waitFor([&] { return endsWith(in, "\x1b"); });
     h.type("zq,m");
-    h.waitFor([&] {
-        std::string got = readHostFile(received / "in");
-        return got.size() >= 4 && got.compare(got.size() - 4, 4, "zq,m") == 0;
-    });
-    std::string got = readHostFile(received / "in");
-    std::printf("%zu random bytes typed, %zu bytes reached the program\n", bytes.size(), got.size());
+    h.waitFor([&] { return endsWith(in, "zq,m"); });
+    std::string got = readHostFile(in);
+    std::printf("%zu odd bytes typed, %zu bytes reached the program\n", bytes.size(), got.size());
     ASSERT_GE(got.size(), 4u);
-    EXPECT_EQ(got.substr(got.size() - 4), "zq,m")
-        << "keys after the random ones came otherwise, as with a modifier held";
+    EXPECT_EQ(got.substr(got.size() - 4), "zq,m") << "keys after the odd ones came otherwise, as with a modifier held";
+    // A Shift held on the PC would make F1 the hot key.
+    h.type(xterm::F1);
+    EXPECT_TRUE(h.waitFor([&] { return endsWith(in, xterm::F1); })) << h.screenText();
     kill(h.pid(), SIGTERM);
     EXPECT_EQ(h.waitExit(), 128 + SIGTERM);
 }
@@ -95,12 +135,18 @@ TEST(SessionStress, RandomOutputKeepsTheSessionUpAndItsMemoryBounded) {
                            "M /dev/urandom; printf '\\030\\033\\\\\\033c'; P=$PS1 exec bash --norc --noprofile -c '"
                            // The terminal's answers to queries in the random bytes
                            // wait as input; read as keys they can leave the shell in a
-                           // search. They go before the shell that the test types to
-                           // (which a shell run with -c would not give its prompt).
-                           "while read -r -s -t 0.3 -n 65536 _; do :; done; PS1=\"$P\" exec bash --norc --noprofile'"};
+                           // search. A first shell reads them up to a line the test
+                           // types once the session has shown all the output, so
+                           // after every answer (a shell run with -c would not give
+                           // the test its prompt).
+                           "echo $((1+1))drain; while IFS= read -r -s line && [[ $line != *drained* ]]; do :; done; "
+                           "PS1=\"$P\" exec bash --norc --noprofile'"};
     Clock::time_point start = Clock::now();
     SessionHarness h(options);
-    ASSERT_TRUE(h.waitForText(PROMPT, std::chrono::milliseconds(20000 + mib * 2000))) << h.screenText();
+    ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("2drain") >= 0; }, std::chrono::milliseconds(20000 + mib * 2000)))
+        << h.screenText();
+    h.type("drained\r");
+    ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     long peak = peakKiB(h.pid());
     std::printf("%ld MiB of random output in %lld ms; dizerod's peak resident memory %ld KiB\n", mib,
@@ -123,9 +169,7 @@ TEST(SessionStress, HangingUpUnderAnOpenWindowEndsTheProgramAndTheSession) {
     kill(h.pid(), SIGHUP);
     EXPECT_EQ(h.waitExit(), 128 + SIGHUP);
     EXPECT_EQ(h.state(), SessionHarness::leftAfterSession(before));
-    bool gone = false;
-    for (int i = 0; i < 500 && !gone; i++, usleep(10000)) gone = kill(hosted, 0) != 0;
-    EXPECT_TRUE(gone) << "the hosted program outlived the session";
+    EXPECT_TRUE(waitProcessGone(hosted, PATIENCE)) << "the hosted program outlived the session";
 }
 
 }  // namespace

@@ -1,15 +1,17 @@
 // The session as a user meets it: dizerod in a pty whose other end is a
 // libvterm screen standing for the outer terminal, bash hosted inside.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <thread>
 
-#include "tests/host/session_harness.h"
+#include "tests/support/host_files.h"
+#include "tests/support/process.h"
+#include "tests/support/session_harness.h"
 #include "tests/support/temp_folder.h"
 
 using namespace session_test;
@@ -51,6 +53,40 @@ std::string firstDifference(const std::vector<OuterCell>& a, const std::vector<O
 }
 
 bool popupShown(const SessionHarness& h) { return h.screenText().find(FRAME_TOP) != std::string::npos; }
+
+// The cursor right after `text` on its row: all that bash echoed is shown.
+bool cursorAfter(const SessionHarness& h, std::string_view text) {
+    size_t at = h.row(h.terminal().cursorRow()).rfind(text);
+    return at != std::string::npos && int(at + text.size()) == h.terminal().cursorCol();
+}
+
+// The state and cells of the terminal as they were: waited for, then
+// compared, so that a failure shows where they differ.
+void expectScreenBack(SessionHarness& h, const OuterState& before, const std::vector<OuterCell>& cellsBefore) {
+    int cols = h.terminal().cols();
+    h.waitFor([&] { return h.state() == before && firstDifference(h.cells(), cellsBefore, cols).empty(); });
+    EXPECT_EQ(h.state(), before);
+    EXPECT_EQ(firstDifference(h.cells(), cellsBefore, cols), "") << h.screenText();
+}
+
+// Right, then Left in the window: the viewer's cursor, which the terminal
+// shows, steps right and back.
+void stepRightAndBack(SessionHarness& h) {
+    int col = h.terminal().cursorCol();
+    h.type(xterm::RIGHT);
+    ASSERT_TRUE(h.waitFor([&] { return h.terminal().cursorCol() == col + 1; })) << h.screenText();
+    h.type(xterm::LEFT);
+    ASSERT_TRUE(h.waitFor([&] { return h.terminal().cursorCol() == col; })) << h.screenText();
+}
+
+// Keys to the window and back twice: once they are answered, the session
+// has dealt with every key typed before and with what came to it before
+// those keys. Twice, as a signal that came just before keys may be read
+// just after them, never after keys that came later.
+void roundTripInWindow(SessionHarness& h) {
+    ASSERT_NO_FATAL_FAILURE(stepRightAndBack(h));
+    ASSERT_NO_FATAL_FAILURE(stepRightAndBack(h));
+}
 }  // namespace
 
 TEST(Session, ShowsTheStartUpReportThenThePrompt) {
@@ -87,8 +123,7 @@ TEST(Session, APopUpOverAnEchoedWordAndEscPutsTheScreenBackExactly) {
     h.type("printf '\\e[31mred\\e[0m \\xe4\\xb8\\xad \\e[38;2;1;2;3mtrue\\e[0m\\n'\r");
     ASSERT_TRUE(h.waitFor([&] { return h.rowWith(" true") >= 0; })) << h.screenText();
     h.type("printf");
-    ASSERT_TRUE(h.waitFor([&] { return h.row(h.state().cursorRow).find("dz$ printf") != std::string::npos; }));
-    h.settle(100ms);
+    ASSERT_TRUE(h.waitFor([&] { return cursorAfter(h, "dz$ printf"); })) << h.screenText();
     auto cellsBefore = h.cells();
     OuterState before = h.state();
 
@@ -98,9 +133,7 @@ TEST(Session, APopUpOverAnEchoedWordAndEscPutsTheScreenBackExactly) {
     ASSERT_TRUE(h.waitForText(PRINTF_PAGE_2)) << h.screenText();
     h.type(xterm::ESC);
     ASSERT_TRUE(h.waitFor([&] { return !popupShown(h); })) << h.screenText();
-    h.settle(100ms);
-    EXPECT_EQ(h.state(), before);
-    EXPECT_EQ(firstDifference(h.cells(), cellsBefore, 80), "") << h.screenText();
+    expectScreenBack(h, before, cellsBefore);
 }
 
 namespace {
@@ -124,7 +157,7 @@ struct InstalledCopy {
 void typeWordAtPrompt(SessionHarness& h) {
     ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
     h.type("printf");
-    ASSERT_TRUE(h.waitForText("dz$ printf")) << h.screenText();
+    ASSERT_TRUE(h.waitFor([&] { return cursorAfter(h, "dz$ printf"); })) << h.screenText();
 }
 }  // namespace
 
@@ -134,9 +167,8 @@ TEST(Session, F1LeavesTheHelpTextUntilTheProgramDrawsOverIt) {
     h.type(xterm::SHIFT_F1);
     ASSERT_TRUE(h.waitForText(PRINTF_TOPIC)) << h.screenText();
     h.type(xterm::F1);
-    h.settle(300ms);
-    EXPECT_TRUE(popupShown(h)) << h.screenText();
-    // Bash redraws its line: the text under it goes, the rest stays.
+    // The next keys reach bash, which redraws its line: the help text under
+    // it goes, the rest stays.
     h.type(" x");
     ASSERT_TRUE(h.waitForText("dz$ printf x")) << h.screenText();
     EXPECT_TRUE(popupShown(h)) << h.screenText();
@@ -222,18 +254,28 @@ TEST(Session, KeysReachTheProgramInOrderAcrossAPopUp) {
 }
 
 TEST(Session, OutputWrittenDuringAPopUpIsShownAfterIt) {
+    // bash waits on a FIFO that the test writes to once the window is up,
+    // then writes and makes a file to say it has.
+    TempFolder folder;
+    std::string go = (folder / "go").string(), written = (folder / "written").string();
+    ASSERT_EQ(mkfifo(go.c_str(), 0600), 0);
+    int goFd = open(go.c_str(), O_RDWR | O_CLOEXEC);  // held open: what is written waits for bash
     SessionHarness h({});
     ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
-    h.type("sleep 0.3; echo $((6*7))late\r");
-    h.settle(50ms);
+    h.type("echo $((1+1))waiting; read < " + go + "; echo $((6*7))late; : > " + written + "\r");
+    ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("2waiting") >= 0; })) << h.screenText();
     h.type("printf");  // typed ahead; the cursor stays after the command line
+    ASSERT_TRUE(h.waitFor([&] { return cursorAfter(h, "printf"); })) << h.screenText();
     h.type(xterm::SHIFT_F1);
     ASSERT_TRUE(h.waitFor([&] { return popupShown(h); })) << h.screenText();
-    h.settle(600ms);
+    ASSERT_EQ(write(goFd, "\n", 1), 1);
+    ASSERT_TRUE(h.waitFor([&] { return std::filesystem::exists(written); })) << "bash did not write";
+    ASSERT_NO_FATAL_FAILURE(roundTripInWindow(h));
     EXPECT_EQ(h.rowWith("42late"), -1) << "output reached the screen while the window was up\n" << h.screenText();
     h.type(xterm::ESC);
     ASSERT_TRUE(h.waitFor([&] { return h.rowWith("42late") >= 0; })) << h.screenText();
     EXPECT_FALSE(popupShown(h)) << h.screenText();
+    close(goFd);
 }
 
 TEST(Session, OnALargeTerminalTheWindowOpensNearTheCursor) {
@@ -245,7 +287,7 @@ TEST(Session, OnALargeTerminalTheWindowOpensNearTheCursor) {
     h.type("seq 70; printf '%150s'\r");
     ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("70") >= 0; })) << h.screenText();
     h.type("printf");
-    ASSERT_TRUE(h.waitForText("dz$ printf")) << h.screenText();
+    ASSERT_TRUE(h.waitFor([&] { return cursorAfter(h, "dz$ printf"); })) << h.screenText();
     OuterState before = h.state();
     ASSERT_GT(before.cursorRow, 50);
     ASSERT_GT(before.cursorCol, 150);
@@ -259,22 +301,20 @@ TEST(Session, OnALargeTerminalTheWindowOpensNearTheCursor) {
     EXPECT_EQ(h.row(h.rowWith(PRINTF_TOPIC) + 30).find(PRINTF_TOPIC), std::string::npos);
     h.type(xterm::ESC);
     ASSERT_TRUE(h.waitFor([&] { return !popupShown(h); })) << h.screenText();
-    h.settle(100ms);
-    EXPECT_EQ(h.state(), before);
-    EXPECT_EQ(firstDifference(h.cells(), cellsBefore, 200), "");
+    expectScreenBack(h, before, cellsBefore);
 }
 
 TEST(Session, AResizeDuringAPopUpReachesTheProgramWhenTheWindowCloses) {
     SessionHarness h({});
     ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
-    h.type("trap 'echo $((6*7))winch' WINCH\r");
+    h.type("n=0; trap 'n=$((n+1)); echo $((6*7))winch$n' WINCH\r");
     h.type("printf");
     ASSERT_TRUE(h.waitForText("dz$ printf")) << h.screenText();
     h.type(xterm::SHIFT_F1);
     ASSERT_TRUE(h.waitForText(PRINTF_TOPIC)) << h.screenText();
     int frameRow = h.rowWith(FRAME_TOP);
     h.resize(20, 70);
-    h.settle(300ms);
+    ASSERT_NO_FATAL_FAILURE(roundTripInWindow(h));
     // The window stays as it was, cut where the terminal got smaller.
     EXPECT_EQ(h.rowWith(FRAME_TOP), frameRow) << h.screenText();
     EXPECT_EQ(h.rowWith("42winch"), -1) << h.screenText();
@@ -282,8 +322,9 @@ TEST(Session, AResizeDuringAPopUpReachesTheProgramWhenTheWindowCloses) {
     ASSERT_TRUE(h.waitFor([&] { return !popupShown(h); })) << h.screenText();
     h.type("\x15stty size\r");
     ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("20 70") >= 0; })) << h.screenText();
-    // With no window up, at once.
+    // With no window up, at once: bash's trap says when it came.
     h.resize(30, 100);
+    ASSERT_TRUE(h.waitFor([&] { return h.rowWith("42winch2") >= 0; })) << h.screenText();
     h.type("stty size\r");
     ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("30 100") >= 0; })) << h.screenText();
 }
@@ -302,23 +343,13 @@ pid_t hostedPid(SessionHarness& h) {
         std::string text = h.screenText();
         size_t at = text.find("\npid=");
         if (at == std::string::npos) return false;
+        // Only the whole number: a frame can end inside it.
+        size_t end = text.find_first_not_of("0123456789", at + 5);
+        if (end == std::string::npos || end == at + 5 || text[end] != '=') return false;
         pid = pid_t(std::atoi(text.c_str() + at + 5));
         return true;
     });
     return pid;
-}
-
-// Gone, or ended and waiting to be reaped by whoever took it over.
-bool processGone(pid_t pid) {
-    auto end = Clock::now() + 2s;
-    while (Clock::now() < end) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        size_t close = text.rfind(')');
-        if (text.empty() || (close != std::string::npos && text.compare(close + 2, 1, "Z") == 0)) return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
 }
 }  // namespace
 
@@ -339,7 +370,8 @@ TEST(Session, EveryWayOutLeavesTheTerminalAsItWas) {
         {"the program killed in a window, then Esc", true,
          [](SessionHarness& h, pid_t bash) {
              kill(bash, SIGKILL);
-             h.settle(200ms);
+             ASSERT_TRUE(waitProcessGone(bash, PATIENCE));
+             ASSERT_NO_FATAL_FAILURE(roundTripInWindow(h));
              EXPECT_TRUE(popupShown(h)) << "the session ended under the window";
              h.type(xterm::ESC);
          },
@@ -360,19 +392,15 @@ TEST(Session, EveryWayOutLeavesTheTerminalAsItWas) {
         c.leave(h, bash);
         EXPECT_EQ(h.waitExit(), c.exitCode);
         EXPECT_EQ(h.state(), SessionHarness::leftAfterSession(before));
-        EXPECT_TRUE(termiosEqual(h.terminalSettings(), h.before_));
-        EXPECT_TRUE(processGone(bash)) << "the hosted program outlived the session";
+        EXPECT_TRUE(termiosEqual(h.terminalSettings(), h.settingsBefore()));
+        EXPECT_TRUE(waitProcessGone(bash, PATIENCE)) << "the hosted program outlived the session";
     }
 }
 
 TEST(Session, WithoutATerminalTheStartSaysNoSessionWasStarted) {
-    std::string command = BUILT_DIZEROD.string() + " </dev/null 2>&1 | cat";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0);
+    ProcessResult result = runProcess(BUILT_DIZEROD, {});
+    std::string output = result.out + result.err;
+    EXPECT_EQ(result.exitCode, 0) << output;
     EXPECT_NE(output.find("* Installed *"), std::string::npos) << output;
     EXPECT_NE(output.find("dizerod: no terminal, so no session was started\n"), std::string::npos) << output;
 }
@@ -384,11 +412,11 @@ TEST(Session, EachClickOfTheSpeakerIsOneBell) {
     ASSERT_TRUE(h.waitForText(PRINTF_TOPIC)) << h.screenText();
     // Up at the top of the topic clicks; the window's first rows are the
     // cursor's way up.
-    for (int i = 0; i < 12; i++) h.type("\x1b[A");
-    h.settle(200ms);
+    for (int i = 0; i < 12; i++) h.type(xterm::UP);
+    ASSERT_NO_FATAL_FAILURE(roundTripInWindow(h));
     size_t mark = h.transcript().size();
-    for (int i = 0; i < 5; i++) h.type("\x1b[A");
-    h.settle(300ms);
+    for (int i = 0; i < 5; i++) h.type(xterm::UP);
+    ASSERT_NO_FATAL_FAILURE(roundTripInWindow(h));
     std::string after = h.transcript().substr(mark);
     EXPECT_EQ(std::count(after.begin(), after.end(), '\a'), 5);
 }
@@ -400,7 +428,9 @@ TEST(Session, APasteReachesTheProgramWholeAndNeverFiresTheHotKey) {
     // as ^[.
     h.type(std::string("\x1b[200~echo printf") + std::string(xterm::SHIFT_F1) + " pasted\x1b[201~");
     ASSERT_TRUE(h.waitForText("dz$ echo printf^[[1;2P pasted")) << h.screenText();
-    h.settle(200ms);
+    // A key after the paste reaches bash, not a window.
+    h.type("X");
+    ASSERT_TRUE(h.waitFor([&] { return cursorAfter(h, " pastedX"); })) << h.screenText();
     EXPECT_FALSE(popupShown(h)) << h.screenText();
 }
 
@@ -412,13 +442,13 @@ TEST(Session, NestedTheInnerSessionTakesTheHotKey) {
     ASSERT_TRUE(h.waitForText("in$ ")) << h.screenText();
     EXPECT_EQ(h.rowWith("Corvane Help System"), 0) << h.screenText();
     h.type("printf");
-    ASSERT_TRUE(h.waitForText("in$ printf")) << h.screenText();
+    ASSERT_TRUE(h.waitFor([&] { return cursorAfter(h, "in$ printf"); })) << h.screenText();
     auto cellsBefore = h.cells();
     h.type(xterm::SHIFT_F1);
     ASSERT_TRUE(h.waitForText(PRINTF_TOPIC)) << h.screenText();
     h.type(xterm::ESC);
     ASSERT_TRUE(h.waitFor([&] { return !popupShown(h); })) << h.screenText();
-    h.settle(100ms);
+    h.waitFor([&] { return firstDifference(h.cells(), cellsBefore, 80).empty(); });
     EXPECT_EQ(firstDifference(h.cells(), cellsBefore, 80), "");
     h.type(
         "\x15"
@@ -441,7 +471,7 @@ TEST(Session, AProgramThatCannotBeRunIsSaidSoWithTheTerminalLeftAlone) {
     OuterState after = h.state();
     EXPECT_FALSE(after.altScreen);
     EXPECT_EQ(after.kittyDepth, before.kittyDepth);
-    EXPECT_TRUE(termiosEqual(h.terminalSettings(), h.before_));
+    EXPECT_TRUE(termiosEqual(h.terminalSettings(), h.settingsBefore()));
 }
 
 TEST(Session, AStalledTerminalDoesNotHoldTheProgramBack) {
@@ -450,13 +480,10 @@ TEST(Session, AStalledTerminalDoesNotHoldTheProgramBack) {
     options.cols = 200;  // frames large enough to fill the terminal's pty
     SessionHarness h(options);
     ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
-    std::filesystem::path done = std::filesystem::temp_directory_path() / ("dz-flood-" + std::to_string(getpid()));
-    std::filesystem::remove(done);
+    TempFolder folder;
+    std::filesystem::path done = folder / "done";
     h.type("seq 1 3000000; touch " + done.string() + "\r");
     // The outer terminal reads nothing meanwhile: its pty fills up.
-    auto end = Clock::now() + 10s;
-    while (!std::filesystem::exists(done) && Clock::now() < end) std::this_thread::sleep_for(50ms);
-    EXPECT_TRUE(std::filesystem::exists(done)) << "the program waited for the terminal";
-    ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("3000000") >= 0; }, 10000ms)) << h.screenText();
-    std::filesystem::remove(done);
+    EXPECT_TRUE(waitForHostFile(done, PATIENCE)) << "the program waited for the terminal";
+    ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("3000000") >= 0; })) << h.screenText();
 }

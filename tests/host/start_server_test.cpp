@@ -393,7 +393,7 @@ TEST(SocketFolder, OnlyAFolderOfTheUsersOwnThatNoOneElseCanEnterIsTaken) {
             EXPECT_EQ(c.error, "");
             EXPECT_EQ(folder.path, path);
             struct stat status {};
-            ASSERT_EQ(::fstat(folder.fd, &status), 0);
+            ASSERT_EQ(::fstat(folder.fd.get(), &status), 0);
             if (c.create) {
                 EXPECT_EQ(status.st_mode & 0777, 0700u);
             }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "unicode/utf8.h"
+
 using namespace platform;
 
 namespace {
@@ -18,7 +20,7 @@ TEST(Cp437, GlyphsAsUtf8) {
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.byte));
         std::string text;
-        appendUtf8(text, cp437ToUnicode(c.byte));
+        unicode::appendUtf8(text, cp437ToUnicode(c.byte));
         EXPECT_EQ(text, c.utf8);
     }
 }
@@ -31,18 +33,5 @@ TEST(Cp437, EveryGlyphLeadsBackToItsByte) {
     EXPECT_EQ(unicodeToCp437(U' '), 0x20);
     EXPECT_EQ(unicodeToCp437(U'\u4E00'), -1);
     EXPECT_EQ(unicodeToCp437(U'\x01'), -1);
-}
-
-TEST(Cp437, Utf8OfEveryLength) {
-    const struct {
-        char32_t c;
-        const char* utf8;
-    } cases[] = {
-        {U'a', "a"}, {U'\u00E9', "\xC3\xA9"}, {U'\u2554', "\xE2\x95\x94"}, {U'\U0001F600', "\xF0\x9F\x98\x80"}};
-    for (const auto& c : cases) {
-        std::string text;
-        appendUtf8(text, c.c);
-        EXPECT_EQ(text, c.utf8);
-    }
 }
 }  // namespace

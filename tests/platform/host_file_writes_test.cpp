@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -130,4 +132,25 @@ TEST(HostFileWrites, ARunningProgramCanBeRewritten) {
     });
     EXPECT_EQ(overwrite("C:\\SLEEPER", "#!"), 0);
     EXPECT_EQ(readHostFile(program).substr(0, 2), "#!");
+}
+
+TEST(HostFileWrites, CopiesLeftByDeadWritersGoAtTheNextCopyAndNoOtherFile) {
+    BootedPc pc;
+    fs::path bin = pc.driveC / "bin";
+    fs::create_directories(bin);
+    writeHostFile(bin / "prog", "0123456789");
+    ASSERT_EQ(chmod((bin / "prog").c_str(), 0755), 0);
+    const std::vector<std::string> kept = {".other.AbC123", ".prog.AbC12", ".prog.held99", ".prog.txt", "prog"};
+    for (const char* name :
+         {".prog.AbC123", ".prog.zz9XyQ", ".other.AbC123", ".prog.AbC12", ".prog.held99", ".prog.txt"})
+        writeHostFile(bin / name, "left");
+    // A live writer's copy: it holds the lock.
+    int held = open((bin / ".prog.held99").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    EXPECT_EQ(overwrite("C:\\BIN\\PROG", "ab"), 0);
+    close(held);
+    EXPECT_EQ(readHostFile(bin / "prog"), "ab23456789");
+    EXPECT_EQ(folderNames(bin), kept);
 }

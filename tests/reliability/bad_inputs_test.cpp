@@ -15,6 +15,9 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,9 +46,10 @@ std::map<std::string, std::string> folderContents(const fs::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         std::string name = entry.path().lexically_relative(folder).string();
-        files[name] = entry.is_symlink()     ? "-> " + fs::read_symlink(entry.path()).string()
-                      : entry.is_directory() ? std::string("/")
-                                             : readHostFile(entry.path());
+        files[name] = entry.is_symlink()        ? "-> " + fs::read_symlink(entry.path()).string()
+                      : entry.is_directory()    ? std::string("/")
+                      : entry.is_regular_file() ? readHostFile(entry.path())
+                                                : std::string("(not a file)");
     }
     return files;
 }
@@ -114,6 +118,28 @@ fs::path unwritableFolder(const fs::path& scratch) {
     return {};
 }
 
+// Puts at `path`, in place of its file, something that is no file: a FIFO
+// (which no one writes), a character device (a link to one) or a socket.
+void fifoAt(const fs::path& path) {
+    fs::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+}
+void deviceAt(const fs::path& path) {
+    fs::remove(path);
+    fs::create_symlink("/dev/zero", path);
+}
+void socketAt(const fs::path& path) {
+    fs::remove(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, path.c_str());
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    close(fd);
+}
+
 const std::string TMP_NAME = "cvnhv4.tmp";
 const char* const INDEX_STATUS = "[ Corvane help system: Use Cursors - Enter to select ]";
 
@@ -165,6 +191,18 @@ TEST(BadInputs, PopupsReportTheirErrorBoxAndChangeNothing) {
         {"no Help file", [](PopupRig& rig) { fs::remove(rig.pc.driveC / "HELP.HLP"); }, "printf", {},
          {"OPEN of help failed"}, ""},
         {"no HDX file", [](PopupRig& rig) { fs::remove(rig.pc.driveC / "HELP.HDX"); }, "printf", {},
+         {"OPEN of help failed"}, ""},
+        {"a Help file that is a FIFO", [](PopupRig& rig) { fifoAt(rig.pc.driveC / "HELP.HLP"); }, "printf", {},
+         {"OPEN of help failed"}, ""},
+        {"an HDX file that is a FIFO", [](PopupRig& rig) { fifoAt(rig.pc.driveC / "HELP.HDX"); }, "printf", {},
+         {"OPEN of help failed"}, ""},
+        {"a Help file that is a character device", [](PopupRig& rig) { deviceAt(rig.pc.driveC / "HELP.HLP"); },
+         "printf", {}, {"OPEN of help failed"}, ""},
+        {"an HDX file that is a character device", [](PopupRig& rig) { deviceAt(rig.pc.driveC / "HELP.HDX"); },
+         "printf", {}, {"OPEN of help failed"}, ""},
+        {"a Help file that is a socket", [](PopupRig& rig) { socketAt(rig.pc.driveC / "HELP.HLP"); }, "printf", {},
+         {"OPEN of help failed"}, ""},
+        {"an HDX file that is a socket", [](PopupRig& rig) { socketAt(rig.pc.driveC / "HELP.HDX"); }, "printf", {},
          {"OPEN of help failed"}, ""},
         {"a folder under the TMP name", [](PopupRig& rig) { fs::create_directory(rig.pc.driveC / TMP_NAME); }, "printf",
          repeat("Down", 7) + repeat("Esc", 1) + repeat("PgDn", 1) + repeat("Home", 1) + repeat("Down", 7),
@@ -366,15 +404,14 @@ TEST(BadInputs, AFailedPatchIsReportedAndLeavesTheOldExecutable) {
              return started(pc);
          },
          "  Failed to write patch block", replacement, fs::perms(0644)},
-        {"a full disk: no file may grow past 64 bytes",
+        {"a file-size limit below the executable's size: the write fails, no signal ends the start",
          [](ExePc& pc) {
              return startInChild(pc, [] {
-                 signal(SIGXFSZ, SIG_IGN);
                  rlimit limit{64, 64};
                  setrlimit(RLIMIT_FSIZE, &limit);
              });
          },
-         "  Can not find EXE.", old},
+         "  Failed to write patch block", old},
         {"killed once the executable is open",
          killedAt([](const Regs& asked, const Regs& answered) { return asked.ah() == 0x3D && !answered.carry(); }),
          "(killed by signal 9)", oldOrNew},
@@ -393,6 +430,9 @@ TEST(BadInputs, AFailedPatchIsReportedAndLeavesTheOldExecutable) {
         EXPECT_NE(std::find(allowed.begin(), allowed.end(), readHostFile(pc.exe)), allowed.end())
             << "the executable holds neither the old file nor the new";
         EXPECT_EQ(fs::status(pc.exe).permissions(), c.mode);
+        for (const auto& entry : fs::directory_iterator(pc.driveC))
+            EXPECT_NE(entry.path().filename().string().rfind(".dizerod.exe.", 0), 0u)
+                << "a copy was left beside the executable: " << entry.path();
     }
 }
 

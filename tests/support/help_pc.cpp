@@ -9,6 +9,7 @@
 #include "platform/controls.h"
 #include "platform/dos.h"
 #include "platform/process.h"
+#include "program/data_layout.h"
 #include "program/patch_block.h"
 #include "tests/support/host_files.h"
 #include "tests/support/keys.h"
@@ -31,6 +32,8 @@ void HelpPc::answerErrorBoxes(int count) {
 void HelpPc::run(std::function<void()> body) {
     ProgramImage image;
     image.name = "HELPTEST";
+    // The program's records reach as far as the data layout says.
+    image.dataParagraphs = PROGRAM_DATA_BYTES / 16;
     image.entry = [this, body] {
         setUpPatchBlock();
         installSpy();

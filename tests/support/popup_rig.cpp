@@ -14,6 +14,7 @@
 #include "platform/dos.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "program/data_layout.h"
 #include "tests/support/keys.h"
 #include "tests/support/popup_fixture.h"
 
@@ -100,6 +101,8 @@ void PopupRig::run() {
     std::vector<uint8_t> data = patchBlockData(patch);
     ProgramImage image;
     image.name = "POPTEST";
+    // The program's records reach as far as the data layout says.
+    image.dataParagraphs = PROGRAM_DATA_BYTES / 16;
     image.initialData = [data](const ExecutableReader&) { return data; };
     image.entry = [this] {
         if (onDosCall) hookDos();

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 extern char** environ;
@@ -65,7 +67,7 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot start " + program.string());
     out.closeEnd(1);
@@ -77,4 +79,16 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
     waitpid(pid, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+// glibc 2.36 declares pidfd_open without C linkage in C++.
+int openProcessFd(pid_t pid) { return int(syscall(SYS_pidfd_open, pid, 0)); }
+
+bool waitProcessGone(pid_t pid, std::chrono::milliseconds limit) {
+    int fd = openProcessFd(pid);
+    if (fd < 0) return errno == ESRCH;
+    pollfd p{fd, POLLIN, 0};
+    bool ended = poll(&p, 1, int(limit.count())) > 0;
+    close(fd);
+    return ended;
 }

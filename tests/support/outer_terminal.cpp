@@ -1,0 +1,210 @@
+#include "tests/support/outer_terminal.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "unicode/utf8.h"
+
+namespace host::test {
+
+void PrintTo(const OuterState& s, std::ostream* os) {
+    *os << "cursor " << s.cursorRow << "," << s.cursorCol << (s.cursorVisible ? " visible" : " hidden") << " style "
+        << s.cursorStyle << (s.altScreen ? " alt-screen" : " main-screen") << " mouse " << s.mouse << "/"
+        << s.mouseEncoding << (s.bracketedPaste ? " paste" : "") << (s.focusEvents ? " focus" : "")
+        << (s.reverseVideo ? " reverse" : "") << " kitty-depth " << s.kittyDepth << " title '" << s.title << "'\n";
+    for (const std::string& row : s.text) *os << "|" << row.substr(0, row.find_last_not_of(' ') + 1) << "\n";
+}
+
+bool OuterCell::operator==(const OuterCell& o) const {
+    return ch == o.ch && vterm_color_is_equal(&fg, &o.fg) && vterm_color_is_equal(&bg, &o.bg);
+}
+
+OuterTerminal::OuterTerminal(int rows, int cols, Replies replies) : replies_(replies) {
+    vt_ = vterm_new(rows, cols);
+    vterm_set_utf8(vt_, 1);
+    vterm_output_set_callback(vt_, output, this);
+    screen_ = vterm_obtain_screen(vt_);
+    static const VTermScreenCallbacks callbacks = {nullptr, nullptr, nullptr, settermprop,
+                                                   nullptr, nullptr, nullptr, nullptr};
+    vterm_screen_set_callbacks(screen_, &callbacks, this);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+}
+
+OuterTerminal::~OuterTerminal() { vterm_free(vt_); }
+
+void OuterTerminal::write(std::string_view bytes) { feed(bytes); }
+
+void OuterTerminal::resize(int rows, int cols) { vterm_set_size(vt_, rows, cols); }
+
+std::string OuterTerminal::takeReplies() { return std::exchange(answers_, {}); }
+
+// libvterm 0.1.4 does not know the kitty keyboard protocol's sequences
+// (CSI ? u, CSI > flags u, CSI < u, CSI = flags u): they are taken out here
+// and answered or counted as a terminal that speaks it would.
+void OuterTerminal::feed(std::string_view bytes) {
+    pending_ += bytes;
+    size_t done = 0, unfinished = std::string::npos;
+    for (size_t at; (at = pending_.find("\x1b[", done)) != std::string::npos;) {
+        size_t end = at + 2;
+        while (end < pending_.size() && (pending_[end] < 0x40 || pending_[end] > 0x7E)) end++;
+        if (end >= pending_.size()) {
+            unfinished = at;
+            break;
+        }
+        std::string_view seq(pending_.data() + at, end + 1 - at);
+        char kind = seq[2];
+        if (seq.back() != 'u' || (kind != '?' && kind != '>' && kind != '<' && kind != '=')) {
+            done = end + 1;
+            continue;
+        }
+        vterm_input_write(vt_, pending_.data(), at);
+        if (kind == '?' && replies_ == Replies::Kitty) answers_ += "\x1b[?" + std::to_string(kittyFlags_) + "u";
+        if (kind == '>') {
+            kittyDepth_++;
+            kittyFlags_ = std::atoi(std::string(seq.substr(3)).c_str());
+        }
+        if (kind == '<' && kittyDepth_ > 0) kittyDepth_--;
+        if (kittyDepth_ == 0) kittyFlags_ = 0;
+        pending_.erase(0, end + 1);
+        done = 0;
+    }
+    if (unfinished == std::string::npos && !pending_.empty() && pending_.back() == '\x1b')
+        unfinished = pending_.size() - 1;
+    size_t fed = unfinished == std::string::npos ? pending_.size() : unfinished;
+    vterm_input_write(vt_, pending_.data(), fed);
+    pending_.erase(0, fed);
+}
+
+int OuterTerminal::rows() const {
+    int rows = 0, cols = 0;
+    vterm_get_size(vt_, &rows, &cols);
+    return rows;
+}
+
+int OuterTerminal::cols() const {
+    int rows = 0, cols = 0;
+    vterm_get_size(vt_, &rows, &cols);
+    return cols;
+}
+
+VTermScreenCell OuterTerminal::cell(int r, int c) const {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, {r, c}, &cell);
+    return cell;
+}
+
+std::string OuterTerminal::row(int r) const {
+    std::string text;
+    for (int c = 0; c < cols(); c++) {
+        VTermScreenCell one = cell(r, c);
+        if (one.chars[0] == uint32_t(-1)) continue;  // the right half of a wide character
+        unicode::appendUtf8(text, char32_t(one.chars[0] ? one.chars[0] : ' '));
+    }
+    return text;
+}
+
+std::string OuterTerminal::screenText() const {
+    std::string all;
+    for (int r = 0; r < rows(); r++) all += row(r) + "\n";
+    return all;
+}
+
+int OuterTerminal::rowWith(std::string_view text) const {
+    for (int r = 0; r < rows(); r++)
+        if (row(r).find(text) != std::string::npos) return r;
+    return -1;
+}
+
+int OuterTerminal::rowEqualTo(std::string_view text) const {
+    for (int r = 0; r < rows(); r++) {
+        std::string line = row(r);
+        if (line.substr(0, line.find_last_not_of(' ') + 1) == text) return r;
+    }
+    return -1;
+}
+
+std::vector<OuterCell> OuterTerminal::cells() const {
+    std::vector<OuterCell> all;
+    for (int r = 0; r < rows(); r++)
+        for (int c = 0; c < cols(); c++) {
+            VTermScreenCell one = cell(r, c);
+            OuterCell o;
+            o.ch = one.chars[0] ? one.chars[0] : ' ';  // an erased cell shows as a blank
+            o.fg = one.fg;
+            o.bg = one.bg;
+            vterm_screen_convert_color_to_rgb(screen_, &o.fg);
+            vterm_screen_convert_color_to_rgb(screen_, &o.bg);
+            // The right half of a wide character is shown in the left
+            // half's colours, whatever libvterm keeps there.
+            if (o.ch == uint32_t(-1)) {
+                o.fg = all.back().fg;
+                o.bg = all.back().bg;
+            }
+            all.push_back(o);
+        }
+    return all;
+}
+
+int OuterTerminal::cursorRow() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos.row;
+}
+
+int OuterTerminal::cursorCol() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos.col;
+}
+
+OuterState OuterTerminal::state() const {
+    OuterState s;
+    for (int r = 0; r < rows(); r++) s.text.push_back(row(r));
+    s.cursorRow = cursorRow();
+    s.cursorCol = cursorCol();
+    s.cursorVisible = modeOn(25);
+    s.cursorStyle = cursorStyle();
+    s.altScreen = modeOn(1047);
+    for (int mode : {1000, 1002, 1003})
+        if (modeOn(mode)) s.mouse = mode;
+    for (int mode : {1005, 1006, 1015})
+        if (modeOn(mode)) s.mouseEncoding = mode;
+    s.bracketedPaste = modeOn(2004);
+    s.focusEvents = modeOn(1004);
+    s.reverseVideo = modeOn(5);
+    s.kittyDepth = kittyDepth_;
+    s.title = title_;
+    return s;
+}
+
+bool OuterTerminal::modeOn(int mode) const {
+    return ask("\x1b[?" + std::to_string(mode) + "$p") == "\x1b[?" + std::to_string(mode) + ";1$y";
+}
+
+int OuterTerminal::cursorStyle() const {
+    // DECRQSS answers DCS 1 $ r Ps SP q ST.
+    std::string answer = ask("\x1bP$q q\x1b\\");
+    return answer.rfind("\x1bP1$r", 0) == 0 ? std::atoi(answer.c_str() + 5) : 0;
+}
+
+std::string OuterTerminal::ask(std::string_view query) const {
+    asked_.clear();
+    asking_ = true;
+    vterm_input_write(vt_, query.data(), query.size());
+    asking_ = false;
+    return asked_;
+}
+
+void OuterTerminal::output(const char* s, size_t len, void* user) {
+    OuterTerminal& t = of(user);
+    if (t.asking_) t.asked_.append(s, len);
+    else if (t.replies_ != Replies::None) t.answers_.append(s, len);
+}
+
+int OuterTerminal::settermprop(VTermProp prop, VTermValue* val, void* user) {
+    if (prop == VTERM_PROP_TITLE) of(user).title_ = val->string ? val->string : "";
+    return 1;
+}
+
+}  // namespace host::test

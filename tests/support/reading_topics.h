@@ -1,0 +1,14 @@
+// A small help source for the viewer's later keys: a manual-like topic
+// under two keys with a flag found on several lines and references to
+// other topics, the topics it refers to, and keys that a query matches by
+// their start or by their characters in order.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "helpsource/help_writer.h"
+
+// The OPEN topic (keys OPEN and CREAT), line by line from 0.
+std::vector<std::string> openTopicLines();
+// OPEN, READ, CLOSE and the STR... keys, written in that order.
+std::vector<helpsource::TopicSource> readingTopics();
