@@ -9,8 +9,8 @@
 #include <string>
 
 #include "helpsource/help_writer.h"
-#include "tests/support/session_harness.h"
 #include "tests/manpages/man_folder.h"
+#include "tests/support/session_harness.h"
 #include "tests/support/temp_folder.h"
 
 using namespace session_test;
