@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "host/helpchoice/session_help.h"
 #include "host/keys/kitty_keyboard.h"
 #include "host/session/session.h"
 #include "host/session/session_guard.h"
@@ -52,9 +53,9 @@ std::vector<std::string> commandToHost(const SessionRequest& request) {
 // the program until it ends; its exit code. `child` is the caller's, so that
 // a way out through an exception can still hang up on the program; `begin`
 // comes with the start-up's report to open the screen, the socket and the
-// executable.
+// executable; `help` is what the program's opens of its help files get.
 int hostProgram(SessionGuard& guard, HostedProgram& child, const std::vector<std::string>& command, SessionStart begin,
-                const std::string& startsNotice) {
+                const std::string& startsNotice, const HelpChoice& help) {
     OuterTerminal& term = guard.terminal();
     takeScreen(term);
     const char* termName = std::getenv("TERM");
@@ -72,6 +73,7 @@ int hostProgram(SessionGuard& guard, HostedProgram& child, const std::vector<std
     hosted.rows = begin.rows;
     hosted.cols = begin.cols;
     child = startHosted(hosted);
+    offerChosenHelp(help, child.master.get());
 
     begin.hotKey = residentHotKey();
     std::string notice = hotKeyNotice(hotKeyReach(begin.hotKey, kitty, begin.decoder.family));
@@ -105,6 +107,11 @@ int runSession(const SessionRequest& request) {
         return EXIT_CANNOT_RUN;
     }
 
+    // Which help the program shows is settled, and said, while the terminal
+    // is still the user's: a first start makes the manual pages' pair here.
+    const HelpChoice help = chooseHelp(residentHelpSetting());
+    std::fprintf(stderr, "%s\n", help.notice.c_str());
+
     // Starts typed in the hosted program reach this PC through the socket;
     // without one they run as sessions of their own.
     std::optional<StartServer> starts;
@@ -124,7 +131,7 @@ int runSession(const SessionRequest& request) {
     SessionGuard guard;
     HostedProgram child;
     try {
-        return hostProgram(guard, child, command, std::move(begin), startsNotice);
+        return hostProgram(guard, child, command, std::move(begin), startsNotice, help);
     } catch (const SessionSignalled& signalled) {
         // Raised again, the signal ends the process without unwinding.
         guard.restore();

@@ -113,7 +113,7 @@ TEST(Session, ShowsTheStartUpReportThenThePrompt) {
     h.type("exit\r");
     EXPECT_EQ(h.waitExit(), 0);
     OuterState after = h.state();
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(after, SessionHarness::leftAfterSession(before));
 }
 
 TEST(Session, APopUpOverAnEchoedWordAndEscPutsTheScreenBackExactly) {
@@ -209,7 +209,7 @@ TEST(Session, KittyShiftKeysAndAShiftOnlyHotKey) {
         ASSERT_TRUE(h.waitForText("printf: usage")) << h.screenText();
         h.type("exit\r");
         EXPECT_EQ(h.waitExit(), 2) << "bash's printf without arguments";
-        EXPECT_EQ(h.state(), before);
+        EXPECT_EQ(h.state(), SessionHarness::leftAfterSession(before));
     }
 }
 
@@ -394,7 +394,7 @@ TEST(Session, EveryWayOutLeavesTheTerminalAsItWas) {
         }
         c.leave(h, bash);
         EXPECT_EQ(h.waitExit(), c.exitCode);
-        EXPECT_EQ(h.state(), before);
+        EXPECT_EQ(h.state(), SessionHarness::leftAfterSession(before));
         EXPECT_TRUE(termiosEqual(h.terminalSettings(), h.settingsBefore()));
         EXPECT_TRUE(waitProcessGone(bash, PATIENCE)) << "the hosted program outlived the session";
     }
@@ -456,10 +456,12 @@ TEST(Session, NestedTheInnerSessionTakesTheHotKey) {
     h.type(
         "\x15"
         "exit\r");
-    ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("dz$") == 0; })) << h.screenText();
+    // The inner session's line on which help it showed stays above.
+    ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("dz$") == 1; })) << h.screenText();
+    EXPECT_EQ(h.rowWith("dizerod: help: the bundled help file"), 0) << h.screenText();
     h.type("exit\r");
     EXPECT_EQ(h.waitExit(), 0);
-    EXPECT_EQ(h.state(), before);
+    EXPECT_EQ(h.state(), SessionHarness::leftAfterSession(before));
 }
 
 TEST(Session, AProgramThatCannotBeRunIsSaidSoWithTheTerminalLeftAlone) {
