@@ -120,9 +120,6 @@ Rendering renderPage(const std::filesystem::path& file, const std::filesystem::p
         "MANPAGER=cat",
         "PAGER=cat",
         "GROFF_NO_SGR=1",
-        // man's system-call filter costs it half its time a page; groff
-        // runs in its safer mode, which refuses a page's commands, either way.
-        "MAN_DISABLE_SECCOMP=1",
     };
     const ProcessOutput run = runCommand({"man", "--nh", "--nj", "--local-file", file.string()}, environment, root);
     Rendering rendering;
