@@ -75,30 +75,69 @@ void flagParam(std::string& p, bool from, bool to, const char* on, const char* o
     p += to ? on : off;
 }
 
-// ECMA-48's double underline, and the curly one in the colon form that
-// terminals read it in.
-const char* underlineParam(Underline u) {
+// The styles in the colon form that terminals with them read; elsewhere
+// ECMA-48's double underline, and a plain one for the rest.
+const char* underlineParam(Underline u, bool styled) {
     switch (u) {
         case Underline::None: return "24";
         case Underline::Single: return "4";
-        case Underline::Double: return "21";
-        case Underline::Curly: return "4:3";
+        case Underline::Double: return styled ? "4:2" : "21";
+        case Underline::Curly: return styled ? "4:3" : "4";
+        case Underline::Dotted: return styled ? "4:4" : "4";
+        case Underline::Dashed: return styled ? "4:5" : "4";
     }
     return "24";
 }
 
-// The SGR parameters that take the pen from `from` to `to`.
-std::string penChanges(const Style& from, const Style& to) {
-    std::string p;
-    flagParam(p, from.bold, to.bold, "1", "22");
-    flagParam(p, from.italic, to.italic, "3", "23");
-    if (from.underline != to.underline) {
-        if (!p.empty()) p += ';';
-        p += underlineParam(to.underline);
+// SGR 58 in the colon forms of ITU T.416, which every terminal that has an
+// underline colour reads.
+void underlineColorParams(std::string& p, const Color& c) {
+    if (!p.empty()) p += ';';
+    switch (c.kind) {
+        case Color::Kind::Default: p += "59"; return;
+        case Color::Kind::Indexed:
+            p += "58:5:";
+            number(p, c.index);
+            return;
+        case Color::Kind::Rgb:
+            p += "58:2::";
+            number(p, c.red);
+            p += ':';
+            number(p, c.green);
+            p += ':';
+            number(p, c.blue);
+            return;
     }
+}
+
+// SGR 22 ends bold and faint alike: turning one off puts back the other.
+void intensityParams(std::string& p, const Style& from, const Style& to) {
+    if ((from.bold && !to.bold) || (from.dim && !to.dim)) {
+        if (!p.empty()) p += ';';
+        p += "22";
+        if (to.bold) p += ";1";
+        if (to.dim) p += ";2";
+        return;
+    }
+    flagParam(p, from.bold, to.bold, "1", "22");
+    flagParam(p, from.dim, to.dim, "2", "22");
+}
+
+// The SGR parameters that take the pen from `from` to `to` on a terminal
+// with `features`.
+std::string penChanges(const Style& from, const Style& to, const OuterFeatures& features) {
+    std::string p;
+    intensityParams(p, from, to);
+    flagParam(p, from.italic, to.italic, "3", "23");
+    const char* underline = underlineParam(to.underline, features.styledUnderlines);
+    if (underline != underlineParam(from.underline, features.styledUnderlines)) {
+        if (!p.empty()) p += ';';
+        p += underline;
+    }
+    if (features.styledUnderlines && from.underlineColor != to.underlineColor) underlineColorParams(p, to.underlineColor);
     flagParam(p, from.blink, to.blink, "5", "25");
     flagParam(p, from.reverse, to.reverse, "7", "27");
-    flagParam(p, from.conceal, to.conceal, "8", "28");
+    if (features.conceal) flagParam(p, from.conceal, to.conceal, "8", "28");
     flagParam(p, from.strike, to.strike, "9", "29");
     if (from.fg != to.fg) colorParams(p, to.fg, true);
     if (from.bg != to.bg) colorParams(p, to.bg, false);
@@ -109,8 +148,13 @@ std::string penChanges(const Style& from, const Style& to) {
 // that is shorter.
 void setPen(OuterScreen& s, const Style& to, std::string& out) {
     if (s.pen == to) return;
-    std::string changes = penChanges(s.pen, to);
-    std::string fromReset = penChanges(Style{}, to);
+    std::string changes = penChanges(s.pen, to, s.features);
+    std::string fromReset = penChanges(Style{}, to, s.features);
+    // What the terminal cannot show needs no change of its own.
+    if (changes.empty()) {
+        s.pen = to;
+        return;
+    }
     out += "\x1b[";
     if (fromReset.size() + 2 <= changes.size()) {
         out += '0';
@@ -170,12 +214,16 @@ void drawCell(OuterScreen& s, Cell* have, const Cell* want, int c, std::string& 
         s.atCol = std::min(c + 1, s.cols);
         return;
     }
-    for (char32_t ch : want[c].chars) {
-        if (ch == 0) break;
-        if (ch < 0x80) out += static_cast<char>(ch);
-        else unicode::appendUtf8(out, ch);
-    }
     int width = want[c].width == 2 ? 2 : 1;
+    if (want[c].style.conceal && !s.features.conceal) {
+        out.append(size_t(width), ' ');
+    } else {
+        for (char32_t ch : want[c].chars) {
+            if (ch == 0) break;
+            if (ch < 0x80) out += static_cast<char>(ch);
+            else unicode::appendUtf8(out, ch);
+        }
+    }
     // Half of a wide character overwritten: what the terminal leaves of
     // the other half is its own choice.
     if (have[c].width == 2 && width == 1 && c + 1 < s.cols) have[c + 1] = unknownCell();
@@ -186,7 +234,7 @@ void drawCell(OuterScreen& s, Cell* have, const Cell* want, int c, std::string& 
 
 // Plain ASCII cells in the pen, cheaper rewritten than stepped over.
 bool cheapToRewrite(const OuterScreen& s, const Cell* want, int from, int to) {
-    if (to - from > 3) return false;
+    if (to - from > 3 || (s.pen.conceal && !s.features.conceal)) return false;
     for (int c = from; c < to; ++c)
         if (want[c].width != 1 || want[c].chars[0] >= 0x80 || want[c].chars[1] != 0 || want[c].style != s.pen)
             return false;

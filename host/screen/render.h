@@ -41,8 +41,16 @@ struct Frame {
 // video modes the program asked for.
 Frame frameOf(const ScreenModel& model);
 
+// What the outer terminal can show beyond what every terminal does; what it
+// cannot is drawn as near as it can.
+struct OuterFeatures {
+    bool styledUnderlines = false;  // 4:2 to 4:5 and an underline colour (58, 59); else a plain underline
+    bool conceal = true;            // SGR 8; else concealed text is drawn as blanks
+};
+
 // What the outer terminal shows, as far as the renderer has drawn it.
 struct OuterScreen {
+    OuterFeatures features;
     bool drawn = false;  // false: nothing known; the next frame redraws all
     int rows = 0;
     int cols = 0;

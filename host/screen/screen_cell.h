@@ -20,12 +20,16 @@ struct Color {
     bool operator==(const Color&) const = default;
 };
 
-enum class Underline : uint8_t { None, Single, Double, Curly };
+// SGR 4:0 to 4:5, in their order.
+enum class Underline : uint8_t { None, Single, Double, Curly, Dotted, Dashed };
 
 struct Style {
     Color fg, bg;
+    // The default for the text's colour; kept only while underlined.
+    Color underlineColor;
     Underline underline = Underline::None;
     bool bold = false;
+    bool dim = false;
     bool italic = false;
     bool blink = false;
     bool reverse = false;
@@ -53,7 +57,7 @@ struct Cell {
 inline bool Cell::operator==(const Cell& other) const {
     return std::memcmp(this, &other, offsetof(Cell, style) + sizeof(Style)) == 0;
 }
-static_assert(sizeof(Style) == 2 * sizeof(Color) + 7 && sizeof(Color) == 5, "Style holds only bytes");
+static_assert(sizeof(Style) == 3 * sizeof(Color) + 8 && sizeof(Color) == 5, "Style holds only bytes");
 static_assert(offsetof(Cell, width) == sizeof(Cell::chars) && offsetof(Cell, style) == offsetof(Cell, width) + 1,
               "Cell has no padding before its style");
 

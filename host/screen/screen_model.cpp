@@ -113,6 +113,7 @@ struct ModelCallbacks {
     // turns off mouse reports without a word to its callbacks.
     static int initpen(void* user) {
         of(user).pen_ = Style{};
+        of(user).underlineColor_ = Color{};
         of(user).mouse_ = MouseTracking::Off;
         return 1;
     }
@@ -121,7 +122,12 @@ struct ModelCallbacks {
         Style& pen = of(user).pen_;
         switch (attr) {
             case VTERM_ATTR_BOLD: pen.bold = val->boolean != 0; break;
-            case VTERM_ATTR_UNDERLINE: pen.underline = static_cast<Underline>(std::clamp(val->number, 0, 3)); break;
+            case VTERM_ATTR_UNDERLINE:
+                pen.underline = static_cast<Underline>(std::clamp(val->number, 0, int(Underline::Dashed)));
+                break;
+            case VTERM_ATTR_UNDERLINE_COLOR: of(user).underlineColor_ = colorOf(val->color); break;
+            case VTERM_ATTR_DIM: pen.dim = val->boolean != 0; break;
+            case VTERM_ATTR_CONCEAL: pen.conceal = val->boolean != 0; break;
             case VTERM_ATTR_ITALIC: pen.italic = val->boolean != 0; break;
             case VTERM_ATTR_BLINK: pen.blink = val->boolean != 0; break;
             case VTERM_ATTR_REVERSE: pen.reverse = val->boolean != 0; break;
@@ -130,6 +136,9 @@ struct ModelCallbacks {
             case VTERM_ATTR_BACKGROUND: pen.bg = colorOf(val->color); break;
             default: break;
         }
+        // Cells that are not underlined compare equal whatever colour an
+        // underline would have had.
+        pen.underlineColor = pen.underline == Underline::None ? Color{} : of(user).underlineColor_;
         return 1;
     }
 

@@ -107,6 +107,7 @@ private:
     bool reverseVideo_ = false;
     Cursor cursor_;
     Style pen_;
+    Color underlineColor_;  // the pen's, underlined or not
     std::string title_;
     Damage damage_;
     std::string replies_;

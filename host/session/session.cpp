@@ -97,6 +97,7 @@ SessionSource::SessionSource(OuterTerminal& outer, const CaughtSignals& caught, 
     frameDue = Clock::now();
     damage = fullDamage(start.rows, start.cols);
     redrawAll(shown);
+    shown.features = start.features;
     for (const std::string& text : start.opening) model.write(text);
 }
 

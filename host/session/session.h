@@ -40,6 +40,7 @@ struct SessionStart {
     StartServer* starts = nullptr;     // where starts typed in the hosted program come; none without a socket
     std::string exePath;               // what those starts load and patch
     HotKey hotKey;                     // the resident copy's; with no scan code every key may be it
+    OuterFeatures features;            // what the terminal can show
     int rows = 24;
     int cols = 80;
 };

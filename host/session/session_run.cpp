@@ -14,6 +14,7 @@
 #include "host/keys/kitty_keyboard.h"
 #include "host/session/session.h"
 #include "host/session/session_guard.h"
+#include "host/session/terminal_features.h"
 #include "host/starts/socket_folder.h"
 #include "host/starts/start_server.h"
 #include "platform/controls.h"
@@ -65,6 +66,7 @@ int hostProgram(SessionGuard& guard, HostedProgram& child, const std::vector<std
         pushKitty(term, KITTY_SESSION_FLAGS);
         begin.decoder.kitty = true;
     }
+    begin.features = outerFeaturesFor(termName ? termName : "", kitty);
     terminalSize(term, begin.rows, begin.cols);
     HostedStart hosted;
     hosted.argv = command;

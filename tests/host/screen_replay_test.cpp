@@ -63,6 +63,8 @@ std::string difference(const ScreenModel& model, const OuterTerminal& outer) {
             hs.fg = colorOf(cell.fg);
             hs.bg = colorOf(cell.bg);
             hs.bold = cell.attrs.bold;
+            hs.dim = cell.attrs.dim;
+            hs.conceal = cell.attrs.conceal;
             hs.italic = cell.attrs.italic;
             hs.underline = static_cast<Underline>(cell.attrs.underline);
             hs.blink = cell.attrs.blink;
@@ -70,6 +72,7 @@ std::string difference(const ScreenModel& model, const OuterTerminal& outer) {
             // whole screen is in reverse video.
             hs.reverse = cell.attrs.reverse != have.reverseVideo;
             hs.strike = cell.attrs.strike;
+            if (hs.underline != Underline::None) hs.underlineColor = colorOf(cell.ul);
             bool same = static_cast<uint8_t>(cell.width) == want.width && hs == want.style;
             for (int i = 0; i < MAX_CHARS_PER_CELL && same; ++i) {
                 char32_t h = cell.chars[i];
@@ -80,8 +83,12 @@ std::string difference(const ScreenModel& model, const OuterTerminal& outer) {
             if (!same) {
                 why << "cell " << r << ',' << c << ": model U+" << std::hex << uint32_t(want.chars[0]) << " width "
                     << int(want.width) << " fg " << describe(want.style.fg) << " bg " << describe(want.style.bg)
-                    << " bold " << want.style.bold << "; outer U+" << uint32_t(cell.chars[0]) << std::dec << " width "
-                    << int(cell.width) << " fg " << describe(hs.fg) << " bg " << describe(hs.bg) << " bold " << hs.bold;
+                    << " bold " << want.style.bold << " dim " << want.style.dim << " underline "
+                    << int(want.style.underline) << " in " << describe(want.style.underlineColor) << " conceal "
+                    << want.style.conceal << "; outer U+" << uint32_t(cell.chars[0]) << std::dec << " width "
+                    << int(cell.width) << " fg " << describe(hs.fg) << " bg " << describe(hs.bg) << " bold " << hs.bold
+                    << " dim " << hs.dim << " underline " << int(hs.underline) << " in "
+                    << describe(hs.underlineColor) << " conceal " << hs.conceal;
                 return why.str();
             }
         }
@@ -145,6 +152,13 @@ const ReplayCase replayCases[] = {
     {"attributes",
      {{"\x1b[1mb\x1b[3mi\x1b[4mu\x1b[21md\x1b[4:3mc\x1b[5mk\x1b[7mr\x1b[9ms\x1b[22;23;24;25;27;29mplain"},
       {"\x1b[H\x1b[7;31mR"}}},
+    {"dim, with bold and after it",
+     {{"\x1b[2md\x1b[1mb\x1b[22mn\x1b[1;2mx\x1b[22;1mB\x1b[2;22;2mD\x1b[0m"}, {"\x1b[1;3H\x1b[2mq"}}},
+    {"underline styles and colours",
+     {{"\x1b[4;58;5;46mA\x1b[4:3;58;2;255;0;0mB\x1b[4:4mC\x1b[4:5;58:2::1:2:3mD\x1b[21;59mE"
+       "\x1b[4:2;58:5:200mF\x1b[24mG\x1b[4:1mH\x1b[4:0mI\x1b[58:2:9:8:7;4mJ\x1b[0mK"},
+      {"\x1b[1;2H\x1b[4:3;58:5:3mb"}}},
+    {"concealed text", {{"\x1b[8msecret\x1b[28m shown \x1b[8;4mhidden\x1b[0m"}, {"\x1b[1;2H\x1b[8mE"}}},
     {"cursor moves", {{"\x1b[5;10Hx\x1b[2Ay\x1b[3Cz"}, {"\x1b[10;1H"}, {"\x1b[24;80H"}, {"\x1b[1;80Hq"}}},
     {"erases",
      {{filled},
@@ -199,6 +213,7 @@ TEST_P(Replay, OuterTerminalShowsTheModelAfterEveryFrame) {
     outer.write("\x1b[3;6r\x1b[?6h");  // margins and origin mode left by an earlier program
     OuterTerminal reference(tc.rows, tc.cols);
     OuterScreen shown;
+    shown.features.styledUnderlines = true;  // libvterm, as we build it, has them
     for (size_t i = 0; i < tc.steps.size(); ++i) {
         const Step& step = tc.steps[i];
         if (step.rows != 0) {
@@ -218,6 +233,7 @@ TEST_P(Replay, OuterTerminalShowsTheModelAfterEveryFrame) {
     // The whole screen drawn afresh on a terminal that showed nothing.
     OuterTerminal fresh(model.rows(), model.cols());
     OuterScreen blank;
+    blank.features = shown.features;
     std::string out;
     render(frameOf(model), blank, out);
     fresh.write(out);
@@ -245,6 +261,101 @@ TEST(Replay, MixedOutputInFramesOfEverySize) {
             ASSERT_EQ(why, "") << cols << "x" << rows << ", after byte " << at + piece;
         }
     }
+}
+
+// Attributes the outer terminal must show as the bare terminal does, on a
+// terminal with styled underlines and on one without (xterm), which gets a
+// plain underline and no underline colour.
+struct LookCase {
+    const char* name;
+    std::string bytes;  // the program's, ending on the cell looked at
+    Style styled;       // that cell's look where underlines have styles
+    Style plain;        // and where they have none
+};
+
+Style look(Underline u, Color ul = {}, bool dim = false, bool conceal = false) {
+    Style s;
+    s.underline = u;
+    s.underlineColor = ul;
+    s.dim = dim;
+    s.conceal = conceal;
+    return s;
+}
+
+const LookCase lookCases[] = {
+    {"dim", "\x1b[2mx", look(Underline::None, {}, true), look(Underline::None, {}, true)},
+    {"dim left on by bold's end", "\x1b[1;2m\x1b[22;2mx", look(Underline::None, {}, true),
+     look(Underline::None, {}, true)},
+    {"underline colour in 256, ; form", "\x1b[4;58;5;46mx", look(Underline::Single, Color::indexed(46)),
+     look(Underline::Single)},
+    {"curly with a direct colour, ; form", "\x1b[4:3;58;2;255;0;0mx", look(Underline::Curly, Color::rgb(255, 0, 0)),
+     look(Underline::Single)},
+    {"dotted, colour with its colour space", "\x1b[4:4;58:2::1:2:3mx", look(Underline::Dotted, Color::rgb(1, 2, 3)),
+     look(Underline::Single)},
+    {"dashed, colour without one", "\x1b[4:5;58:2:9:8:7mx", look(Underline::Dashed, Color::rgb(9, 8, 7)),
+     look(Underline::Single)},
+    {"double by 21, colour back to the text's", "\x1b[58:5:3;21;59mx", look(Underline::Double),
+     look(Underline::Double)},
+    {"concealed", "\x1b[8mx", look(Underline::None, {}, false, true), look(Underline::None, {}, false, true)},
+};
+
+// The look of the outer terminal's cell (0, c), in the model's terms.
+Style outerLook(const OuterTerminal& outer, int c) {
+    VTermScreenCell cell = outer.cell(0, c);
+    Style s;
+    s.underline = static_cast<Underline>(cell.attrs.underline);
+    if (s.underline != Underline::None) s.underlineColor = colorOf(cell.ul);
+    s.dim = cell.attrs.dim;
+    s.conceal = cell.attrs.conceal;
+    return s;
+}
+
+TEST(Render, AttributesReachTheOuterTerminalAsItCanShowThem) {
+    for (const LookCase& tc : lookCases) {
+        for (bool styled : {true, false}) {
+            SCOPED_TRACE(std::string(tc.name) + (styled ? ", styled underlines" : ", plain underlines"));
+            OuterTerminal bare(2, 20);
+            bare.write(tc.bytes);
+            EXPECT_EQ(outerLook(bare, 0), tc.styled) << "the bare terminal";
+            ScreenModel model(2, 20);
+            model.write(tc.bytes);
+            OuterTerminal outer(2, 20);
+            OuterScreen shown;
+            shown.features.styledUnderlines = styled;
+            std::string out;
+            render(frameOf(model), shown, out);
+            outer.write(out);
+            EXPECT_EQ(outerLook(outer, 0), styled ? tc.styled : tc.plain);
+            EXPECT_EQ(outer.row(0)[0], 'x');
+            if (!styled) {
+                EXPECT_EQ(out.find("58"), std::string::npos) << "no underline colour for a terminal without one";
+                EXPECT_EQ(out.find("4:"), std::string::npos) << "no underline style for a terminal without them";
+            }
+        }
+    }
+}
+
+// A terminal without SGR 8 (the Linux console) is sent blanks for concealed
+// text, wide or narrow, and the text once it shows again.
+TEST(Render, ConcealedTextIsBlankOnATerminalWithoutConceal) {
+    ScreenModel model(2, 20);
+    model.write("a\x1b[8msecret\xe6\x97\xa5\x1b[28mb");
+    OuterTerminal outer(2, 20);
+    OuterScreen shown;
+    shown.features.conceal = false;
+    std::string out;
+    render(frameOf(model), shown, out);
+    outer.write(out);
+    EXPECT_EQ(outer.row(0).substr(0, 10), "a        b");
+    EXPECT_EQ(out.find("secret"), std::string::npos);
+    model.write("\x1b[1;2H\x1b[28mshown");
+    Damage damage = model.takeDamage();
+    Frame frame = frameOf(model);
+    frame.damage = &damage;
+    out.clear();
+    render(frame, shown, out);
+    outer.write(out);
+    EXPECT_EQ(outer.row(0).substr(0, 10), "ashown   b");
 }
 
 // A small change after a first frame: the exact bytes sent.

@@ -327,4 +327,45 @@ TEST(VtermFaults, AResizeLeavesNoRegionSavedCursorOrLineTablePastTheScreen) {
     EXPECT_EQ(rowText(grown, 38), "ab");
 }
 
+// Each SGR leaves the pen that its bytes mean, and only that: once faint,
+// dotted and dashed underlines and the underline colour were unknown, 58's
+// arguments were read as SGRs of their own (5 a blink, 46 a cyan
+// background, 0 a reset), and a colour space in the colon form was taken
+// for red.
+TEST(VtermFaults, EverySgrLeavesThePenItMeans) {
+    auto styled = [](auto set) {
+        Style s;
+        set(s);
+        return s;
+    };
+    const struct {
+        const char* sgr;
+        Style want;
+    } cases[] = {
+        {"2", styled([](Style& s) { s.dim = true; })},
+        {"1;2;22", Style{}},
+        {"4:4", styled([](Style& s) { s.underline = Underline::Dotted; })},
+        {"4:5", styled([](Style& s) { s.underline = Underline::Dashed; })},
+        {"4;58;5;46", styled([](Style& s) {
+             s.underline = Underline::Single;
+             s.underlineColor = Color::indexed(46);
+         })},
+        {"4:3;58;2;255;0;0", styled([](Style& s) {
+             s.underline = Underline::Curly;
+             s.underlineColor = Color::rgb(255, 0, 0);
+         })},
+        {"4;58:2::1:2:3;59", styled([](Style& s) { s.underline = Underline::Single; })},
+        {"38:2::1:2:3;48:2:4:5:6", styled([](Style& s) {
+             s.fg = Color::rgb(1, 2, 3);
+             s.bg = Color::rgb(4, 5, 6);
+         })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sgr);
+        ScreenModel m(2, 10);
+        m.write(std::string("\x1b[") + c.sgr + "mx");
+        EXPECT_TRUE(m.cell(0, 0).style == c.want);
+    }
+}
+
 }  // namespace
