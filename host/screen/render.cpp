@@ -134,7 +134,8 @@ std::string penChanges(const Style& from, const Style& to, const OuterFeatures& 
         if (!p.empty()) p += ';';
         p += underline;
     }
-    if (features.styledUnderlines && from.underlineColor != to.underlineColor) underlineColorParams(p, to.underlineColor);
+    if (features.styledUnderlines && from.underlineColor != to.underlineColor)
+        underlineColorParams(p, to.underlineColor);
     flagParam(p, from.blink, to.blink, "5", "25");
     flagParam(p, from.reverse, to.reverse, "7", "27");
     if (features.conceal) flagParam(p, from.conceal, to.conceal, "8", "28");
@@ -241,6 +242,17 @@ bool cheapToRewrite(const OuterScreen& s, const Cell* want, int from, int to) {
     return true;
 }
 
+// What an erase from column c to the end of row r leaves of the rows'
+// joins: xterm and libvterm unjoin the row below from it; tmux only on an
+// erase of the whole line, which unjoins the row from the one above too.
+void erasedToEnd(OuterScreen& s, int r, int c) {
+    if (r + 1 < s.rows) {
+        uint8_t& below = s.joined[at(r + 1)];
+        below = c == 0 || below == JOIN_NO ? JOIN_NO : JOIN_UNKNOWN;
+    }
+    if (c == 0 && s.joined[at(r)] == JOIN_YES) s.joined[at(r)] = JOIN_UNKNOWN;
+}
+
 // Sends only the cells of a row that differ from what the terminal shows,
 // erasing a changed run of blanks at its end in one go.
 void drawRow(OuterScreen& s, int r, const Cell* want, std::string& out) {
@@ -265,6 +277,7 @@ void drawRow(OuterScreen& s, int r, const Cell* want, std::string& out) {
                 setPen(s, want[c].style, out);
                 out += "\x1b[K";
                 std::fill(have + c, have + s.cols, want[c]);
+                erasedToEnd(s, r, c);
                 break;
             }
         }
@@ -298,13 +311,60 @@ void scroll(const Frame& next, OuterScreen& s, int up, std::string& out) {
     setPen(s, Style{}, out);
     csi(out, std::abs(up), up > 0 ? 'S' : 'T');
     auto rowAt = [&](int r) { return s.cells.begin() + static_cast<std::ptrdiff_t>(at(r) * at(s.cols)); };
+    auto joinAt = [&](int r) { return s.joined.begin() + r; };
     if (up > 0) {
         std::copy(rowAt(up), s.cells.end(), rowAt(0));
         std::fill(rowAt(s.rows - up), s.cells.end(), Cell{});
+        std::copy(joinAt(up), s.joined.end(), joinAt(0));
+        std::fill(joinAt(s.rows - up), s.joined.end(), JOIN_NO);
     } else {
         std::copy_backward(rowAt(0), rowAt(s.rows + up), s.cells.end());
         std::fill(rowAt(0), rowAt(-up), Cell{});
+        std::copy_backward(joinAt(0), joinAt(s.rows + up), s.joined.end());
+        std::fill(joinAt(0), joinAt(-up), JOIN_NO);
     }
+}
+
+bool wantsJoin(const Frame& next, int r) { return at(r) < next.continued.size() && next.continued[at(r)] != 0; }
+
+// Row r + 1 no longer goes on from row r: the whole of row r is erased,
+// which every terminal takes as the end of the join, and drawn again.
+void unjoin(OuterScreen& s, int r, std::string& out) {
+    moveTo(s, r, 0, out);
+    setPen(s, Style{}, out);
+    out += "\x1b[K";
+    Cell* have = &s.cells[at(r) * at(s.cols)];
+    std::fill(have, have + s.cols, Cell{});
+    erasedToEnd(s, r, 0);
+}
+
+// Row r goes on from row r - 1: the last character of the row above is
+// written again and the first of row r after it, so that the terminal's
+// own wrap joins them. No SGR may come between (libvterm takes any CSI as
+// the end of a pending wrap): the first is written in the pen of the last,
+// as a blank where their looks differ, and drawn again after.
+void join(const Frame& next, OuterScreen& s, int r, std::string& out) {
+    const Cell* above = next.lines[at(r - 1)];
+    const Cell* below = next.lines[at(r)];
+    Cell* haveAbove = &s.cells[at(r - 1) * at(s.cols)];
+    Cell* haveBelow = &s.cells[at(r) * at(s.cols)];
+    int last = s.cols - 1;
+    if (above[last].width == 0 && last > 0 && above[last - 1].width == 2) --last;
+    moveTo(s, r - 1, last, out);
+    drawCell(s, haveAbove, above, last, out);
+    Cell first[2] = {below[0], below[1]};
+    bool sameLook = below[0].style == s.pen;
+    if (!sameLook) {
+        first[0] = blankCell(s.pen);
+        first[1] = blankCell(s.pen);
+    }
+    s.atRow = r;
+    drawCell(s, haveBelow, first, 0, out);
+    if (!sameLook) {
+        moveTo(s, r, 0, out);
+        drawCell(s, haveBelow, below, 0, out);
+    }
+    s.joined[at(r)] = JOIN_YES;
 }
 
 // The mouse modes the hosted program asked for; before the terminal's state is
@@ -368,7 +428,11 @@ Frame frameOf(const ScreenModel& model) {
     f.rows = model.rows();
     f.cols = model.cols();
     f.lines.reserve(at(f.rows));
-    for (int r = 0; r < f.rows; ++r) f.lines.push_back(model.row(r));
+    f.continued.resize(at(f.rows));
+    for (int r = 0; r < f.rows; ++r) {
+        f.lines.push_back(model.row(r));
+        f.continued[at(r)] = model.continued(r) ? 1 : 0;
+    }
     f.cursor = model.cursor();
     TerminalModes m = model.modes();
     f.modes = {m.mouse, m.mouseEncoding, m.bracketedPaste, m.focusEvents, model.reverseVideo()};
@@ -388,12 +452,18 @@ void render(const Frame& next, OuterScreen& shown, std::string& out) {
         out += "\x1b[0m\x1b[r\x1b[H\x1b[2J";
         shown.atRow = 0;
         shown.atCol = 0;
+        shown.joined.assign(at(next.rows), JOIN_NO);
     }
     if (contentKnown && next.damage) scroll(next, shown, next.damage->scrolled, out);
+    // Rows in order: a row's erases may undo the join below it, which is
+    // made again once that row is drawn.
     for (int r = 0; r < next.rows; ++r) {
-        if (contentKnown && next.damage && at(r) < next.damage->rows.size() && next.damage->rows[at(r)].empty())
-            continue;
-        drawRow(shown, r, next.lines[at(r)], out);
+        bool unjoined = r + 1 < next.rows && !wantsJoin(next, r + 1) && shown.joined[at(r + 1)] != JOIN_NO;
+        if (unjoined) unjoin(shown, r, out);
+        bool undamaged =
+            contentKnown && next.damage && at(r) < next.damage->rows.size() && next.damage->rows[at(r)].empty();
+        if (unjoined || !undamaged) drawRow(shown, r, next.lines[at(r)], out);
+        if (r > 0 && next.cols > 1 && wantsJoin(next, r) && shown.joined[at(r)] != JOIN_YES) join(next, shown, r, out);
     }
     modes(shown.modes, next.modes, statusKnown, out);
     shown.modes = next.modes;

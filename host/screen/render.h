@@ -1,6 +1,7 @@
 // Drawing frames on the outer terminal: the bytes that take it from what it
 // shows to the next frame, sending only what changed.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,10 @@ struct Frame {
     int rows = 0;
     int cols = 0;
     std::vector<const Cell*> lines;
+    // continued[r]: the text wrapped from row r - 1 onto row r, which the
+    // terminal is to wrap too, so that a copy takes the line whole; none
+    // when empty.
+    std::vector<uint8_t> continued;
     Cursor cursor;
     OuterModes modes;
     std::string_view title;
@@ -48,6 +53,8 @@ struct OuterFeatures {
     bool conceal = true;            // SGR 8; else concealed text is drawn as blanks
 };
 
+constexpr uint8_t JOIN_NO = 0, JOIN_YES = 1, JOIN_UNKNOWN = 2;
+
 // What the outer terminal shows, as far as the renderer has drawn it.
 struct OuterScreen {
     OuterFeatures features;
@@ -55,6 +62,9 @@ struct OuterScreen {
     int rows = 0;
     int cols = 0;
     std::vector<Cell> cells;
+    // Whether the terminal wrapped row r - 1 onto row r: JOIN_NO, JOIN_YES,
+    // or JOIN_UNKNOWN where terminals differ on what the renderer sent.
+    std::vector<uint8_t> joined;
     Cursor cursor;
     OuterModes modes;
     std::string title;

@@ -128,6 +128,7 @@ void ScreenGrid::scroll(const Rect& area, int up, int left, const Cell& blank) {
 
 void ScreenGrid::resize(int rows, int cols, int dropTop) {
     std::vector<Cell> cells(index(rows) * index(cols));
+    std::vector<uint8_t> continued(index(rows));
     int keepRows = std::min(rows, rows_ - dropTop);
     int keepCols = std::min(cols, cols_);
     for (int r = 0; r < keepRows; ++r) {
@@ -135,8 +136,10 @@ void ScreenGrid::resize(int rows, int cols, int dropTop) {
         Cell* to = &cells[index(r) * index(cols)];
         std::copy(from, from + keepCols, to);
         if (keepCols > 0 && to[keepCols - 1].width == 2) to[keepCols - 1] = blankCell(to[keepCols - 1].style);
+        continued[index(r)] = continued_[index(r + dropTop)];
     }
     cells_ = std::move(cells);
+    continued_ = std::move(continued);
     rows_ = rows;
     cols_ = cols;
     rowAt_.resize(index(rows));

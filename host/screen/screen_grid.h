@@ -2,6 +2,7 @@
 // full-width rows turns the table rather than moving cells.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "host/screen/screen_cell.h"
@@ -45,9 +46,15 @@ public:
     // top-left and new cells are blank.
     void resize(int rows, int cols, int dropTop);
 
+    // Whether row r goes on from the row above it: text wrapped onto it.
+    // The owner keeps it; resize keeps it with the row.
+    bool continued(int r) const { return continued_[static_cast<size_t>(r)] != 0; }
+    void setContinued(int r, bool on) { continued_[static_cast<size_t>(r)] = on ? 1 : 0; }
+
 private:
     int rows_ = 0;
     int cols_ = 0;
+    std::vector<uint8_t> continued_;
     std::vector<Cell> cells_;
     std::vector<size_t> rowAt_;  // where in cells_ each screen row starts
 };

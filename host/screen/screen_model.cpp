@@ -3,6 +3,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace host {
@@ -183,6 +184,12 @@ struct ModelCallbacks {
         // A shrinking screen keeps the cursor's row, as xterm does: the
         // rows above it go.
         int drop = std::max(0, m.cursor_.row - rows + 1);
+        // libvterm keeps its line table from the top: the rows dropped go
+        // from it too, so that it stays the grid's.
+        if (drop > 0) {
+            VTermLineInfo* lines = fields->lineinfos[m.altScreen_ ? 1 : 0];
+            std::memmove(lines, lines + drop, sizeof(VTermLineInfo) * size_t(m.rows() - drop));
+        }
         m.grid_.resize(rows, cols, drop);
         if (m.altScreen_) m.savedMain_.resize(rows, cols, 0);
         fields->pos.row -= drop;
@@ -258,13 +265,24 @@ ScreenModel::ScreenModel(int rows, int cols) : grid_(rows, cols), damage_(fullDa
 
 ScreenModel::~ScreenModel() { vterm_free(vt_); }
 
-void ScreenModel::write(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+void ScreenModel::write(std::string_view bytes) {
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+    takeContinuation();
+}
+
+// libvterm marks a row when text wraps onto it and unmarks it when the row
+// above is erased to its end; its table moves with scrolls and switches
+// with the screen, so the grid takes it as it stands after each write.
+void ScreenModel::takeContinuation() {
+    for (int r = 0; r < rows(); ++r) grid_.setContinued(r, vterm_state_get_lineinfo(state_, r)->continuation != 0);
+}
 
 void ScreenModel::resize(int rows, int cols) {
     if (rows == this->rows() && cols == this->cols()) return;
     // libvterm makes the whole screen the region and leaves the cursor
     // where the resize put it, as xterm and tmux do.
     vterm_set_size(vt_, rows, cols);
+    takeContinuation();
 }
 
 TerminalModes ScreenModel::modes() const {

@@ -65,6 +65,9 @@ public:
     // The `cols()` cells of row `r` of the screen shown (main or alternate).
     const Cell* row(int r) const { return grid_.row(r); }
     const Cell& cell(int r, int c) const { return grid_.row(r)[c]; }
+    // Whether the program's text wrapped from the row above onto row r, as
+    // a terminal keeps it for copying the line whole.
+    bool continued(int r) const { return grid_.continued(r); }
     const Cursor& cursor() const { return cursor_; }
     TerminalModes modes() const;
     const std::string& title() const { return title_; }
@@ -97,6 +100,7 @@ private:
         }
     }
     void damageAll();
+    void takeContinuation();
     void switchScreen(bool alternate);
 
     VTerm* vt_ = nullptr;

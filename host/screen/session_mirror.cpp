@@ -127,7 +127,11 @@ Frame composeFrame(Mirror& mirror, const ScreenModel& model, int rows, int cols,
     frame.rows = std::min(rows, model.rows());
     frame.cols = std::min(cols, model.cols());
     frame.lines.resize(size_t(frame.rows));
-    for (int r = 0; r < frame.rows; r++) frame.lines[size_t(r)] = model.row(r);
+    frame.continued.resize(size_t(frame.rows));
+    for (int r = 0; r < frame.rows; r++) {
+        frame.lines[size_t(r)] = model.row(r);
+        frame.continued[size_t(r)] = model.continued(r) && frame.cols == model.cols() ? 1 : 0;
+    }
     mirror.composed.resize(PC_ROWS);
     for (int row = 0; row < mirror.place.rows; row++) {
         int screenRow = mirror.place.top + row;

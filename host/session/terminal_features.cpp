@@ -4,8 +4,8 @@ namespace host {
 
 namespace {
 // TERM values, by their start, of terminals that draw 4:2 to 4:5 and 58.
-constexpr std::string_view STYLED_UNDERLINES[] = {"xterm-kitty", "tmux", "foot", "wezterm", "alacritty",
-                                                  "xterm-ghostty", "contour"};
+constexpr std::string_view STYLED_UNDERLINES[] = {"xterm-kitty", "tmux",          "foot",   "wezterm",
+                                                  "alacritty",   "xterm-ghostty", "contour"};
 }  // namespace
 
 OuterFeatures outerFeaturesFor(std::string_view term, bool kitty) {

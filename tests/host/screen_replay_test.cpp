@@ -87,12 +87,18 @@ std::string difference(const ScreenModel& model, const OuterTerminal& outer) {
                     << int(want.style.underline) << " in " << describe(want.style.underlineColor) << " conceal "
                     << want.style.conceal << "; outer U+" << uint32_t(cell.chars[0]) << std::dec << " width "
                     << int(cell.width) << " fg " << describe(hs.fg) << " bg " << describe(hs.bg) << " bold " << hs.bold
-                    << " dim " << hs.dim << " underline " << int(hs.underline) << " in "
-                    << describe(hs.underlineColor) << " conceal " << hs.conceal;
+                    << " dim " << hs.dim << " underline " << int(hs.underline) << " in " << describe(hs.underlineColor)
+                    << " conceal " << hs.conceal;
                 return why.str();
             }
         }
     }
+    // The top row's join is with a row no longer on the screen.
+    for (int r = 1; r < model.rows(); ++r)
+        if (model.continued(r) != outer.continued(r))
+            return "row " + std::to_string(r) +
+                   (model.continued(r) ? " wrapped onto in the model only"
+                                       : " wrapped onto in the outer terminal only");
     const Cursor& mc = model.cursor();
     if (mc.row != have.cursorRow || mc.col != have.cursorCol || mc.visible != have.cursorVisible ||
         cursorStyleOf(mc) != have.cursorStyle) {
@@ -159,6 +165,16 @@ const ReplayCase replayCases[] = {
        "\x1b[4:2;58:5:200mF\x1b[24mG\x1b[4:1mH\x1b[4:0mI\x1b[58:2:9:8:7;4mJ\x1b[0mK"},
       {"\x1b[1;2H\x1b[4:3;58:5:3mb"}}},
     {"concealed text", {{"\x1b[8msecret\x1b[28m shown \x1b[8;4mhidden\x1b[0m"}, {"\x1b[1;2H\x1b[8mE"}}},
+    {"a long line wraps", {{"$ " + std::string(150, 'w') + " end"}, {"\r\nnext"}}},
+    {"wrapped rows drawn again in pieces",
+     {{std::string(200, 'a')}, {"\x1b[1;79HXY\x1b[2;1HZ"}, {"\x1b[2;1H\x1b[1;80H\x1b[31mQ\x1b[32mR"}}},
+    {"a wrapped line's end erased, and wrapped again",
+     {{std::string(170, 'b')}, {"\x1b[1;70H\x1b[K"}, {"\x1b[2;1H\x1b[1K"}, {"\x1b[1;70H" + std::string(20, 'c')}}},
+    {"a row that wrapped erased whole", {{std::string(170, 'e')}, {"\x1b[2;1H\x1b[2K"}, {"\x1b[3;5H\x1b[K"}}},
+    {"wrapped lines scrolled", {{filled}, {std::string(100, 's') + "\r\n" + std::string(90, 't')}, {"\x1bM\x1bM"}}},
+    {"a wide character and colours at the join",
+     {{std::string(79, 'x') + "\x1b[44m\xe6\x97\xa5\x1b[0mz"},
+      {"\x1b[4;1H" + std::string(78, 'y') + "\x1b[7m\xe6\x97\xa5\x1b[8mk"}}},
     {"cursor moves", {{"\x1b[5;10Hx\x1b[2Ay\x1b[3Cz"}, {"\x1b[10;1H"}, {"\x1b[24;80H"}, {"\x1b[1;80Hq"}}},
     {"erases",
      {{filled},

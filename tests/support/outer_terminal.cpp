@@ -153,6 +153,10 @@ std::vector<OuterCell> OuterTerminal::cells() const {
     return all;
 }
 
+bool OuterTerminal::continued(int r) const {
+    return vterm_state_get_lineinfo(vterm_obtain_state(vt_), r)->continuation != 0;
+}
+
 int OuterTerminal::cursorRow() const {
     VTermPos pos;
     vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);

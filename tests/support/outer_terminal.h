@@ -70,6 +70,9 @@ public:
     // Every cell, row by row; the right half of a wide character in the
     // colours of its left.
     std::vector<OuterCell> cells() const;
+    // Whether the terminal wrapped text from row r - 1 onto row r, so that
+    // a copy takes the two rows as one line.
+    bool continued(int r) const;
     int cursorRow() const;
     int cursorCol() const;
     OuterState state() const;
