@@ -81,3 +81,24 @@ TEST(TmuxSession, APopUpOverAWordInVim) {
     tmux.keys("Enter");
     EXPECT_TRUE(tmux.waitForText("out$")) << tmux.capture();
 }
+
+// A line longer than the pane wraps in the session as in the bare pane:
+// tmux joins its rows again when the pane is copied, with no newline in it.
+TEST(TmuxSession, AWrappedLineIsCopiedWhole) {
+    Tmux tmux;
+    const std::string line = "L" + std::string(150, '0') + "R";
+    auto copiedWhole = [&] { return tmux.run({"capture-pane", "-p", "-J"}).find(line) != std::string::npos; };
+    tmux.text("printf 'L%0150dR\\n' 0");
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitFor(copiedWhole)) << "the bare pane:\n" << tmux.run({"capture-pane", "-p", "-J"});
+    tmux.text("clear; env PS1='dz$ ' " + dizerodPath + " -- bash --norc --noprofile");
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("\ndz$\n")) << tmux.capture();
+    ASSERT_FALSE(copiedWhole()) << "the session's screen shows only its own";
+    tmux.text("printf 'L%0150dR\\n' 0");
+    tmux.keys("Enter");
+    EXPECT_TRUE(tmux.waitFor(copiedWhole)) << tmux.run({"capture-pane", "-p", "-J"});
+    tmux.text("exit");
+    tmux.keys("Enter");
+    EXPECT_TRUE(tmux.waitForText("out$")) << tmux.capture();
+}
