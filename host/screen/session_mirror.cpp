@@ -44,14 +44,14 @@ uint16_t biosShapeOf(const Cursor& cursor) {
 
 // The terminal cursor for the PC's: a shape whose start line comes after
 // its end line, or a cursor off the mirror, is hidden, as on the PC.
-Cursor cursorFromBios(const Mirror& mirror) {
+Cursor cursorFromBios(const MirrorWindow& place) {
     platform::BiosCursor bios = platform::readBiosCursor();
     Cursor cursor;
-    cursor.row = mirror.place.top + bios.row;
-    cursor.col = mirror.place.left + bios.column;
+    cursor.row = place.top + bios.row;
+    cursor.col = place.left + bios.column;
     int start = (bios.shape >> 8) & 0x1F, end = bios.shape & 0x1F;
-    cursor.visible = !(bios.shape & SHAPE_HIDDEN_BIT) && start <= end && bios.row < mirror.place.rows &&
-                     bios.column < mirror.place.cols;
+    cursor.visible =
+        !(bios.shape & SHAPE_HIDDEN_BIT) && start <= end && bios.row < place.rows && bios.column < place.cols;
     cursor.shape = start >= 5 ? CursorShape::Underline : CursorShape::Block;
     return cursor;
 }
@@ -72,6 +72,13 @@ void coverCell(std::vector<Cell>& line, int col, const Cell& cell) {
     line[index] = cell;
 }
 }  // namespace
+
+MirrorWindow pcScreenShownAt(const MirrorWindow& place, int rows, int cols) {
+    MirrorWindow shown = place;
+    shown.top = std::max(0, std::min(place.top, rows - place.rows));
+    shown.left = std::max(0, std::min(place.left, cols - place.cols));
+    return shown;
+}
 
 void mirrorModel(Mirror& mirror, const ScreenModel& model, const Damage& damage) {
     const Cursor& cursor = model.cursor();
@@ -133,8 +140,9 @@ Frame composeFrame(Mirror& mirror, const ScreenModel& model, int rows, int cols,
         frame.continued[size_t(r)] = model.continued(r) && frame.cols == model.cols() ? 1 : 0;
     }
     mirror.composed.resize(PC_ROWS);
+    MirrorWindow place = insideWindow ? pcScreenShownAt(mirror.place, frame.rows, frame.cols) : mirror.place;
     for (int row = 0; row < mirror.place.rows; row++) {
-        int screenRow = mirror.place.top + row;
+        int screenRow = place.top + row;
         if (screenRow >= frame.rows) break;
         const PcCell* video = videoRow(row);
         if (std::memcmp(video, &mirror.written[at(row, 0)], ROW_BYTES) == 0) continue;
@@ -147,11 +155,11 @@ Frame composeFrame(Mirror& mirror, const ScreenModel& model, int rows, int cols,
                 line.assign(model.row(screenRow), model.row(screenRow) + model.cols());
                 drawn = true;
             }
-            coverCell(line, mirror.place.left + col, displayCell(shown));
+            if (place.left + col < frame.cols) coverCell(line, place.left + col, displayCell(shown));
         }
         if (drawn) frame.lines[size_t(screenRow)] = line.data();
     }
-    frame.cursor = insideWindow ? cursorFromBios(mirror) : model.cursor();
+    frame.cursor = insideWindow ? cursorFromBios(place) : model.cursor();
     TerminalModes modes = model.modes();
     frame.modes.mouse = modes.mouse;
     frame.modes.mouseEncoding = modes.mouseEncoding;

@@ -45,9 +45,14 @@ void notePcDrawing(Mirror& mirror);
 // Whether the PC changed the video buffer or the BIOS cursor since the
 // session last mirrored into them or composed a frame.
 bool pcScreenChanged(const Mirror& mirror);
+// Where the PC's screen `place` is shown on a terminal of `rows` x
+// `cols` that a resize made smaller than the screen it was placed on: moved
+// up and left as far as it must to be whole, while the terminal holds it.
+MirrorWindow pcScreenShownAt(const MirrorWindow& place, int rows, int cols);
 // The frame: the model's screen with the PC's drawing over it, cut to
-// `rows` x `cols`. Inside a window the cursor is the BIOS cursor, shown
-// where the PC's screen lies; otherwise the model's.
+// `rows` x `cols`. Inside a window the cursor is the BIOS cursor, and the
+// PC's screen (the window on it) is shown whole where it is shown at;
+// otherwise the model's cursor, and the PC's drawing where it lies.
 Frame composeFrame(Mirror& mirror, const ScreenModel& model, int rows, int cols, bool insideWindow);
 
 }  // namespace host

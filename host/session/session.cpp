@@ -34,6 +34,9 @@ constexpr size_t ANSWER_BYTES = size_t{16} * 1024;
 constexpr std::chrono::milliseconds ECHO_QUIET{2};
 constexpr std::chrono::milliseconds ECHO_WAIT{25};
 constexpr std::chrono::milliseconds ECHO_RECENT{200};
+// Esc keys a window that a resize leaves no room gets, one each time it
+// waits, until it closes: a prompt or a filter in it takes one of its own.
+constexpr int ESCAPES_FOR_RESIZE = 3;
 
 // The encoders are given only the modes that change the bytes the program
 // expects for a key, a paste or a change of focus.
@@ -160,6 +163,7 @@ void SessionSource::showOutput(int depth, bool pcRan, Clock::time_point now) {
 // it at once, and the keys held back until then are the window's. The
 // ticks owed are given first, whatever the PC is about to do.
 SessionSource::Handover SessionSource::handOverAtTopLevel(Clock::time_point now) {
+    escapesForResize = 0;
     int queued = platform::catchUpTicks(ticks, now, startup::tickAwaited());
     if (queued == 0 && keysHeldForTick && !echoAwaited(now) && platform::tickNow(ticks, now)) queued = 1;
     if (queued) {
@@ -186,6 +190,16 @@ SessionSource::Handover SessionSource::handOverAtTopLevel(Clock::time_point now)
 // a paste for the program) are taken all the same: the window's wait is
 // left only for an interrupt it can take.
 SessionSource::Handover SessionSource::handOverInWindow() {
+    if (escapesForResize > 0) {
+        escapesForResize--;
+        KeyEvent esc{Key::Esc, 0, KeyAction::Press, {}};
+        deliverScanCodes(scanCodesFor(keyboard, esc));
+        if (keyboard.releasesReported) {
+            esc.action = KeyAction::Release;
+            deliverScanCodes(scanCodesFor(keyboard, esc));
+        }
+        return Handover::PcToRun;
+    }
     while (!input.empty()) {
         InputEvent event = std::move(input.front());
         input.pop_front();
@@ -337,7 +351,12 @@ void SessionSource::readSignals(int depth) {
             resizeHeld = true;
             redrawAll(shown);
             frameWanted = true;
-            if (depth > 0) render(depth);  // the window as it was, cut to the new size
+            // The window is shown whole on the new size; one that it cannot
+            // hold is closed as Esc would close it.
+            bool roomForWindow =
+                std::min(rows, model.rows()) >= mirror.place.rows && std::min(cols, model.cols()) >= mirror.place.cols;
+            if (depth > 0 && !roomForWindow) escapesForResize = ESCAPES_FOR_RESIZE;
+            if (depth > 0) render(depth);
         }
     }
 }

@@ -146,6 +146,7 @@ private:
     Clock::time_point lastOutputAt;  // the program last wrote
     Clock::time_point writtenAt;     // the pty last took input
     bool resizeHeld = false;
+    int escapesForResize = 0;  // Esc keys still owed to a window that a resize closes
     bool childEnded = false;
     bool ptyEnded = false;
     int childStatus = 0;

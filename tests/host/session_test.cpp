@@ -304,7 +304,18 @@ TEST(Session, OnALargeTerminalTheWindowOpensNearTheCursor) {
     expectScreenBack(h, before, cellsBefore);
 }
 
-TEST(Session, AResizeDuringAPopUpReachesTheProgramWhenTheWindowCloses) {
+namespace {
+// Rows that show a side of the window's frame.
+int frameRows(const SessionHarness& h) {
+    int n = 0;
+    for (int r = 0; r < h.terminal().rows(); ++r) n += h.row(r).find("\u2502") != std::string::npos ? 1 : 0;
+    return n;
+}
+}  // namespace
+
+// A resize that leaves no room for the PC's 80x25 screen closes the window
+// as Esc would, and the program has its resize at once.
+TEST(Session, AResizeDuringAPopUpThatLeavesNoRoomClosesTheWindow) {
     SessionHarness h({});
     ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
     h.type("n=0; trap 'n=$((n+1)); echo $((6*7))winch$n' WINCH\r");
@@ -312,14 +323,9 @@ TEST(Session, AResizeDuringAPopUpReachesTheProgramWhenTheWindowCloses) {
     ASSERT_TRUE(h.waitForText("dz$ printf")) << h.screenText();
     h.type(xterm::SHIFT_F1);
     ASSERT_TRUE(h.waitForText(PRINTF_TOPIC)) << h.screenText();
-    int frameRow = h.rowWith(FRAME_TOP);
     h.resize(20, 70);
-    ASSERT_NO_FATAL_FAILURE(roundTripInWindow(h));
-    // The window stays as it was, cut where the terminal got smaller.
-    EXPECT_EQ(h.rowWith(FRAME_TOP), frameRow) << h.screenText();
-    EXPECT_EQ(h.rowWith("42winch"), -1) << h.screenText();
-    h.type(xterm::ESC);
-    ASSERT_TRUE(h.waitFor([&] { return !popupShown(h); })) << h.screenText();
+    ASSERT_TRUE(h.waitFor([&] { return !popupShown(h) && h.rowWith("42winch1") >= 0; })) << h.screenText();
+    EXPECT_EQ(frameRows(h), 0) << "nothing of the window's frame stays\n" << h.screenText();
     h.type("\x15stty size\r");
     ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("20 70") >= 0; })) << h.screenText();
     // bash's next prompt: it has the pty back from stty, so the signal of
@@ -329,6 +335,35 @@ TEST(Session, AResizeDuringAPopUpReachesTheProgramWhenTheWindowCloses) {
     h.resize(30, 100);
     ASSERT_TRUE(h.waitFor([&] { return h.rowWith("42winch2") >= 0; })) << h.screenText();
     h.type("stty size\r");
+    ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("30 100") >= 0; })) << h.screenText();
+}
+
+// At 200x60 a shrink that still holds the PC's screen keeps the window up
+// and whole, moved to where the terminal has room; the program has the
+// resize once it closes, and then the screen is the program's alone.
+TEST(Session, AResizeDuringAPopUpKeepsTheWindowWholeAndReachesTheProgramWhenItCloses) {
+    HarnessOptions large;
+    large.rows = 60;
+    large.cols = 200;
+    SessionHarness h(large);
+    ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
+    h.type("n=0; trap 'n=$((n+1)); echo $((6*7))winch$n' WINCH; seq 100 150\r");
+    ASSERT_TRUE(h.waitForText("150")) << h.screenText();
+    h.type("printf");
+    ASSERT_TRUE(h.waitFor([&] { return cursorAfter(h, "dz$ printf"); })) << h.screenText();
+    h.type(xterm::SHIFT_F1);
+    ASSERT_TRUE(h.waitForText(PRINTF_TOPIC)) << h.screenText();
+    int sides = frameRows(h);
+    ASSERT_GT(sides, 5) << h.screenText();
+    h.resize(30, 100);
+    ASSERT_NO_FATAL_FAILURE(roundTripInWindow(h));
+    EXPECT_GE(h.rowWith(FRAME_TOP), 0) << h.screenText();
+    EXPECT_EQ(frameRows(h), sides) << "the window whole\n" << h.screenText();
+    EXPECT_EQ(h.rowWith("42winch"), -1) << h.screenText();
+    h.type(xterm::ESC);
+    ASSERT_TRUE(h.waitFor([&] { return !popupShown(h) && h.rowWith("42winch1") >= 0; })) << h.screenText();
+    EXPECT_EQ(frameRows(h), 0) << "nothing of the window's frame stays\n" << h.screenText();
+    h.type("\x15stty size\r");
     ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("30 100") >= 0; })) << h.screenText();
 }
 
