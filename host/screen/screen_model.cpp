@@ -119,14 +119,24 @@ struct ModelCallbacks {
         return 1;
     }
 
+    // Cells that are not underlined compare equal whatever colour an
+    // underline would have had: the pen's colour is kept apart.
+    static void underlineWith(ScreenModel& m, Underline u, const Color& color) {
+        m.pen_.underline = u;
+        m.underlineColor_ = color;
+        m.pen_.underlineColor = u == Underline::None ? Color{} : color;
+    }
+
     static int setpenattr(VTermAttr attr, VTermValue* val, void* user) {
-        Style& pen = of(user).pen_;
+        ScreenModel& m = of(user);
+        Style& pen = m.pen_;
         switch (attr) {
             case VTERM_ATTR_BOLD: pen.bold = val->boolean != 0; break;
             case VTERM_ATTR_UNDERLINE:
-                pen.underline = static_cast<Underline>(std::clamp(val->number, 0, int(Underline::Dashed)));
+                underlineWith(m, static_cast<Underline>(std::clamp(val->number, 0, int(Underline::Dashed))),
+                              m.underlineColor_);
                 break;
-            case VTERM_ATTR_UNDERLINE_COLOR: of(user).underlineColor_ = colorOf(val->color); break;
+            case VTERM_ATTR_UNDERLINE_COLOR: underlineWith(m, pen.underline, colorOf(val->color)); break;
             case VTERM_ATTR_DIM: pen.dim = val->boolean != 0; break;
             case VTERM_ATTR_CONCEAL: pen.conceal = val->boolean != 0; break;
             case VTERM_ATTR_ITALIC: pen.italic = val->boolean != 0; break;
@@ -137,9 +147,6 @@ struct ModelCallbacks {
             case VTERM_ATTR_BACKGROUND: pen.bg = colorOf(val->color); break;
             default: break;
         }
-        // Cells that are not underlined compare equal whatever colour an
-        // underline would have had.
-        pen.underlineColor = pen.underline == Underline::None ? Color{} : of(user).underlineColor_;
         return 1;
     }
 

@@ -344,6 +344,7 @@ TEST(VtermFaults, EverySgrLeavesThePenItMeans) {
     } cases[] = {
         {"2", styled([](Style& s) { s.dim = true; })},
         {"1;2;22", Style{}},
+        {"1;2;3;4:3;5;7;8;9;58:5:1;0", Style{}},
         {"4:4", styled([](Style& s) { s.underline = Underline::Dotted; })},
         {"4:5", styled([](Style& s) { s.underline = Underline::Dashed; })},
         {"4;58;5;46", styled([](Style& s) {
