@@ -39,8 +39,8 @@ constexpr uint8_t KBD_ALT = 0x08;
 constexpr uint8_t KBD_SHIFT_KEYS = 0x0F;  // the four bits of keys held down
 
 // Bits of BDA_KEYBOARD_FLAGS3.
-constexpr uint8_t KBD3_LAST_E0 = 0x02;    // the last code from the keyboard was the E0 prefix
-constexpr uint8_t KBD3_ENHANCED = 0x10;   // an enhanced (101-key) keyboard is attached
+constexpr uint8_t KBD3_LAST_E0 = 0x02;   // the last code from the keyboard was the E0 prefix
+constexpr uint8_t KBD3_ENHANCED = 0x10;  // an enhanced (101-key) keyboard is attached
 
 // Text video buffers.
 constexpr uint16_t VIDEO_COLOUR_SEGMENT = 0xB800;  // modes 0 to 6

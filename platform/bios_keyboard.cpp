@@ -100,7 +100,8 @@ void handleScanCode(uint8_t code) {
         if (!handled && scan == SCAN_INSERT && isBreak) flags2 &= uint8_t(~HELD_INSERT);
         if (!handled && !isBreak) {
             uint16_t keystroke = keystrokeFor(scan, flags, afterE0);
-            bool insert = keystroke == uint16_t(SCAN_INSERT << 8) || keystroke == uint16_t(SCAN_INSERT << 8 | CHAR_GREY_KEY);
+            bool insert =
+                keystroke == uint16_t(SCAN_INSERT << 8) || keystroke == uint16_t(SCAN_INSERT << 8 | CHAR_GREY_KEY);
             if (insert) toggle(flags, flags2, KBD_INSERT, HELD_INSERT, false);
             if (keystroke) pushKeystroke(keystroke);
         }

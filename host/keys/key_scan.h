@@ -16,8 +16,8 @@ uint8_t scanCodeOf(Key key);
 
 // What the PC's keyboard holds down, kept between events.
 struct PcKeyboard {
-    bool releasesReported = false;  // the terminal reports releases (kitty's event types)
-    std::array<bool, 128> held{};   // by scan code
+    bool releasesReported = false;     // the terminal reports releases (kitty's event types)
+    std::array<bool, 128> held{};      // by scan code
     std::array<bool, 128> heldGrey{};  // held as a grey key, whose break follows E0
 };
 

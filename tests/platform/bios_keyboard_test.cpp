@@ -137,9 +137,8 @@ TEST(BiosKeyboard, OlderFunctionsReadGreyKeysAsTheKeypads) {
         const char* chord;
         uint16_t older, enhanced;
     } cases[] = {
-        {"greyLeft", 0x4B00, 0x4BE0},      {"Left", 0x4B00, 0x4B00},
-        {"ctrl+greyRight", 0x7400, 0x74E0}, {"alt+greyLeft", 0x9B00, 0x9B00},
-        {"alt+greyRight", 0x9D00, 0x9D00},  {"a", 0x1E61, 0x1E61},
+        {"greyLeft", 0x4B00, 0x4BE0},     {"Left", 0x4B00, 0x4B00},          {"ctrl+greyRight", 0x7400, 0x74E0},
+        {"alt+greyLeft", 0x9B00, 0x9B00}, {"alt+greyRight", 0x9D00, 0x9D00}, {"a", 0x1E61, 0x1E61},
     };
     const auto call = [](uint8_t function, uint16_t& ax) {
         Regs regs;
