@@ -169,8 +169,12 @@ TEST(BiosKeyboard, PrefixCountsForTheNextCodeOnly) {
     BiosPc pc;
     EXPECT_EQ(peekByte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS3), KBD3_ENHANCED);
     pressKey(scan("lshift"));
-    // With Shift held a keyboard wraps a grey key in Shift's codes after E0.
-    send({0xE0, 0xAA, 0xE0, 0x4B, 0xE0, 0xCB, 0xE0, 0x2A});
+    // With Shift held a keyboard wraps a grey key in Shift's codes after E0:
+    // the Shift key stays held all the while.
+    send({0xE0, 0xAA, 0xE0, 0x4B});
+    deliverIrqs();
+    EXPECT_EQ(biosShiftFlags(), KBD_LEFT_SHIFT);
+    send({0xE0, 0xCB, 0xE0, 0x2A});
     pressKey(scan("Left"));  // then the keypad's Left, without the prefix
     deliverIrqs();
     EXPECT_EQ(bufferedKeys(), (std::vector<uint16_t>{0x4BE0, 0x4B34}));
