@@ -45,11 +45,7 @@ HostedModes hostedModes(const ScreenModel& model) {
 // Each code is taken by the PC's keyboard interrupt at once, so that the key
 // after a shift finds the shift state it needs.
 void deliverCode(uint8_t code) {
-    if (code & 0x80) {
-        platform::releaseKey(code);
-    } else {
-        platform::pressKey(code);
-    }
+    platform::sendKeyboardByte(code);
     platform::deliverIrqs();
 }
 
