@@ -1,6 +1,9 @@
 // The session under stress: a terminal that answers nothing, odd and random
-// input bytes, random output, the terminal hung up under an open window.
+// input bytes, random output, the terminal hung up under an open window, a
+// signal while the pop-up opens a FIFO as its help file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +12,7 @@
 #include <string>
 
 #include "tests/support/host_files.h"
+#include "tests/support/installed_copy.h"
 #include "tests/support/process.h"
 #include "tests/support/session_harness.h"
 #include "tests/support/temp_folder.h"
@@ -170,6 +174,40 @@ TEST(SessionStress, HangingUpUnderAnOpenWindowEndsTheProgramAndTheSession) {
     EXPECT_EQ(h.waitExit(), 128 + SIGHUP);
     EXPECT_EQ(h.state(), before);
     EXPECT_TRUE(waitProcessGone(hosted, PATIENCE)) << "the hosted program outlived the session";
+}
+
+// Whether the process is blocked in an open (as a FIFO with no writer
+// holds it).
+bool blockedInOpen(pid_t pid) {
+    std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    return syscall >> number && (number == SYS_openat || number == SYS_open);
+}
+
+// Both files of the pair are FIFOs that nothing writes: an open that
+// waits for a writer waits for ever. Whether the emulated DOS blocks in it
+// or refuses it, the signal ends the session and gives the terminal back.
+TEST(SessionStress, ASignalEndsTheSessionWhileThePopUpOpensAFifo) {
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        InstalledCopy copy;
+        std::filesystem::path help = copy.root / "fifo.hlp";
+        ASSERT_EQ(mkfifo(help.c_str(), 0600), 0);
+        ASSERT_EQ(mkfifo((copy.root / "fifo.hdx").c_str(), 0600), 0);
+        HarnessOptions options;
+        options.exe = copy.exe;
+        options.args = {"-f" + help.string()};
+        SessionHarness h(options);
+        OuterState before = h.state();
+        ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
+        h.type("printf");
+        h.type(xterm::SHIFT_F1);
+        ASSERT_TRUE(h.waitFor([&] { return blockedInOpen(h.pid()) || h.rowWith(" failed") >= 0; })) << h.screenText();
+        kill(h.pid(), signal);
+        // Ended by the signal raised again once the terminal is put back.
+        EXPECT_EQ(h.waitExit(10000ms), 128 + signal) << h.screenText();
+        EXPECT_EQ(h.state(), before);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "tests/support/host_files.h"
+#include "tests/support/installed_copy.h"
 #include "tests/support/process.h"
 #include "tests/support/session_harness.h"
 #include "tests/support/temp_folder.h"
@@ -137,22 +138,6 @@ TEST(Session, APopUpOverAnEchoedWordAndEscPutsTheScreenBackExactly) {
 }
 
 namespace {
-// A copy of the built dizerod laid out as installed, for starts with
-// options (each rewrites its executable); drive C: is the built one's.
-struct InstalledCopy {
-    TempFolder folder;
-    std::filesystem::path root = folder.path();
-    std::filesystem::path exe = root / "bin" / "dizerod";
-    InstalledCopy() {
-        std::filesystem::create_directories(exe.parent_path());
-        std::filesystem::create_directories(root / "share" / "dizerod");
-        std::filesystem::copy_file(BUILT_DIZEROD, exe);
-        std::filesystem::create_directory_symlink(
-            std::filesystem::path(DIZEROD_BINARY_DIR) / "share" / "dizerod" / "drive_c",
-            root / "share" / "dizerod" / "drive_c");
-    }
-};
-
 // Bash at its prompt with "printf" typed after it.
 void typeWordAtPrompt(SessionHarness& h) {
     ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
