@@ -12,6 +12,7 @@
 
 #include "host/keys/key_encode.h"
 #include "host/keys/kitty_keyboard.h"
+#include "host/session/pty_queue.h"
 #include "host/starts/second_start.h"
 #include "platform/controls.h"
 
@@ -118,13 +119,14 @@ void SessionSource::showOutput(int depth, bool pcRan, Clock::time_point now) {
     }
     bool pcDrew = false;
     if (pcRan) {
-        for (size_t n = platform::takeSpeakerEvents().size(); n > 0; n--) term.pending += '\a';
+        noteBells(bells, platform::takeSpeakerEvents().size());
         pcDrew = pcScreenChanged(mirror);
         frameWanted = frameWanted || pcDrew;
     }
-    for (int n = model.takeBells(); n > 0; n--) term.pending += '\a';
+    noteBells(bells, size_t(model.takeBells()));
     // Inside a window only the window's frames are drawn: no limit.
     bool terminalTakes = depth > 0 || term.pending.size() < PENDING_FRAME_LIMIT;
+    if (takeBell(bells, now, terminalTakes)) term.pending += '\a';
     if (frameWanted && terminalTakes && (pcDrew || now >= frameDue)) {
         render(depth);
         frameDue = now + (readSinceFrame > FLOOD_BYTES ? FLOOD_FRAME : FRAME);
@@ -273,10 +275,10 @@ bool SessionSource::readPty() {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN) ptyEnded = true;  // EIO: every process has let go of the pty
-        toPty += model.takeReplies();
+        queueAnswers(toPty, model.takeReplies());
         return true;
     }
-    toPty += model.takeReplies();
+    queueAnswers(toPty, model.takeReplies());
     return false;
 }
 

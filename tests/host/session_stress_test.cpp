@@ -1,16 +1,19 @@
 // The session under stress: a terminal that answers nothing, odd and random
 // input bytes, random output, the terminal hung up under an open window, a
-// signal while the pop-up opens a FIFO as its help file.
+// signal while the pop-up opens a FIFO as its help file, a program that
+// rings or asks without end.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 
+#include "host/session/pty_queue.h"
 #include "tests/support/host_files.h"
 #include "tests/support/installed_copy.h"
 #include "tests/support/process.h"
@@ -120,11 +123,11 @@ TEST(SessionStress, OddAndRandomInputLeavesNoKeyHeld) {
     EXPECT_EQ(h.waitExit(), 128 + SIGTERM);
 }
 
-// Peak resident memory of a process, in KiB.
-long peakKiB(pid_t pid) {
+// Resident memory (VmHWM: at its peak, VmRSS: now) of a process, in KiB.
+long statusKiB(pid_t pid, std::string_view field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
     return -1;
 }
 
@@ -152,7 +155,7 @@ TEST(SessionStress, RandomOutputKeepsTheSessionUpAndItsMemoryBounded) {
     h.type("drained\r");
     ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-    long peak = peakKiB(h.pid());
+    long peak = statusKiB(h.pid(), "VmHWM:");
     std::printf("%ld MiB of random output in %lld ms; dizerod's peak resident memory %ld KiB\n", mib,
                 static_cast<long long>(took.count()), peak);
     EXPECT_LT(peak, 256 * 1024) << "KiB";
@@ -208,6 +211,53 @@ TEST(SessionStress, ASignalEndsTheSessionWhileThePopUpOpensAFifo) {
         EXPECT_EQ(h.waitExit(10000ms), 128 + signal) << h.screenText();
         EXPECT_EQ(h.state(), before);
     }
+}
+
+// A megabyte of bells comes as at most one bell a frame (FRAME, 16 ms).
+TEST(SessionStress, BellsReachTheTerminalAtMostOneAFrame) {
+    HarnessOptions options;
+    options.command = {"sh", "-c", "head -c 1000000 /dev/zero | tr '\\0' '\\a'; echo $((1+1))rang; exec cat"};
+    Clock::time_point start = Clock::now();
+    SessionHarness h(options);
+    ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("2rang") >= 0; })) << h.screenText();
+    kill(h.pid(), SIGTERM);
+    EXPECT_EQ(h.waitExit(), 128 + SIGTERM);
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    size_t bells = size_t(std::count(h.transcript().begin(), h.transcript().end(), '\a'));
+    std::printf("%zu bells reached the terminal in %lld ms\n", bells, static_cast<long long>(took.count()));
+    EXPECT_GE(bells, 1u);
+    EXPECT_LE(bells, size_t(took.count() / 16 + 1));
+}
+
+// Eight megabytes of device attribute queries from a program that reads
+// nothing meanwhile: the answers that wait for it stay bounded, and keys
+// typed after them still reach it once it reads.
+TEST(SessionStress, AnswersToAProgramThatDoesNotReadAreBoundedAndKeysStillArrive) {
+    TempFolder folder;
+    std::filesystem::path go = folder / "go", in = folder / "in";
+    ASSERT_EQ(mkfifo(go.c_str(), 0600), 0);
+    HarnessOptions options;
+    options.command = {"sh", "-c",
+                       "stty raw -echo; echo $((1+1))ready; read g < '" + go.string() +
+                           "'; yes \"$(printf '\\033[c')\" | tr -d '\\n' | head -c 7999998; echo $((2+2))asked; "
+                           "read g < '" + go.string() + "'; exec cat > '" + in.string() + "'"};
+    SessionHarness h(options);
+    ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("2ready") >= 0; })) << h.screenText();
+    long before = statusKiB(h.pid(), "VmRSS:");
+    auto release = [&] { std::ofstream(go) << "\n"; };
+    release();
+    ASSERT_TRUE(h.waitFor([&] { return h.rowWith("4asked") >= 0; }, 120000ms)) << h.screenText();
+    long peak = statusKiB(h.pid(), "VmHWM:");
+    std::printf("dizerod held %ld KiB at the start, %ld KiB at its peak\n", before, peak);
+    EXPECT_LT(peak - before, 8 * 1024) << "KiB";
+    h.type("zq,m");
+    release();
+    ASSERT_TRUE(h.waitFor([&] { return endsWith(in, "zq,m"); })) << "the keys did not arrive";
+    // The answers kept, and what the pty itself held of them.
+    std::printf("%ju bytes reached the program\n", std::uintmax_t(std::filesystem::file_size(in)));
+    EXPECT_LT(std::filesystem::file_size(in), 2 * host::PTY_ANSWERS_LIMIT);
+    kill(h.pid(), SIGTERM);
+    EXPECT_EQ(h.waitExit(), 128 + SIGTERM);
 }
 
 }  // namespace
