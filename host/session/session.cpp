@@ -196,6 +196,7 @@ void SessionSource::waitForWork(int depth, Clock::time_point now) {
     Clock::time_point deadline = Clock::time_point::max();
     if (depth == 0) deadline = nextTick;
     if (frameWanted && term.pending.empty()) deadline = std::min(deadline, frameDue);
+    if (auto bell = bellDeadline(bells); bell && term.pending.empty()) deadline = std::min(deadline, *bell);
     if (auto escape = decoderDeadline(decoder)) deadline = std::min(deadline, *escape);
     timespec timeout = timeoutUntil(deadline, now);
     int ready = ppoll(watch.fds, watch.count, deadline == Clock::time_point::max() ? nullptr : &timeout, nullptr);

@@ -400,10 +400,15 @@ TEST(Session, EachClickOfTheSpeakerIsOneBell) {
     for (int i = 0; i < 12; i++) h.type(xterm::UP);
     ASSERT_NO_FATAL_FAILURE(roundTripInWindow(h));
     size_t mark = h.transcript().size();
+    auto bells = [&] {
+        std::string after = h.transcript().substr(mark);
+        return std::count(after.begin(), after.end(), '\a');
+    };
     for (int i = 0; i < 5; i++) h.type(xterm::UP);
+    // A frame apart, the last some frames after the keys.
+    ASSERT_TRUE(h.waitFor([&] { return bells() >= 5; })) << bells();
     ASSERT_NO_FATAL_FAILURE(roundTripInWindow(h));
-    std::string after = h.transcript().substr(mark);
-    EXPECT_EQ(std::count(after.begin(), after.end(), '\a'), 5);
+    EXPECT_EQ(bells(), 5);
 }
 
 TEST(Session, APasteReachesTheProgramWholeAndNeverFiresTheHotKey) {
