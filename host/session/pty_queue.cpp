@@ -9,7 +9,8 @@ void queueAnswers(std::string& toPty, std::string_view answers) {
         // Cut where the first answer that does not fit begins: at an Esc
         // that is no string terminator's (ESC \) inside an answer.
         taken = room;
-        while (taken > 0 && (answers[taken] != '\x1b' || (taken + 1 < answers.size() && answers[taken + 1] == '\\'))) taken--;
+        while (taken > 0 && (answers[taken] != '\x1b' || (taken + 1 < answers.size() && answers[taken + 1] == '\\')))
+            taken--;
     }
     toPty.append(answers.substr(0, taken));
 }

@@ -139,8 +139,7 @@ std::variant<StartAnswer, Refusal> askSession(const std::string& socketPath, con
     std::string late = "the session did not answer within " + seconds(limits.answer);
     uint8_t header[FRAME_HEADER_BYTES];
     Received got = receiveAll(session.get(), header, sizeof header, sent ? answerBy : sendBy);
-    if (got == Received::Late)
-        return Refusal{sent ? late : "the session took no request for " + seconds(limits.send)};
+    if (got == Received::Late) return Refusal{sent ? late : "the session took no request for " + seconds(limits.send)};
     if (got == Received::Closed) return Refusal{"the session closed without an answer"};
     uint32_t frame = frameLength(header);
     if (frame > ANSWER_MAX_BYTES) return Refusal{"the session's answer is too long"};

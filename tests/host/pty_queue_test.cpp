@@ -19,8 +19,7 @@ TEST(PtyQueue, AnswersPastTheBoundAreDroppedWholeAndNothingElseIs) {
     } cases[] = {
         {"room for all", "keys", da + da, da + da},
         {"the bound reached exactly", std::string(PTY_ANSWERS_LIMIT - 2 * da.size(), 'k'), da + da, da + da},
-        {"one byte short: the last answer goes", std::string(PTY_ANSWERS_LIMIT - 2 * da.size() + 1, 'k'), da + da,
-         da},
+        {"one byte short: the last answer goes", std::string(PTY_ANSWERS_LIMIT - 2 * da.size() + 1, 'k'), da + da, da},
         {"an answer holding Esc is never cut inside",
          std::string(PTY_ANSWERS_LIMIT - da.size() - decrqss.size() + 2, 'k'), da + decrqss, da},
         {"past the bound with keys alone: no answer", std::string(PTY_ANSWERS_LIMIT + 10, 'k'), da, ""},

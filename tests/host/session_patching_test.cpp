@@ -46,7 +46,9 @@ TEST(SessionPatching, EscClosesAPopUpOverABackgroundJobWhateverTheStartPatched) 
         ASSERT_TRUE(h.waitFor([&] { return std::filesystem::exists(written); })) << "the job did not write";
         h.type(xterm::ESC);
         EXPECT_TRUE(h.waitFor([&] { return !popupShown(h) && h.rowWith("42LATE") >= 0; })) << h.screenText();
-        h.type("\x15" "echo $((6*8))after\r");
+        h.type(
+            "\x15"
+            "echo $((6*8))after\r");
         EXPECT_TRUE(h.waitFor([&] { return h.rowEqualTo("48after") >= 0; })) << h.screenText();
         close(goFd);
     }

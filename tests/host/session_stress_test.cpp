@@ -240,7 +240,8 @@ TEST(SessionStress, AnswersToAProgramThatDoesNotReadAreBoundedAndKeysStillArrive
     options.command = {"sh", "-c",
                        "stty raw -echo; echo $((1+1))ready; read g < '" + go.string() +
                            "'; yes \"$(printf '\\033[c')\" | tr -d '\\n' | head -c 7999998; echo $((2+2))asked; "
-                           "read g < '" + go.string() + "'; exec cat > '" + in.string() + "'"};
+                           "read g < '" +
+                           go.string() + "'; exec cat > '" + in.string() + "'"};
     SessionHarness h(options);
     ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("2ready") >= 0; })) << h.screenText();
     long before = statusKiB(h.pid(), "VmRSS:");

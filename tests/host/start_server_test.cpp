@@ -498,7 +498,10 @@ TEST(SessionClient, TheAnswerReachesTheTerminalAsPlainTextOnly) {
         {"Program removed\r\n\x07\tend\n", "Program removed\r\n\x07\tend\n"},
         {"\x1b]52;c;UkFX\x07 title", "^[]52;c;UkFX\x07 title"},
         {"\x1b[2J\x7f\x08", "^[[2J^?^H"},
-        {"\x9b" "31m \xc2\x9b" "31m", "\uFFFD31m \uFFFD31m"},
+        {"\x9b"
+         "31m \xc2\x9b"
+         "31m",
+         "\uFFFD31m \uFFFD31m"},
         {"caf\xc3\xa9 \xe2\x94\x80", "caf\xc3\xa9 \xe2\x94\x80"},
     };
     for (const Case& c : cases) {
@@ -528,8 +531,8 @@ TEST(SessionClient, TimeLimitsAndASocketNotOfTheCallersOwn) {
         auto outcome = host::askSession(open.path, {{"-R"}, false}, brief);
         auto* refused = std::get_if<host::Refusal>(&outcome);
         ASSERT_NE(refused, nullptr);
-        EXPECT_EQ(*refused, (host::Refusal{"socket folder " + open.folder.path().string() + ": mode 0755 lets others in",
-                                           false}));
+        EXPECT_EQ(*refused, (host::Refusal{
+                                "socket folder " + open.folder.path().string() + ": mode 0755 lets others in", false}));
         fs::permissions(open.folder.path(), fs::perms(0700));
         host::askSession(open.path, {{"-R"}, false}, brief);  // lets the fake's accept return
     }
