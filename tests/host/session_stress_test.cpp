@@ -209,7 +209,8 @@ TEST(SessionStress, ASignalEndsTheSessionWhileThePopUpOpensAFifo) {
         kill(h.pid(), signal);
         // Ended by the signal raised again once the terminal is put back.
         EXPECT_EQ(h.waitExit(10000ms), 128 + signal) << h.screenText();
-        EXPECT_EQ(h.state(), before);
+        EXPECT_EQ(h.state(), SessionHarness::leftAfterSession(
+                                 before, "dizerod: help: " + help.string() + " (no manual pages found)"));
     }
 }
 
