@@ -360,12 +360,26 @@ void ScreenModel::feed(std::string_view bytes) {
         heldUtf8_.append(bytes.substr(0, taken));
         bytes.remove_prefix(taken);
         if (taken < missing && bytes.empty()) return;
-        vterm_input_write(vt_, heldUtf8_.data(), heldUtf8_.size());
+        input(heldUtf8_);
         heldUtf8_.clear();
     }
     size_t held = incompleteTail(bytes);
-    vterm_input_write(vt_, bytes.data(), bytes.size() - held);
+    input(bytes.substr(0, bytes.size() - held));
     heldUtf8_.assign(bytes.substr(bytes.size() - held));
+}
+
+// libvterm passes over the protocol's pop and set (a leader it does not
+// know) and has no fallback for them: the requests are read here, and each
+// is carried out once libvterm has taken what came before it, on the screen
+// that left and with its answer after the replies owed before it.
+void ScreenModel::input(std::string_view bytes) {
+    while (!bytes.empty()) {
+        std::optional<KeyboardRequest> request;
+        size_t n = scanProgramOutput(keyboard_, bytes, request);
+        vterm_input_write(vt_, bytes.data(), n);
+        bytes.remove_prefix(n);
+        if (request) applyKeyboardRequest(keyboard_, *request, altScreen_, replies_);
+    }
 }
 
 void ScreenModel::moveCursorTo(int row, int col) {
@@ -386,6 +400,7 @@ void ScreenModel::resize(int rows, int cols) {
     static constexpr std::string_view WHOLE_SCREEN = "\x18\x1b[r\x1b[s";
     const Cursor at = cursor_;
     vterm_input_write(vt_, WHOLE_SCREEN.data(), WHOLE_SCREEN.size());
+    keyboard_.scan = OutputScan::Ground;  // as CAN left libvterm
     heldString_.clear();
     if (guard_.state != VtermGuard::State::Ground) guard_.discarding = true;
     moveCursorTo(at.row, at.col);
@@ -408,6 +423,7 @@ TerminalModes ScreenModel::modes() const {
     m.keypad = probe([&] { vterm_keyboard_key(vt_, VTERM_KEY_KP_0, VTERM_MOD_NONE); }) == "\x1bOp";
     m.bracketedPaste = !probe([&] { vterm_keyboard_start_paste(vt_); }).empty();
     m.focusEvents = !probe([&] { vterm_state_focus_in(state_); }).empty();
+    m.kittyFlags = programKittyFlags(keyboard_, altScreen_);
     std::string report = probe([&] { vterm_mouse_button(vt_, 4, true, VTERM_MOD_NONE); });
     if (report.rfind("\x1b[<", 0) == 0) m.mouseEncoding = MouseEncoding::Sgr;
     else if (report.rfind("\x1b[M", 0) == 0)

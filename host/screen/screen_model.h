@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/keys/program_keyboard.h"
 #include "host/screen/screen_cell.h"
 #include "host/screen/screen_grid.h"
 #include "host/screen/vterm_guard.h"
@@ -30,6 +31,7 @@ struct TerminalModes {
     bool focusEvents = false;     // 1004
     bool cursorKeys = false;      // DECCKM: cursor keys send SS3 forms
     bool keypad = false;          // DECKPAM: keypad sends SS3 forms
+    int kittyFlags = 0;           // the kitty keyboard flags in force on the screen shown
     bool operator==(const TerminalModes&) const = default;
 };
 
@@ -105,6 +107,9 @@ private:
     void damageAll();
     // Into libvterm, as it is.
     void feed(std::string_view bytes);
+    // Into libvterm, the program's keyboard requests carried out where they
+    // end.
+    void input(std::string_view bytes);
     // The cursor where libvterm has it.
     void syncCursor();
     void keepCursorOnScreen();
@@ -133,6 +138,7 @@ private:
     int lastGlyphWidth_ = 0;  // libvterm's own record of it, for a repeat
     int bells_ = 0;
     MouseTracking mouse_ = MouseTracking::Off;
+    ProgramKeyboard keyboard_;
     // Key and paste probes write to the output callback; their bytes are
     // not replies.
     mutable bool probing_ = false;

@@ -29,7 +29,7 @@ constexpr size_t PENDING_FRAME_LIMIT = size_t{16} * 1024;
 // expects for a key, a paste or a change of focus.
 HostedModes hostedModes(const ScreenModel& model) {
     TerminalModes modes = model.modes();
-    return {modes.cursorKeys, modes.keypad, modes.bracketedPaste, modes.focusEvents};
+    return {modes.cursorKeys, modes.keypad, modes.bracketedPaste, modes.focusEvents, modes.kittyFlags};
 }
 
 // Each code is taken by the PC's keyboard interrupt at once, so that the key
@@ -360,11 +360,13 @@ void SessionSource::deliverAtTopLevel(const InputEvent& event) {
                     deliverCode(code);
                 }
             }
-            if (fate == platform::KeystrokeFate::TakenByHook) {
+            bool taken = fate == platform::KeystrokeFate::TakenByHook;
+            if (taken) {
                 keysHeldForTick = true;
-            } else if (press) {
+            } else if (press || keysDownForProgram[size_t(event.key.key)]) {
                 toPty += encodeKey(event.key, modes);
             }
+            keysDownForProgram[size_t(event.key.key)] = press && !taken;
             break;
         }
         case InputKind::Paste: toPty += encodePaste(event.bytes, modes); break;

@@ -2,6 +2,7 @@
 // the outer terminal, the hosted program's pty and real time, blocking in
 // poll() on whatever the PC's present wait can use.
 #pragma once
+#include <bitset>
 #include <chrono>
 #include <deque>
 #include <string>
@@ -129,6 +130,8 @@ private:
     PcKeyboard keyboard;
     std::deque<InputEvent> input;  // decoded, not yet delivered
     std::string toPty;             // input for the hosted program, not yet taken
+    // Keys whose press the program was sent: only their releases reach it.
+    std::bitset<KEY_COUNT> keysDownForProgram;
     Damage damage;                 // of the model, not yet mirrored into the video buffer
     Clock::time_point nextTick;
     Clock::time_point frameDue;

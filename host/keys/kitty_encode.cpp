@@ -1,0 +1,128 @@
+#include "host/keys/kitty_encode.h"
+
+#include "host/keys/key_table.h"
+#include "host/keys/kitty_keyboard.h"
+#include "unicode/utf8.h"
+
+namespace host {
+namespace {
+
+constexpr uint8_t HELD = MOD_SHIFT | MOD_ALT | MOD_CTRL | MOD_SUPER;
+constexpr uint8_t LOCKS = MOD_CAPS_LOCK | MOD_NUM_LOCK;
+
+// What a key is to the protocol: its encodings differ by these.
+enum class Kind : uint8_t { Nothing, Typing, Control, Escape, Keypad, Functional, Modifier };
+
+Kind kindOf(const KeyRow& row) {
+    Key key = row.key;
+    if (key == Key::None) return Kind::Nothing;
+    if (key == Key::Text || row.legacy == Legacy::Character) return Kind::Typing;
+    if (key == Key::Esc) return Kind::Escape;
+    if (row.legacy == Legacy::Control) return Kind::Control;
+    // The keypad's Begin keeps its letter form, as kitty sends it.
+    if (key >= Key::Kp0 && key <= Key::KpRight) return Kind::Keypad;
+    if (key >= Key::CapsLock && key <= Key::ScrollLock) return Kind::Modifier;
+    if (key >= Key::LeftShift) return Kind::Modifier;
+    return Kind::Functional;
+}
+
+// The protocol's code of a typing key: the character it types unshifted,
+// or for text no key of a US keyboard types, that text's character.
+int typingCode(const KeyEvent& e, const KeyRow& row) {
+    if (row.legacy == Legacy::Character) return static_cast<unsigned char>(row.normal);
+    if (e.text.empty()) return 0;
+    return int(unicode::decodeUtf8(e.text).codePoint);
+}
+
+// CSI number [alternates] ; modifiers [: event type] [; text] final, with
+// the parts left out that say nothing; a letter form drops its 1 too.
+std::string csiForm(int number, char final, const std::string& alternates, uint8_t mods, KeyAction action,
+                    bool events, const std::string& text) {
+    bool withType = events && action != KeyAction::Press;
+    bool modsField = mods != 0 || withType || !text.empty();
+    std::string out = "\x1b[";
+    if (number != 1 || modsField || (final == 'u' || final == '~')) out += std::to_string(number);
+    out += alternates;
+    if (modsField) out += ';';
+    if (mods != 0 || withType) out += std::to_string(1 + mods);
+    if (withType) out += action == KeyAction::Repeat ? ":2" : ":3";
+    if (!text.empty()) out += ';' + text;
+    out += final;
+    return out;
+}
+
+// A functional key's form: its letter, F3 as 13 ~ (CSI R is also a cursor
+// position report), its number and ~, or its code and u.
+std::string functionalForm(const KeyRow& row, uint8_t mods, KeyAction action, bool events) {
+    if (row.key == Key::F3) return csiForm(13, '~', {}, mods, action, events, {});
+    if (row.legacy == Legacy::Cursor || row.legacy == Legacy::Ss3) return csiForm(1, row.final, {}, mods, action, events, {});
+    if (row.legacy == Legacy::Tilde) return csiForm(row.number, '~', {}, mods, action, events, {});
+    return csiForm(row.kittyCode, 'u', {}, mods, action, events, {});
+}
+
+// The shifted key as an alternate, where Shift is held and changes what
+// the key types.
+std::string alternatesOf(const KeyEvent& e, const KeyRow& row) {
+    if (!(e.mods & MOD_SHIFT) || row.legacy != Legacy::Character || row.shifted == row.normal) return {};
+    return ":" + std::to_string(static_cast<unsigned char>(row.shifted));
+}
+
+std::string textField(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        unicode::Utf8Char c = unicode::decodeUtf8(std::string_view(text).substr(i));
+        if (!out.empty()) out += ':';
+        out += std::to_string(uint32_t(c.codePoint));
+        i += c.length;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> kittyKeyBytes(const KeyEvent& e, int flags) {
+    bool events = flags & KITTY_EVENT_TYPES;
+    bool allKeys = flags & KITTY_ALL_KEYS;
+    bool distinct = flags & (KITTY_DISAMBIGUATE | KITTY_ALL_KEYS);
+    bool release = e.action == KeyAction::Release;
+    if (release && !events) return std::string();
+    const KeyRow& row = keyRow(e.key);
+    auto mods = uint8_t(e.mods & (HELD | LOCKS));
+    bool chord = e.mods & (MOD_ALT | MOD_CTRL | MOD_SUPER);
+    switch (kindOf(row)) {
+        case Kind::Nothing: return std::string();
+        case Kind::Modifier:
+            if (!allKeys) return std::string();
+            return csiForm(row.kittyCode, 'u', {}, mods, e.action, events, {});
+        case Kind::Typing: {
+            int code = typingCode(e, row);
+            if (code == 0) return std::string();
+            if (!allKeys) {
+                // Text goes as text; a chord only when the flags tell it
+                // apart, else as xterm sends it. Lock modifiers are left out.
+                if (!release && (!chord || !distinct)) return std::nullopt;
+                mods = uint8_t(e.mods & HELD);
+            }
+            std::string alternates = (flags & KITTY_ALTERNATE_KEYS) ? alternatesOf(e, row) : std::string();
+            std::string text = allKeys && (flags & KITTY_TEXT) && !release ? textField(e.text) : std::string();
+            return csiForm(code, 'u', alternates, mods, e.action, events, text);
+        }
+        case Kind::Control:
+            if (allKeys || (distinct && (e.mods & HELD))) return csiForm(row.kittyCode, 'u', {}, mods, e.action, events, {});
+            // Enter, Tab and Backspace alone stay as they were, with no
+            // release, so that a shell still takes them after a program
+            // left its flags on.
+            if (release) return std::string();
+            return std::nullopt;
+        case Kind::Escape:
+        case Kind::Keypad:
+            if (!distinct && !release) return std::nullopt;
+            return csiForm(row.kittyCode, 'u', {}, mods, e.action, events, {});
+        case Kind::Functional:
+            if (!distinct && !release) return std::nullopt;
+            return functionalForm(row, mods, e.action, events);
+    }
+    return std::string();
+}
+
+}  // namespace host
