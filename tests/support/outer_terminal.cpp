@@ -11,7 +11,8 @@ void PrintTo(const OuterState& s, std::ostream* os) {
     *os << "cursor " << s.cursorRow << "," << s.cursorCol << (s.cursorVisible ? " visible" : " hidden") << " style "
         << s.cursorStyle << (s.altScreen ? " alt-screen" : " main-screen") << " mouse " << s.mouse << "/"
         << s.mouseEncoding << (s.bracketedPaste ? " paste" : "") << (s.focusEvents ? " focus" : "")
-        << (s.reverseVideo ? " reverse" : "") << " kitty-depth " << s.kittyDepth << " title '" << s.title << "'\n";
+        << (s.reverseVideo ? " reverse" : "") << (s.keypad ? " keypad" : "") << " kitty-depth " << s.kittyDepth
+        << " title '" << s.title << "'\n";
     for (const std::string& row : s.text) *os << "|" << row.substr(0, row.find_last_not_of(' ') + 1) << "\n";
 }
 
@@ -173,6 +174,7 @@ OuterState OuterTerminal::state() const {
     s.bracketedPaste = modeOn(2004);
     s.focusEvents = modeOn(1004);
     s.reverseVideo = modeOn(5);
+    s.keypad = keypadKey(VTERM_KEY_KP_0) == "\x1bOp";
     s.kittyDepth = kittyDepth_;
     s.title = title_;
     return s;
@@ -186,6 +188,14 @@ int OuterTerminal::cursorStyle() const {
     // DECRQSS answers DCS 1 $ r Ps SP q ST.
     std::string answer = ask("\x1bP$q q\x1b\\");
     return answer.rfind("\x1bP1$r", 0) == 0 ? std::atoi(answer.c_str() + 5) : 0;
+}
+
+std::string OuterTerminal::keypadKey(VTermKey key) const {
+    asked_.clear();
+    asking_ = true;
+    vterm_keyboard_key(vt_, key, VTERM_MOD_NONE);
+    asking_ = false;
+    return asked_;
 }
 
 std::string OuterTerminal::ask(std::string_view query) const {

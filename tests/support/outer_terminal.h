@@ -28,6 +28,7 @@ struct OuterState {
     int mouseEncoding = 0;  // the mouse encoding mode on (1005, 1006, 1015), 0 for X10's
     bool bracketedPaste = false, focusEvents = false;
     bool reverseVideo = false;  // DECSCNM: the whole screen
+    bool keypad = false;        // DECKPAM
     int kittyDepth = 0;         // kitty keyboard flags pushed and not yet popped
     std::string title;
     bool operator==(const OuterState&) const = default;
@@ -73,6 +74,9 @@ public:
     int cursorRow() const;
     int cursorCol() const;
     OuterState state() const;
+    // A key of the keypad (Num Lock off) as the terminal sends it in the
+    // keypad mode it was left in, as xterm does.
+    std::string keypadKey(VTermKey key) const;
 
 private:
     void feed(std::string_view bytes);
