@@ -237,8 +237,11 @@ void normaliseText(KeyEvent& key) {
 }
 
 // `CSI code:shifted:base ; mods:type ; text u`. The base-layout key is the
-// key's place on a US keyboard, which is what a scan code stands for.
-void kittyInput(const Sequence& seq, std::vector<InputEvent>& out, std::string_view bytes) {
+// key's place on a US keyboard, which is what a scan code stands for; the
+// codes in the user's layout are kept for a program that asks for them
+// (`layoutCodes`: xterm's modifyOtherKeys reports the character typed
+// instead).
+void kittyInput(const Sequence& seq, std::vector<InputEvent>& out, std::string_view bytes, bool layoutCodes) {
     int code = param(seq, 0, 0, -1);
     uint8_t mods = modsFor(param(seq, 1, 0, 1));
     Key key = kittyKey(code, mods);
@@ -267,6 +270,11 @@ void kittyInput(const Sequence& seq, std::vector<InputEvent>& out, std::string_v
     }
     InputEvent e = keyInput(key, mods, actionFor(param(seq, 1, 1, 1)), std::move(text));
     normaliseText(e.key);
+    if (layoutCodes && (key == Key::Text || charactersOf(key))) {
+        int shiftedCode = param(seq, 0, 1, 0);
+        if (isTextCharacter(code)) e.key.code = char32_t(code);
+        if (isTextCharacter(shiftedCode)) e.key.shiftedCode = char32_t(shiftedCode);
+    }
     out.push_back(std::move(e));
 }
 
@@ -303,7 +311,7 @@ void csiInput(const Sequence& seq, std::string_view bytes, TerminalFamily family
     KeyAction action = actionFor(param(seq, 1, 1, 1));
     Key key = Key::None;
     switch (seq.final) {
-        case 'u': return kittyInput(seq, out, bytes);
+        case 'u': return kittyInput(seq, out, bytes, true);
         case '~':
         case '$':
         case '^':
@@ -318,7 +326,7 @@ void csiInput(const Sequence& seq, std::string_view bytes, TerminalFamily family
                 // CSI 27;mods;character ~, the kitty form reordered.
                 Sequence other;
                 other.params = {{param(seq, 2, 0, -1)}, {param(seq, 1, 0, 1)}};
-                return kittyInput(other, out, bytes);
+                return kittyInput(other, out, bytes, false);
             }
             // rxvt says Shift, Ctrl and both by the final byte.
             if (seq.final == '$') mods |= MOD_SHIFT;

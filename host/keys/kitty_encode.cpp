@@ -26,9 +26,11 @@ Kind kindOf(const KeyRow& row) {
     return Kind::Functional;
 }
 
-// The protocol's code of a typing key: the character it types unshifted,
-// or for text no key of a US keyboard types, that text's character.
+// The protocol's code of a typing key: the character it types unshifted in
+// the user's layout where the terminal said, else in a US layout's, or for
+// text no key of a US keyboard types, that text's character.
 int typingCode(const KeyEvent& e, const KeyRow& row) {
+    if (e.code != 0) return int(e.code);
     if (row.legacy == Legacy::Character) return static_cast<unsigned char>(row.normal);
     if (e.text.empty()) return 0;
     return int(unicode::decodeUtf8(e.text).codePoint);
@@ -60,11 +62,22 @@ std::string functionalForm(const KeyRow& row, uint8_t mods, KeyAction action, bo
     return csiForm(row.kittyCode, 'u', {}, mods, action, events, {});
 }
 
-// The shifted key as an alternate, where Shift is held and changes what
-// the key types.
-std::string alternatesOf(const KeyEvent& e, const KeyRow& row) {
-    if (!(e.mods & MOD_SHIFT) || row.legacy != Legacy::Character || row.shifted == row.normal) return {};
-    return ":" + std::to_string(static_cast<unsigned char>(row.shifted));
+// The shifted key where Shift is held and changes what the key types, and
+// the key of a US layout where the user's layout types another character.
+std::string alternatesOf(const KeyEvent& e, const KeyRow& row, int code) {
+    int shifted = 0;
+    if (e.mods & MOD_SHIFT) {
+        if (e.shiftedCode != 0) shifted = int(e.shiftedCode);
+        else if (row.legacy == Legacy::Character && row.shifted != row.normal) shifted = static_cast<unsigned char>(row.shifted);
+    }
+    int base = row.legacy == Legacy::Character && code != static_cast<unsigned char>(row.normal)
+                   ? static_cast<unsigned char>(row.normal)
+                   : 0;
+    std::string out;
+    if (shifted != 0 || base != 0) out += ':';
+    if (shifted != 0) out += std::to_string(shifted);
+    if (base != 0) out += ':' + std::to_string(base);
+    return out;
 }
 
 std::string textField(const std::string& text) {
@@ -103,7 +116,7 @@ std::optional<std::string> kittyKeyBytes(const KeyEvent& e, int flags) {
                 if (!release && (!chord || !distinct)) return std::nullopt;
                 mods = uint8_t(e.mods & HELD);
             }
-            std::string alternates = (flags & KITTY_ALTERNATE_KEYS) ? alternatesOf(e, row) : std::string();
+            std::string alternates = (flags & KITTY_ALTERNATE_KEYS) ? alternatesOf(e, row, code) : std::string();
             std::string text = allKeys && (flags & KITTY_TEXT) && !release ? textField(e.text) : std::string();
             return csiForm(code, 'u', alternates, mods, e.action, events, text);
         }

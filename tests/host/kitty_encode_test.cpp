@@ -157,6 +157,32 @@ TEST(KittyEncode, FromKittyAProgramWithEveryFlagReadsTheEventAsKittyReportedIt) 
     }
 }
 
+// The codes of the user's layout reach the program as kitty reported them;
+// the key of a US layout goes as the base-layout key where it differs.
+TEST(KittyEncode, FromKittyTheCodesOfTheUsersLayout) {
+    struct Case {
+        std::string fromKitty;
+        int flags;
+        std::string toProgram;
+    };
+    const Case cases[] = {
+        {"\x1b[1089::99;5u", DISAMBIGUATE, "\x1b[1089;5u"},
+        {"\x1b[1089::99;5u", ALTERNATES, "\x1b[1089::99;5u"},
+        {"\x1b[1089:1057:99;6u", ALTERNATES, "\x1b[1089:1057:99;6u"},
+        {"\x1b[1089:1057:99;2;1057u", ALL, "\x1b[1089:1057:99;2;1057u"},
+        {"\x1b[1089::99;;1089u", DISAMBIGUATE, "\xd1\x81"},
+        {"\x1b[97:65;6u", ALTERNATES, "\x1b[97:65;6u"},
+        // xterm's modifyOtherKeys says the character typed, not the key.
+        {"\x1b[27;6;65~", DISAMBIGUATE, "\x1b[97;6u"},
+    };
+    for (const Case& c : cases) {
+        std::vector<InputEvent> events = decodeAll(c.fromKitty);
+        ASSERT_EQ(events.size(), 1u) << shown(c.fromKitty);
+        EXPECT_EQ(shown(encoded(events[0].key, c.flags)), shown(c.toProgram))
+            << shown(c.fromKitty) << " under flags " << c.flags;
+    }
+}
+
 // From xterm's encodings a key is sent in the protocol's form as far as its
 // bytes tell it: Esc and Alt chords apart from what they ran together with.
 TEST(KittyEncode, FromXtermBytesAsFarAsTheyTell) {
