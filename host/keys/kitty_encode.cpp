@@ -38,8 +38,8 @@ int typingCode(const KeyEvent& e, const KeyRow& row) {
 
 // CSI number [alternates] ; modifiers [: event type] [; text] final, with
 // the parts left out that say nothing; a letter form drops its 1 too.
-std::string csiForm(int number, char final, const std::string& alternates, uint8_t mods, KeyAction action,
-                    bool events, const std::string& text) {
+std::string csiForm(int number, char final, const std::string& alternates, uint8_t mods, KeyAction action, bool events,
+                    const std::string& text) {
     bool withType = events && action != KeyAction::Press;
     bool modsField = mods != 0 || withType || !text.empty();
     std::string out = "\x1b[";
@@ -57,7 +57,8 @@ std::string csiForm(int number, char final, const std::string& alternates, uint8
 // position report), its number and ~, or its code and u.
 std::string functionalForm(const KeyRow& row, uint8_t mods, KeyAction action, bool events) {
     if (row.key == Key::F3) return csiForm(13, '~', {}, mods, action, events, {});
-    if (row.legacy == Legacy::Cursor || row.legacy == Legacy::Ss3) return csiForm(1, row.final, {}, mods, action, events, {});
+    if (row.legacy == Legacy::Cursor || row.legacy == Legacy::Ss3)
+        return csiForm(1, row.final, {}, mods, action, events, {});
     if (row.legacy == Legacy::Tilde) return csiForm(row.number, '~', {}, mods, action, events, {});
     return csiForm(row.kittyCode, 'u', {}, mods, action, events, {});
 }
@@ -68,7 +69,8 @@ std::string alternatesOf(const KeyEvent& e, const KeyRow& row, int code) {
     int shifted = 0;
     if (e.mods & MOD_SHIFT) {
         if (e.shiftedCode != 0) shifted = int(e.shiftedCode);
-        else if (row.legacy == Legacy::Character && row.shifted != row.normal) shifted = static_cast<unsigned char>(row.shifted);
+        else if (row.legacy == Legacy::Character && row.shifted != row.normal)
+            shifted = static_cast<unsigned char>(row.shifted);
     }
     int base = row.legacy == Legacy::Character && code != static_cast<unsigned char>(row.normal)
                    ? static_cast<unsigned char>(row.normal)
@@ -121,7 +123,8 @@ std::optional<std::string> kittyKeyBytes(const KeyEvent& e, int flags) {
             return csiForm(code, 'u', alternates, mods, e.action, events, text);
         }
         case Kind::Control:
-            if (allKeys || (distinct && (e.mods & HELD))) return csiForm(row.kittyCode, 'u', {}, mods, e.action, events, {});
+            if (allKeys || (distinct && (e.mods & HELD)))
+                return csiForm(row.kittyCode, 'u', {}, mods, e.action, events, {});
             // Enter, Tab and Backspace alone stay as they were, with no
             // release, so that a shell still takes them after a program
             // left its flags on.

@@ -12,8 +12,7 @@ constexpr unsigned char DEL = 0x7F;
 constexpr unsigned char CAN = 0x18;
 constexpr unsigned char SUB = 0x1A;
 // The flags this terminal knows; others asked for are not reported as on.
-constexpr int KNOWN_FLAGS =
-    KITTY_DISAMBIGUATE | KITTY_EVENT_TYPES | KITTY_ALTERNATE_KEYS | KITTY_ALL_KEYS | KITTY_TEXT;
+constexpr int KNOWN_FLAGS = KITTY_DISAMBIGUATE | KITTY_EVENT_TYPES | KITTY_ALTERNATE_KEYS | KITTY_ALL_KEYS | KITTY_TEXT;
 // Longer parameters than any request has: the sequence is something else.
 constexpr size_t CSI_MAX = 32;
 constexpr int PARAMETER_MAX = 65535;

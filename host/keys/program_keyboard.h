@@ -25,7 +25,7 @@ struct KittyStack {
 // (pop), `CSI = flags ; mode u` (set), `CSI ? u` (query) and ESC c (the
 // terminal's reset, which empties both stacks).
 struct KeyboardRequest {
-    char kind = 0;  // '>', '<', '=', '?' or 'c'
+    char kind = 0;   // '>', '<', '=', '?' or 'c'
     int first = -1;  // -1 where the program left a parameter out
     int second = -1;
 };

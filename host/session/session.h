@@ -132,7 +132,7 @@ private:
     std::string toPty;             // input for the hosted program, not yet taken
     // Keys whose press the program was sent: only their releases reach it.
     std::bitset<KEY_COUNT> keysDownForProgram;
-    Damage damage;                 // of the model, not yet mirrored into the video buffer
+    Damage damage;  // of the model, not yet mirrored into the video buffer
     Clock::time_point nextTick;
     Clock::time_point frameDue;
     bool keysHeldForTick = false;  // the hot key was taken: the next keys are the window's

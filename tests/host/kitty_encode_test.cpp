@@ -191,13 +191,16 @@ TEST(KittyEncode, FromXtermBytesAsFarAsTheyTell) {
         std::string toProgram;
     };
     const Case cases[] = {
-        {"\x1b", "\x1b[27u"},        {"\x1b"
-                                      "a",
-                                      "\x1b[97;3u"},
-        {"\x01", "\x1b[97;5u"},      {"\r", "\r"},
-        {"\t", "\t"},                {"\x1b[1;5A", "\x1b[1;5A"},
-        {"\x1bOP", "\x1b[P"},        {"\x1b[Z", "\x1b[9;2u"},
-        {"\x1bOk", "\x1b[57413u"},   {"A", "A"},
+        {"\x1b", "\x1b[27u"},
+        {"\033a", "\x1b[97;3u"},
+        {"\x01", "\x1b[97;5u"},
+        {"\r", "\r"},
+        {"\t", "\t"},
+        {"\x1b[1;5A", "\x1b[1;5A"},
+        {"\x1bOP", "\x1b[P"},
+        {"\x1b[Z", "\x1b[9;2u"},
+        {"\x1bOk", "\x1b[57413u"},
+        {"A", "A"},
     };
     for (const Case& c : cases) {
         KeyDecoder decoder;

@@ -38,7 +38,7 @@ TEST(ProgramKeyboard, FlagsAsKittyKeepsThem) {
         {"pushed on the alternate screen", {"\x1b[>1u\x1b[?1049h\x1b[>15u"}, 15},
         {"main screen's come back", {"\x1b[>1u\x1b[?1049h\x1b[>15u\x1b[?1049l"}, 1},
         {"popped on the alternate screen only", {"\x1b[>1u\x1b[?1049h\x1b[>15u\x1b[<u\x1b[<u\x1b[?1049l"}, 1},
-        {"hard reset", {"\x1b[>1u\x1b[?1049h\x1b[>15u\x1b" "c"}, 0},
+        {"hard reset", {"\x1b[>1u\x1b[?1049h\x1b[>15u\033c"}, 0},
         {"cancelled by CAN", {"\x1b[>1\x18u"}, 0},
         {"ESC starts a new sequence", {"\x1b[>1\x1b[>2u"}, 2},
         {"a control inside leaves it open", {"\x1b[>\n3u"}, 3},
