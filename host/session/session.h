@@ -130,9 +130,7 @@ private:
     PcKeyboard keyboard;
     std::deque<InputEvent> input;  // decoded, not yet delivered
     std::string toPty;             // input for the hosted program, not yet taken
-    // Keys whose press the program was sent: only their releases reach it.
-    std::bitset<KEY_COUNT> keysDownForProgram;
-    Damage damage;  // of the model, not yet mirrored into the video buffer
+    Damage damage;                 // of the model, not yet mirrored into the video buffer
     Clock::time_point nextTick;
     Clock::time_point frameDue;
     bool keysHeldForTick = false;  // the hot key was taken: the next keys are the window's
@@ -144,6 +142,8 @@ private:
     size_t readSinceFrame = 0;
     StartServer* starts;
     std::string exePath;
+    // Keys whose press the program was sent: only their releases reach it.
+    std::bitset<KEY_COUNT> keysDownForProgram;
 };
 
 // The ticks due by `now` on a clock whose next tick is at `nextTick`,
