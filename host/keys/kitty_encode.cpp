@@ -114,9 +114,10 @@ std::optional<std::string> kittyKeyBytes(const KeyEvent& e, int flags) {
             if (code == 0) return std::string();
             if (!allKeys) {
                 // Text goes as text; a chord only when the flags tell it
-                // apart, else as xterm sends it. Lock modifiers are left out.
+                // apart, else as xterm sends it. The release of a key sent
+                // as text leaves the lock modifiers out, as its text did.
                 if (!release && (!chord || !distinct)) return std::nullopt;
-                mods = uint8_t(e.mods & HELD);
+                if (!chord) mods = uint8_t(e.mods & HELD);
             }
             std::string alternates = (flags & KITTY_ALTERNATE_KEYS) ? alternatesOf(e, row, code) : std::string();
             std::string text = allKeys && (flags & KITTY_TEXT) && !release ? textField(e.text) : std::string();

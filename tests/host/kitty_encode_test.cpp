@@ -57,6 +57,8 @@ TEST(KittyEncode, AsKittySendsThemUnderTheProgramsFlags) {
         // Text stays text, Enter and Backspace alone stay as they were.
         {key(Key::A, MOD_SHIFT, KeyAction::Press, "A"), DISAMBIGUATE, "A"},
         {key(Key::A, MOD_CAPS_LOCK, KeyAction::Press, "A"), DISAMBIGUATE, "A"},
+        {key(Key::A, MOD_CTRL | MOD_NUM_LOCK), DISAMBIGUATE, "\x1b[97;133u"},
+        {key(Key::Up, MOD_CAPS_LOCK), DISAMBIGUATE, "\x1b[1;65A"},
         {key(Key::Enter, 0), DISAMBIGUATE, "\r"},
         {key(Key::Backspace, 0), EVENTS, "\x7f"},
         {key(Key::Backspace, MOD_CTRL), DISAMBIGUATE, "\x1b[127;5u"},
@@ -80,6 +82,7 @@ TEST(KittyEncode, AsKittySendsThemUnderTheProgramsFlags) {
         {key(Key::A, 0, KeyAction::Release), EVENTS, "\x1b[97;1:3u"},
         {key(Key::A, 0, KeyAction::Repeat, "a"), EVENTS, "a"},
         {key(Key::A, 0, KeyAction::Release), ONLY_EVENTS, "\x1b[97;1:3u"},
+        {key(Key::A, MOD_CAPS_LOCK, KeyAction::Release), EVENTS, "\x1b[97;1:3u"},
         {key(Key::A, MOD_CTRL), ONLY_EVENTS, "\x01"},
         {key(Key::Esc, 0, KeyAction::Release), EVENTS, "\x1b[27;1:3u"},
         {key(Key::Enter, 0, KeyAction::Release), EVENTS, ""},
