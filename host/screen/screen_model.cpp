@@ -386,6 +386,7 @@ void ScreenModel::moveCursorTo(int row, int col) {
     char cup[32];
     int n = std::snprintf(cup, sizeof cup, "\x1b[%d;%dH", row + 1, col + 1);
     vterm_input_write(vt_, cup, static_cast<size_t>(n));
+    keyboard_.scan = OutputScan::Ground;  // a sequence of the program's under way ended in libvterm too
 }
 
 void ScreenModel::resize(int rows, int cols) {
@@ -400,7 +401,6 @@ void ScreenModel::resize(int rows, int cols) {
     static constexpr std::string_view WHOLE_SCREEN = "\x18\x1b[r\x1b[s";
     const Cursor at = cursor_;
     vterm_input_write(vt_, WHOLE_SCREEN.data(), WHOLE_SCREEN.size());
-    keyboard_.scan = OutputScan::Ground;  // as CAN left libvterm
     heldString_.clear();
     if (guard_.state != VtermGuard::State::Ground) guard_.discarding = true;
     moveCursorTo(at.row, at.col);
