@@ -286,6 +286,7 @@ void modes(const OuterModes& from, const OuterModes& to, bool known, std::string
     if (!known || from.focusEvents != to.focusEvents) decMode(out, 1004, to.focusEvents);
     if (!known || from.reverseVideo != to.reverseVideo) decMode(out, 5, to.reverseVideo);
     if (!known || from.keypad != to.keypad) out += to.keypad ? "\x1b=" : "\x1b>";
+    if (!known || from.modifyOtherKeys != to.modifyOtherKeys) out += to.modifyOtherKeys ? "\x1b[>4;2m" : "\x1b[>4m";
 }
 
 // The cursor's shape and visibility as the hosted program set them.

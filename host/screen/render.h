@@ -14,13 +14,16 @@ namespace host {
 // asked for, reverse video of the whole screen, and the keypad's mode,
 // without which xterm sends the keypad's keys as the main keyboard's
 // characters. Cursor-key mode is not sent: both its forms decode alike.
+// The session asks for xterm's modifyOtherKeys while the hosted program
+// asks for chords told apart and the terminal lacks the kitty protocol.
 struct OuterModes {
     MouseTracking mouse = MouseTracking::Off;
     MouseEncoding mouseEncoding = MouseEncoding::X10;
     bool bracketedPaste = false;
     bool focusEvents = false;
     bool reverseVideo = false;
-    bool keypad = false;  // DECKPAM
+    bool keypad = false;           // DECKPAM
+    bool modifyOtherKeys = false;  // xterm's level 2: chords as CSI 27;m;c ~, told apart
     bool operator==(const OuterModes&) const = default;
 };
 

@@ -320,9 +320,12 @@ void SessionSource::applyResize() {
     mirror.placed = false;
 }
 
-// Inside a window the cursor shown is the BIOS cursor, the window's.
+// Inside a window the cursor shown is the BIOS cursor, the window's. A
+// terminal without the kitty protocol is asked to tell chords apart while
+// the program asks for that.
 void SessionSource::render(int depth) {
     Frame frame = composeFrame(mirror, model, termRows, termCols, depth > 0);
+    frame.modes.modifyOtherKeys = !decoder.kitty && (model.modes().kittyFlags & (KITTY_DISAMBIGUATE | KITTY_ALL_KEYS));
     std::string out;
     host::render(frame, shown, out);
     term.pending += out;

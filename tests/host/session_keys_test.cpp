@@ -48,6 +48,37 @@ TEST(SessionKeys, UnderKittyTheProgramsFlagsTellKeysApart) {
     }
 }
 
+// xterm is asked to tell chords apart (modifyOtherKeys) while the program
+// asks for that, and sends them as CSI 27;m;c ~; once the program pops its
+// flags the terminal is as it was.
+TEST(SessionKeys, UnderXtermTheProgramsFlagsTellChordsApart) {
+    HarnessOptions options;
+    options.command = {"sh", "-c",
+                       "printf '\\033[>1uREADY'; stty raw -echo; dd bs=64 count=1 2>/dev/null | od -An -c; "
+                       "printf '\\033[<uPOPPED'; sleep 10"};
+    SessionHarness h(options);
+    OuterState before = h.state();
+    ASSERT_TRUE(h.waitForText("READY")) << h.screenText();
+    ASSERT_TRUE(h.waitFor([&] { return h.state().modifyOtherKeys; }));
+    h.type("\x1b[27;2;13~");  // Shift+Enter
+    EXPECT_TRUE(h.waitForText("033   [   1   3   ;   2   u")) << h.screenText();
+    ASSERT_TRUE(h.waitForText("POPPED")) << h.screenText();
+    EXPECT_TRUE(h.waitFor([&] { return !h.state().modifyOtherKeys; }));
+    const KeyCase cases[] = {
+        {"Ctrl+Enter", "\x1b[27;5;13~", "033   [   1   3   ;   5   u"},
+        {"Ctrl+I", "\x1b[27;5;105~", "033   [   1   0   5   ;   5   u"},
+    };
+    for (const KeyCase& c : cases) {
+        SessionHarness chord(options);
+        ASSERT_TRUE(chord.waitForText("READY")) << chord.screenText();
+        chord.type(c.typed);
+        EXPECT_TRUE(chord.waitForText(c.read)) << c.name << "\n" << chord.screenText();
+    }
+    kill(h.pid(), SIGTERM);
+    h.waitExit();
+    EXPECT_EQ(h.state(), before);
+}
+
 // xterm in its normal keypad mode sends the keypad's + as the main
 // keyboard's; in the application mode the program set, as ESC O k.
 TEST(SessionKeys, UnderXtermTheKeypadInTheModeTheProgramSet) {

@@ -11,8 +11,9 @@ void PrintTo(const OuterState& s, std::ostream* os) {
     *os << "cursor " << s.cursorRow << "," << s.cursorCol << (s.cursorVisible ? " visible" : " hidden") << " style "
         << s.cursorStyle << (s.altScreen ? " alt-screen" : " main-screen") << " mouse " << s.mouse << "/"
         << s.mouseEncoding << (s.bracketedPaste ? " paste" : "") << (s.focusEvents ? " focus" : "")
-        << (s.reverseVideo ? " reverse" : "") << (s.keypad ? " keypad" : "") << " kitty-depth " << s.kittyDepth
-        << " title '" << s.title << "'\n";
+        << (s.reverseVideo ? " reverse" : "") << (s.keypad ? " keypad" : "")
+        << (s.modifyOtherKeys ? " modifyOtherKeys" : "") << " kitty-depth " << s.kittyDepth << " title '" << s.title
+        << "'\n";
     for (const std::string& row : s.text) *os << "|" << row.substr(0, row.find_last_not_of(' ') + 1) << "\n";
 }
 
@@ -42,7 +43,8 @@ std::string OuterTerminal::takeReplies() { return std::exchange(answers_, {}); }
 
 // libvterm 0.1.4 does not know the kitty keyboard protocol's sequences
 // (CSI ? u, CSI > flags u, CSI < u, CSI = flags u): they are taken out here
-// and answered or counted as a terminal that speaks it would.
+// and answered or counted as a terminal that speaks it would. xterm's
+// modifyOtherKeys, which libvterm passes over too, is noted.
 void OuterTerminal::feed(std::string_view bytes) {
     pending_ += bytes;
     size_t done = 0, unfinished = std::string::npos;
@@ -54,6 +56,8 @@ void OuterTerminal::feed(std::string_view bytes) {
             break;
         }
         std::string_view seq(pending_.data() + at, end + 1 - at);
+        if (seq == "\x1b[>4;2m") modifyOtherKeys_ = true;
+        if (seq == "\x1b[>4m") modifyOtherKeys_ = false;
         char kind = seq[2];
         if (seq.back() != 'u' || (kind != '?' && kind != '>' && kind != '<' && kind != '=')) {
             done = end + 1;
@@ -175,6 +179,7 @@ OuterState OuterTerminal::state() const {
     s.focusEvents = modeOn(1004);
     s.reverseVideo = modeOn(5);
     s.keypad = keypadKey(VTERM_KEY_KP_0) == "\x1bOp";
+    s.modifyOtherKeys = modifyOtherKeys_;
     s.kittyDepth = kittyDepth_;
     s.title = title_;
     return s;
