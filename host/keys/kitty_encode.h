@@ -1,7 +1,7 @@
 // Key events in the kitty keyboard protocol's forms, for a hosted program
 // that pushed or set its flags. An event holds what the outer terminal
-// reported: from kitty all of it, from xterm's encodings no releases, and
-// Ctrl+I already Tab.
+// reported: from kitty all of it; from xterm's encodings no releases, and
+// without modifyOtherKeys Ctrl+I already Tab.
 #pragma once
 #include <optional>
 #include <string>
