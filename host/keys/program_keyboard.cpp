@@ -1,6 +1,7 @@
 #include "host/keys/program_keyboard.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "host/keys/kitty_keyboard.h"
 
@@ -76,9 +77,15 @@ void set(KittyStack& stack, int flags, int mode) {
 // leave it open.
 size_t scanProgramOutput(ProgramKeyboard& keyboard, std::string_view bytes, std::optional<KeyboardRequest>& request) {
     request.reset();
+    OutputScan& scan = keyboard.scan;
     for (size_t i = 0; i < bytes.size(); ++i) {
+        if (scan == OutputScan::Ground) {
+            // Text, by far the most of it, is passed over to the next ESC.
+            const void* esc = std::memchr(bytes.data() + i, ESC, bytes.size() - i);
+            if (esc == nullptr) return bytes.size();
+            i = size_t(static_cast<const char*>(esc) - bytes.data());
+        }
         auto c = static_cast<unsigned char>(bytes[i]);
-        OutputScan& scan = keyboard.scan;
         if (c == CAN || c == SUB) {
             scan = OutputScan::Ground;
         } else if (c == ESC) {
