@@ -110,6 +110,10 @@ std::optional<std::string> kittyKeyBytes(const KeyEvent& e, int flags) {
             if (!allKeys) return std::string();
             return csiForm(row.kittyCode, 'u', {}, mods, e.action, events, {});
         case Kind::Typing: {
+            // A key that should type and types nothing is no report a
+            // terminal makes; read back, its code would stand for its text.
+            bool typesNone = e.text.empty() && !(row.legacy == Legacy::Character && (e.mods & (MOD_CTRL | MOD_ALT)));
+            if (typesNone && !release) return std::string();
             int code = typingCode(e, row);
             if (code == 0) return std::string();
             if (!allKeys) {
