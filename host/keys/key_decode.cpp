@@ -245,6 +245,7 @@ void kittyInput(const Sequence& seq, std::vector<InputEvent>& out, std::string_v
     int code = param(seq, 0, 0, -1);
     uint8_t mods = modsFor(param(seq, 1, 0, 1));
     Key key = kittyKey(code, mods);
+    if (key == Key::None && code == 0 && seq.params.size() > 2) key = Key::Text;  // text no key is known for
     if (key == Key::None) {
         out.push_back(bytesInput(InputKind::Raw, bytes));
         return;

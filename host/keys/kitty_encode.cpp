@@ -28,12 +28,14 @@ Kind kindOf(const KeyRow& row) {
 
 // The protocol's code of a typing key: the character it types unshifted in
 // the user's layout where the terminal said, else in a US layout's, or for
-// text no key of a US keyboard types, that text's character.
+// text no key of a US keyboard types, that text's character; 0 for no key
+// known, where that character lies among the functional keys' codes.
 int typingCode(const KeyEvent& e, const KeyRow& row) {
     if (e.code != 0) return int(e.code);
     if (row.legacy == Legacy::Character) return static_cast<unsigned char>(row.normal);
     if (e.text.empty()) return 0;
-    return int(unicode::decodeUtf8(e.text).codePoint);
+    char32_t c = unicode::decodeUtf8(e.text).codePoint;
+    return c >= 0xE000 && c < 0xF900 ? 0 : int(c);
 }
 
 // CSI number [alternates] ; modifiers [: event type] [; text] final, with
@@ -115,7 +117,14 @@ std::optional<std::string> kittyKeyBytes(const KeyEvent& e, int flags) {
             bool typesNone = e.text.empty() && !(row.legacy == Legacy::Character && (e.mods & (MOD_CTRL | MOD_ALT)));
             if (typesNone && !release) return std::string();
             int code = typingCode(e, row);
-            if (code == 0) return std::string();
+            if (code == 0) {
+                // No key to report it by: its text, in the escape code where
+                // the program asks for text there.
+                if (release) return std::string();
+                if (allKeys && (flags & KITTY_TEXT))
+                    return csiForm(0, 'u', {}, mods, e.action, events, textField(e.text));
+                return e.text;
+            }
             if (!allKeys) {
                 // Text goes as text; a chord only when the flags tell it
                 // apart, else as xterm sends it. The release of a key sent

@@ -105,6 +105,10 @@ TEST(KittyEncode, AsKittySendsThemUnderTheProgramsFlags) {
         {key(Key::A, MOD_SHIFT, KeyAction::Release), ALL, "\x1b[97:65;2:3u"},
         {key(Key::Text, 0, KeyAction::Press, "\xc3\xa9"), ALL, "\x1b[233;;233u"},
         {key(Key::A, MOD_CAPS_LOCK, KeyAction::Press, "A"), ALL, "\x1b[97;65;65u"},
+        // Text no key is known for, in the private use area where the
+        // functional keys' codes lie: key 0.
+        {key(Key::Text, 0, KeyAction::Press, "\xee\xad\xae"), ALL, "\x1b[0;;60270u"},
+        {key(Key::Text, 0, KeyAction::Press, "\xee\xad\xae"), ALL_KEYS, "\xee\xad\xae"},
     };
     for (const KittyCase& c : cases) {
         EXPECT_EQ(shown(encoded(c.key, c.flags)), shown(c.bytes))
@@ -175,6 +179,8 @@ TEST(KittyEncode, FromKittyTheCodesOfTheUsersLayout) {
         {"\x1b[1089:1057:99;2;1057u", ALL, "\x1b[1089:1057:99;2;1057u"},
         {"\x1b[1089::99;;1089u", DISAMBIGUATE, "\xd1\x81"},
         {"\x1b[97:65;6u", ALTERNATES, "\x1b[97:65;6u"},
+        {"\x1b[0;;60270u", ALL, "\x1b[0;;60270u"},
+        {"\x1b[0;;60270u", DISAMBIGUATE, "\xee\xad\xae"},
         // xterm's modifyOtherKeys says the character typed, not the key.
         {"\x1b[27;6;65~", DISAMBIGUATE, "\x1b[97;6u"},
     };
