@@ -29,13 +29,26 @@ Kind kindOf(const KeyRow& row) {
 // The protocol's code of a typing key: the character it types unshifted in
 // the user's layout where the terminal said, else in a US layout's, or for
 // text no key of a US keyboard types, that text's character; 0 for no key
-// known, where that character lies among the functional keys' codes.
+// known, where that character is a control or lies among the functional
+// keys' codes.
 int typingCode(const KeyEvent& e, const KeyRow& row) {
     if (e.code != 0) return int(e.code);
     if (row.legacy == Legacy::Character) return static_cast<unsigned char>(row.normal);
     if (e.text.empty()) return 0;
     char32_t c = unicode::decodeUtf8(e.text).codePoint;
-    return c >= 0xE000 && c < 0xF900 ? 0 : int(c);
+    return c >= 0xA0 && !(c >= 0xE000 && c < 0xF900) ? int(c) : 0;
+}
+
+// Whether the protocol's text field can carry `text`: it never holds a
+// control character.
+bool textFieldHolds(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        unicode::Utf8Char c = unicode::decodeUtf8(text.substr(i));
+        if (c.status != unicode::Utf8Status::Valid || c.codePoint < 0x20 || (c.codePoint >= 0x7F && c.codePoint < 0xA0))
+            return false;
+        i += c.length;
+    }
+    return true;
 }
 
 // CSI number [alternates] ; modifiers [: event type] [; text] final, with
@@ -121,7 +134,7 @@ std::optional<std::string> kittyKeyBytes(const KeyEvent& e, int flags) {
                 // No key to report it by: its text, in the escape code where
                 // the program asks for text there.
                 if (release) return std::string();
-                if (allKeys && (flags & KITTY_TEXT))
+                if (allKeys && (flags & KITTY_TEXT) && textFieldHolds(e.text))
                     return csiForm(0, 'u', {}, mods, e.action, events, textField(e.text));
                 return e.text;
             }

@@ -109,6 +109,7 @@ TEST(KittyEncode, AsKittySendsThemUnderTheProgramsFlags) {
         // functional keys' codes lie: key 0.
         {key(Key::Text, 0, KeyAction::Press, "\xee\xad\xae"), ALL, "\x1b[0;;60270u"},
         {key(Key::Text, 0, KeyAction::Press, "\xee\xad\xae"), ALL_KEYS, "\xee\xad\xae"},
+        {key(Key::Text, 0, KeyAction::Press, "\xc2\x92"), ALL, "\xc2\x92"},
     };
     for (const KittyCase& c : cases) {
         EXPECT_EQ(shown(encoded(c.key, c.flags)), shown(c.bytes))
