@@ -264,7 +264,8 @@ void kittyInput(const Sequence& seq, std::vector<InputEvent>& out, std::string_v
         // Without reported text: the shifted key under Shift, a letter's
         // capital under Caps Lock.
         int typed = (mods & MOD_SHIFT) ? param(seq, 0, 1, code) : code;
-        if (typed == code && (mods & MOD_SHIFT) && code < 0x7F) typed = uint8_t(charactersOf(key)->shifted);
+        if (typed == code && (mods & MOD_SHIFT) && code < 0x7F && charactersOf(key))
+            typed = uint8_t(charactersOf(key)->shifted);
         if ((mods & MOD_CAPS_LOCK) && typed >= 'a' && typed <= 'z') typed -= 'a' - 'A';
         else if ((mods & MOD_CAPS_LOCK) && typed >= 'A' && typed <= 'Z' && (mods & MOD_SHIFT)) typed += 'a' - 'A';
         if (isTextCharacter(typed)) unicode::appendUtf8(text, char32_t(typed));
