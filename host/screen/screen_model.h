@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/keys/program_keyboard.h"
 #include "host/screen/screen_cell.h"
 #include "host/screen/screen_grid.h"
 
@@ -29,6 +30,7 @@ struct TerminalModes {
     bool focusEvents = false;     // 1004
     bool cursorKeys = false;      // DECCKM: cursor keys send SS3 forms
     bool keypad = false;          // DECKPAM: keypad sends SS3 forms
+    int kittyFlags = 0;           // the kitty keyboard flags in force on the screen shown
     bool operator==(const TerminalModes&) const = default;
 };
 
@@ -120,6 +122,7 @@ private:
     std::string titleSoFar_;
     int bells_ = 0;
     MouseTracking mouse_ = MouseTracking::Off;
+    ProgramKeyboard keyboard_;
     // Key and paste probes write to the output callback; their bytes are
     // not replies.
     mutable bool probing_ = false;

@@ -12,6 +12,7 @@
 
 #include "host/keys/key_encode.h"
 #include "host/keys/kitty_keyboard.h"
+#include "host/session/pty_queue.h"
 #include "host/starts/second_start.h"
 #include "platform/controls.h"
 #include "startup/tick_wait.h"
@@ -42,17 +43,13 @@ constexpr int ESCAPES_FOR_RESIZE = 3;
 // expects for a key, a paste or a change of focus.
 HostedModes hostedModes(const ScreenModel& model) {
     TerminalModes modes = model.modes();
-    return {modes.cursorKeys, modes.keypad, modes.bracketedPaste, modes.focusEvents};
+    return {modes.cursorKeys, modes.keypad, modes.bracketedPaste, modes.focusEvents, modes.kittyFlags};
 }
 
 // Each code is taken by the PC's keyboard interrupt at once, so that the key
 // after a shift finds the shift state it needs.
 void deliverCode(uint8_t code) {
-    if (code & 0x80) {
-        platform::releaseKey(code);
-    } else {
-        platform::pressKey(code);
-    }
+    platform::sendKeyboardByte(code);
     platform::deliverIrqs();
 }
 
@@ -136,7 +133,7 @@ bool SessionSource::advance() {
 void SessionSource::showOutput(int depth, bool pcRan, Clock::time_point now) {
     bool pcDrew = false;
     if (pcRan) {
-        for (size_t n = platform::takeSpeakerEvents().size(); n > 0; n--) term.pending += '\a';
+        noteBells(bells, platform::takeSpeakerEvents().size());
         pcDrew = pcScreenChanged(mirror);
         if (pcDrew) notePcDrawing(mirror);
         frameWanted = frameWanted || pcDrew;
@@ -147,9 +144,10 @@ void SessionSource::showOutput(int depth, bool pcRan, Clock::time_point now) {
         // The PC's drawing shown goes where the program drew over it.
         if (!mirror.placed || (mirror.pcDrawn && damage.any())) syncMirror();
     }
-    for (int n = model.takeBells(); n > 0; n--) term.pending += '\a';
+    noteBells(bells, size_t(model.takeBells()));
     // Inside a window only the window's frames are drawn: no limit.
     bool terminalTakes = depth > 0 || term.pending.size() < PENDING_FRAME_LIMIT;
+    if (takeBell(bells, now, terminalTakes)) term.pending += '\a';
     bool answer = now - typedAt < FRAME && readSinceFrame <= ANSWER_BYTES;
     if (frameWanted && terminalTakes && (pcDrew || answer || now >= frameDue)) {
         render(depth);
@@ -234,6 +232,7 @@ void SessionSource::waitForWork(int depth, Clock::time_point now) {
     if (depth == 0 && keysHeldForTick && echoAwaited(now))
         deadline = std::min(deadline, echoCame ? lastOutputAt + ECHO_QUIET : echoWaitEnd);
     if (frameWanted && term.pending.empty()) deadline = std::min(deadline, frameDue);
+    if (auto bell = bellDeadline(bells); bell && term.pending.empty()) deadline = std::min(deadline, *bell);
     if (auto escape = decoderDeadline(decoder)) deadline = std::min(deadline, *escape);
     timespec timeout = timeoutUntil(deadline, now);
     int ready = ppoll(watch.fds, watch.count, deadline == Clock::time_point::max() ? nullptr : &timeout, nullptr);
@@ -320,10 +319,10 @@ bool SessionSource::readPty() {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN) ptyEnded = true;  // EIO: every process has let go of the pty
-        toPty += model.takeReplies();
+        queueAnswers(toPty, model.takeReplies());
         return true;
     }
-    toPty += model.takeReplies();
+    queueAnswers(toPty, model.takeReplies());
     return false;
 }
 
@@ -372,9 +371,12 @@ void SessionSource::applyResize() {
     mirror.placed = false;
 }
 
-// Inside a window the cursor shown is the BIOS cursor, the window's.
+// Inside a window the cursor shown is the BIOS cursor, the window's. A
+// terminal without the kitty protocol is asked to tell chords apart while
+// the program asks for that.
 void SessionSource::render(int depth) {
     Frame frame = composeFrame(mirror, model, termRows, termCols, depth > 0);
+    frame.modes.modifyOtherKeys = !decoder.kitty && (model.modes().kittyFlags & (KITTY_DISAMBIGUATE | KITTY_ALL_KEYS));
     std::string out;
     host::render(frame, shown, out);
     term.pending += out;
@@ -441,15 +443,17 @@ void SessionSource::deliverAtTopLevel(const InputEvent& event) {
                     deliverCode(code);
                 }
             }
-            if (fate == platform::KeystrokeFate::TakenByHook) {
+            bool taken = fate == platform::KeystrokeFate::TakenByHook;
+            if (taken) {
                 keysHeldForTick = true;
                 Clock::time_point now = Clock::now();
                 bool unanswered = !toPty.empty() || (writtenAt > lastOutputAt && now - writtenAt < ECHO_RECENT);
                 echoWaitEnd = unanswered ? now + ECHO_WAIT : Clock::time_point{};
                 echoCame = false;
-            } else if (press) {
+            } else if (press || keysDownForProgram[size_t(event.key.key)]) {
                 toPty += encodeKey(event.key, modes);
             }
+            keysDownForProgram[size_t(event.key.key)] = press && !taken;
             break;
         }
         case InputKind::Paste: toPty += encodePaste(event.bytes, modes); break;

@@ -2,6 +2,7 @@
 // the outer terminal, the hosted program's pty and real time, blocking in
 // poll() on whatever the PC's present wait can use.
 #pragma once
+#include <bitset>
 #include <chrono>
 #include <deque>
 #include <string>
@@ -12,6 +13,7 @@
 #include "host/screen/render.h"
 #include "host/screen/screen_model.h"
 #include "host/screen/session_mirror.h"
+#include "host/session/bell_limit.h"
 #include "host/session/pty.h"
 #include "host/session/signals.h"
 #include "host/session/terminal.h"
@@ -152,9 +154,12 @@ private:
     int childStatus = 0;
     bool frameWanted = true;
     size_t readSinceFrame = 0;
+    BellLimit bells;
     StartServer* starts;
     std::string exePath;
     HotKey hotKey;
+    // Keys whose press the program was sent: only their releases reach it.
+    std::bitset<KEY_COUNT> keysDownForProgram;
 };
 
 // Reads the terminal's answer to the kitty keyboard query, up to the
