@@ -3,6 +3,8 @@
 // where it has no conceal.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "host/session/terminal_features.h"
 
 namespace {
