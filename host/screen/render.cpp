@@ -302,14 +302,25 @@ void cursorStyle(const Cursor& from, const Cursor& to, bool known, std::string& 
     if (!known || from.visible != to.visible) decMode(out, 25, to.visible);
 }
 
-// The title without control characters, which would end it early or
-// reach the terminal as commands.
+// Text of a string sent to the terminal (a title, a link's URI) as
+// well-formed UTF-8 of printable characters only: a C0 or C1 control,
+// whether a byte of its own or a UTF-8 character, would end the string early
+// and reach the terminal as a command of the program's choosing; bytes that
+// are not UTF-8 could be read as such a control.
+void printable(std::string_view text, std::string& out) {
+    while (!text.empty()) {
+        unicode::Utf8Char ch = unicode::decodeUtf8(text);
+        text.remove_prefix(std::min(ch.length, text.size()));
+        if (ch.status != unicode::Utf8Status::Valid) continue;
+        char32_t c = ch.codePoint;
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;
+        unicode::appendUtf8(out, c);
+    }
+}
+
 void title(std::string_view text, std::string& out) {
     out += "\x1b]2;";
-    for (char ch : text) {
-        auto b = static_cast<unsigned char>(ch);
-        if (b >= 0x20 && b != 0x7F) out += ch;
-    }
+    printable(text, out);
     out += '\x07';
 }
 

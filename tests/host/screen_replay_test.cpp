@@ -295,6 +295,46 @@ TEST_P(Change, SendsOnlyWhatChanged) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Change, ::testing::ValuesIn(changeCases));
 
+// A title as the program sets it, and all the outer terminal is sent of it:
+// only well-formed UTF-8 of printable characters, so that neither a raw C1
+// byte (ST, OSC to a terminal acting on 8-bit controls) nor a C1 control in
+// UTF-8 nor bytes that are no UTF-8 reach it.
+struct TitleCase {
+    const char* name;
+    std::string set;
+    std::string sent;
+};
+
+const TitleCase titleCases[] = {
+    {"plain", "\x1b]2;vim main.c\x07", "vim main.c"},
+    {"ST and OSC as raw bytes", "\x1b]2;T\x9c\x9d" "52;c;UkFX\x07", "T52;c;UkFX"},
+    {"ST and OSC in UTF-8", "\x1b]2;T\xc2\x9c\xc2\x9d" "52;c;UkFX\x07", "T52;c;UkFX"},
+    {"bytes that are no UTF-8", "\x1b]2;a\xff\xc0\xaf\xed\xa0\x80\xe6\x97z\x07", "az"},
+    {"printable UTF-8 kept", "\x1b]2;caf\xc3\xa9 \xe6\x97\xa5 \xc2\xa0!\x07", "caf\xc3\xa9 \xe6\x97\xa5 \xc2\xa0!"},
+};
+
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.name; }
+
+class Title : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(Title, OnlyPrintableUtf8IsSent) {
+    const TitleCase& tc = GetParam();
+    ScreenModel model(4, 10);
+    OuterTerminal outer(4, 10);
+    OuterScreen shown;
+    std::string out;
+    render(frameOf(model), shown, out);
+    model.write(tc.set);
+    out.clear();
+    render(frameOf(model), shown, out);
+    EXPECT_EQ(out, "\x1b]2;" + tc.sent + "\x07") << tc.name;
+    outer.write(out);
+    EXPECT_EQ(outer.state().title, tc.sent) << tc.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Title, ::testing::ValuesIn(titleCases));
+
 TEST(Render, TitleControlCharactersAreNotSent) {
     ScreenModel model(4, 10);
     OuterScreen shown;
