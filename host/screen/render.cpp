@@ -385,4 +385,23 @@ void leave(OuterScreen& shown, std::string& out) {
     shown = OuterScreen{};
 }
 
+
+void clipboardWrite(const ClipboardWrite& write, std::string& out) {
+    static constexpr char DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    out += "\x1b]52;";
+    out += write.targets;
+    out += ';';
+    const std::string& t = write.text;
+    for (size_t i = 0; i < t.size(); i += 3) {
+        uint32_t group = uint32_t(uint8_t(t[i])) << 16;
+        if (i + 1 < t.size()) group |= uint32_t(uint8_t(t[i + 1])) << 8;
+        if (i + 2 < t.size()) group |= uint8_t(t[i + 2]);
+        out += DIGITS[group >> 18];
+        out += DIGITS[(group >> 12) & 63];
+        out += i + 1 < t.size() ? DIGITS[(group >> 6) & 63] : '=';
+        out += i + 2 < t.size() ? DIGITS[group & 63] : '=';
+    }
+    out += "\x1b\\";
+}
+
 }  // namespace host

@@ -67,5 +67,7 @@ void redrawAll(OuterScreen& shown);
 // leave the pen at its default and the cursor visible in the terminal's own
 // shape.
 void leave(OuterScreen& shown, std::string& out);
+// Appends the OSC 52 that puts `write` on the terminal's clipboard.
+void clipboardWrite(const ClipboardWrite& write, std::string& out);
 
 }  // namespace host

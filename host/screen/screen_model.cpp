@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "host/screen/screen_strings.h"
+
 namespace host {
 
 namespace {
@@ -237,6 +239,7 @@ ScreenModel::ScreenModel(int rows, int cols) : grid_(rows, cols), damage_(fullDa
     vterm_output_set_callback(vt_, ModelCallbacks::output, this);
     state_ = vterm_obtain_state(vt_);
     vterm_state_set_callbacks(state_, &stateCallbacks, this);
+    attachModelStrings(*this, state_);
     vterm_state_reset(state_, 1);
     // The mouse encoding is read from a report at a column past 94, where
     // the X10 and UTF-8 forms differ; the model's pointer is never used
@@ -298,6 +301,8 @@ void ScreenModel::takeDamage(Damage& into) {
 std::string ScreenModel::takeReplies() { return std::exchange(replies_, {}); }
 
 int ScreenModel::takeBells() { return std::exchange(bells_, 0); }
+
+std::optional<ClipboardWrite> ScreenModel::takeClipboardWrite() { return std::exchange(clipboard_, std::nullopt); }
 
 void ScreenModel::damageAll() { damage_ = fullDamage(rows(), cols()); }
 

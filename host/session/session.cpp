@@ -78,6 +78,8 @@ SessionSource::SessionSource(OuterTerminal& outer, const CaughtSignals& caught, 
     frameDue = Clock::now();
     damage = fullDamage(start.rows, start.cols);
     redrawAll(shown);
+    model.setLooks(term.looks);
+    model.allowClipboardWrites(start.clipboardWrites);
     for (const std::string& text : start.opening) model.write(text);
 }
 
@@ -125,6 +127,8 @@ void SessionSource::showOutput(int depth, bool pcRan, Clock::time_point now) {
     for (int n = model.takeBells(); n > 0; n--) term.pending += '\a';
     // Inside a window only the window's frames are drawn: no limit.
     bool terminalTakes = depth > 0 || term.pending.size() < PENDING_FRAME_LIMIT;
+    if (terminalTakes)
+        if (std::optional<ClipboardWrite> copied = model.takeClipboardWrite()) clipboardWrite(*copied, term.pending);
     if (frameWanted && terminalTakes && (pcDrew || now >= frameDue)) {
         render(depth);
         frameDue = now + (readSinceFrame > FLOOD_BYTES ? FLOOD_FRAME : FRAME);
@@ -376,6 +380,9 @@ void SessionSource::deliverAtTopLevel(const InputEvent& event) {
             break;
         case InputKind::Mouse:
         case InputKind::Raw: toPty += event.bytes; break;
+        case InputKind::Reply:
+            if (takeReply(term, event.bytes)) model.setLooks(term.looks);
+            break;
         case InputKind::KittyFlags:
         case InputKind::DeviceAttributes: break;  // late answers to the start's query
     }
@@ -396,6 +403,9 @@ void SessionSource::deliverInWindow(const InputEvent& event) {
             break;
         case InputKind::Mouse:
         case InputKind::Raw: toPty += event.bytes; break;
+        case InputKind::Reply:
+            if (takeReply(term, event.bytes)) model.setLooks(term.looks);
+            break;
         case InputKind::KittyFlags:
         case InputKind::DeviceAttributes: break;
     }
@@ -426,6 +436,8 @@ bool askForKitty(OuterTerminal& term, KeyDecoder& decoder, std::vector<InputEven
                 kitty = true;
             } else if (event.kind == InputKind::DeviceAttributes) {
                 return kitty;
+            } else if (event.kind == InputKind::Reply) {
+                takeReply(term, event.bytes);
             } else {
                 early.push_back(std::move(event));
             }

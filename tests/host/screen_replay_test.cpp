@@ -338,6 +338,18 @@ TEST_P(Title, OnlyPrintableUtf8IsSent) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Title, ::testing::ValuesIn(titleCases));
 
+// A clipboard write reaches the terminal as the text itself, whatever bytes
+// it holds and however its length falls into base64's groups of three.
+TEST(Render, AClipboardWriteIsTheTextOnTheTerminalsClipboard) {
+    for (std::string text : {std::string("a"), std::string("hi"), std::string("abc"), std::string("line\n\x1b\xff\x00 end", 11)}) {
+        OuterTerminal outer(4, 10);
+        std::string out;
+        clipboardWrite({"c", text}, out);
+        outer.write(out);
+        EXPECT_EQ(outer.state().clipboard, text);
+    }
+}
+
 TEST(Render, TitleControlCharactersAreNotSent) {
     ScreenModel model(4, 10);
     OuterScreen shown;

@@ -1,5 +1,6 @@
 #include "tests/support/outer_terminal.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -34,6 +35,12 @@ OuterTerminal::OuterTerminal(int rows, int cols, Replies replies) : replies_(rep
                                                    .sb_popline = nullptr,
                                                    .sb_clear = nullptr};
     vterm_screen_set_callbacks(screen_, &callbacks, this);
+    static const VTermStateFallbacks fallbacks = {
+        .control = nullptr, .csi = csi, .osc = osc, .dcs = nullptr, .apc = nullptr, .pm = nullptr, .sos = nullptr};
+    vterm_screen_set_unrecognised_fallbacks(screen_, &fallbacks, this);
+    static const VTermSelectionCallbacks selection = {.set = selectionSet, .query = nullptr};
+    vterm_state_set_selection_callbacks(vterm_obtain_state(vt_), &selection, this, selectionBuffer_,
+                                        sizeof selectionBuffer_);
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
 }
@@ -46,7 +53,7 @@ void OuterTerminal::resize(int rows, int cols) { vterm_set_size(vt_, rows, cols)
 
 std::string OuterTerminal::takeReplies() { return std::exchange(answers_, {}); }
 
-// libvterm 0.1.4 does not know the kitty keyboard protocol's sequences
+// libvterm does not know the kitty keyboard protocol's sequences
 // (CSI ? u, CSI > flags u, CSI < u, CSI = flags u): they are taken out here
 // and answered or counted as a terminal that speaks it would.
 void OuterTerminal::feed(std::string_view bytes) {
@@ -61,6 +68,17 @@ void OuterTerminal::feed(std::string_view bytes) {
         }
         std::string_view seq(pending_.data() + at, end + 1 - at);
         char kind = seq[2];
+        if (seq == "\x1b[?1049l") {
+            // libvterm's saved cursor holds the cursor's style too, which
+            // xterm's does not: leaving the alternate screen keeps the style.
+            vterm_input_write(vt_, pending_.data(), at);
+            std::string style = "\x1b[" + std::to_string(cursorStyle()) + " q";
+            vterm_input_write(vt_, seq.data(), seq.size());
+            vterm_input_write(vt_, style.data(), style.size());
+            pending_.erase(0, end + 1);
+            done = 0;
+            continue;
+        }
         if (seq.back() != 'u' || (kind != '?' && kind != '>' && kind != '<' && kind != '=')) {
             done = end + 1;
             continue;
@@ -182,6 +200,7 @@ OuterState OuterTerminal::state() const {
     s.reverseVideo = modeOn(5);
     s.kittyDepth = kittyDepth_;
     s.title = title_;
+    s.clipboard = clipboard_;
     return s;
 }
 
@@ -216,6 +235,58 @@ int OuterTerminal::settermprop(VTermProp prop, VTermValue* val, void* user) {
         if (val->string.initial) t.title_.clear();
         t.title_.append(val->string.str, val->string.len);
     }
+    return 1;
+}
+
+// xterm's colour reply: OSC command ; [index ;] rgb:RRRR/GGGG/BBBB ST.
+std::string OuterTerminal::colorReply(int command, int index) const {
+    VTermState* state = vterm_obtain_state(vt_);
+    VTermColor fg, bg, color;
+    vterm_state_get_default_colors(state, &fg, &bg);
+    if (command == 4) vterm_state_get_palette_color(state, index, &color);
+    else color = command == 10 ? fg : bg;
+    vterm_state_convert_color_to_rgb(state, &color);
+    char text[64];
+    std::snprintf(text, sizeof text, "rgb:%02x%02x/%02x%02x/%02x%02x", color.rgb.red, color.rgb.red, color.rgb.green,
+                  color.rgb.green, color.rgb.blue, color.rgb.blue);
+    std::string reply = "\x1b]" + std::to_string(command) + ";";
+    if (command == 4) reply += std::to_string(index) + ";";
+    return reply + text + "\x1b\\";
+}
+
+// Queries only: "10;?", "11;?" and "4;n;?" pairs, each answered apart.
+int OuterTerminal::osc(int command, VTermStringFragment frag, void* user) {
+    OuterTerminal& t = of(user);
+    if (command != 4 && command != 10 && command != 11) return 0;
+    if (frag.initial) t.oscSoFar_.clear();
+    t.oscSoFar_.append(frag.str, frag.len);
+    if (!frag.final || t.replies_ == Replies::None) return 1;
+    std::vector<std::string> fields;
+    for (size_t at = 0;; at = t.oscSoFar_.find(';', at) + 1) {
+        fields.push_back(t.oscSoFar_.substr(at, t.oscSoFar_.find(';', at) - at));
+        if (t.oscSoFar_.find(';', at) == std::string::npos) break;
+    }
+    if (command == 4) {
+        for (size_t i = 0; i + 1 < fields.size(); i += 2)
+            if (fields[i + 1] == "?") t.answers_ += t.colorReply(4, std::atoi(fields[i].c_str()));
+    } else if (fields[0] == "?") {
+        t.answers_ += t.colorReply(command, 0);
+    }
+    return 1;
+}
+
+int OuterTerminal::csi(const char* leader, const long args[], int argc, const char*, char command, void* user) {
+    OuterTerminal& t = of(user);
+    if (command != 't' || (leader && leader[0]) || argc < 1 || CSI_ARG(args[0]) != 16) return 0;
+    if (t.replies_ != Replies::None) t.answers_ += "\x1b[6;18;9t";
+    return 1;
+}
+
+int OuterTerminal::selectionSet(VTermSelectionMask, VTermStringFragment frag, void* user) {
+    OuterTerminal& t = of(user);
+    if (frag.initial) t.clipboardSoFar_.clear();
+    t.clipboardSoFar_.append(frag.str, frag.len);
+    if (frag.final) t.clipboard_ = std::move(t.clipboardSoFar_);
     return 1;
 }
 

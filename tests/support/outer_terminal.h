@@ -14,7 +14,9 @@
 namespace host::test {
 
 // The queries the terminal answers: libvterm's (device attributes, cursor
-// reports, modes), those and the kitty keyboard protocol's, or none.
+// reports, modes) with its colours (OSC 10, 11, 4) and a cell of 9x18 pixels
+// (CSI 16 t) as xterm gives them, those and the kitty keyboard protocol's,
+// or none.
 enum class Replies : uint8_t { Xterm, Kitty, None };
 
 // What the terminal shows and is set to, as far as a test compares it.
@@ -30,6 +32,7 @@ struct OuterState {
     bool reverseVideo = false;  // DECSCNM: the whole screen
     int kittyDepth = 0;         // kitty keyboard flags pushed and not yet popped
     std::string title;
+    std::string clipboard;  // the text last written to the clipboard (OSC 52), decoded
     bool operator==(const OuterState&) const = default;
 };
 // NOLINTNEXTLINE(readability-identifier-naming): gtest's name
@@ -84,6 +87,10 @@ private:
     static OuterTerminal& of(void* user) { return *static_cast<OuterTerminal*>(user); }
     static void output(const char* s, size_t len, void* user);
     static int settermprop(VTermProp prop, VTermValue* val, void* user);
+    static int osc(int command, VTermStringFragment frag, void* user);
+    static int csi(const char* leader, const long args[], int argc, const char* intermed, char command, void* user);
+    static int selectionSet(VTermSelectionMask mask, VTermStringFragment frag, void* user);
+    std::string colorReply(int command, int index) const;
 
     VTerm* vt_;
     VTermScreen* screen_;
@@ -94,6 +101,9 @@ private:
     mutable bool asking_ = false;
     int kittyDepth_ = 0, kittyFlags_ = 0;
     std::string title_;
+    std::string oscSoFar_;
+    std::string clipboard_, clipboardSoFar_;
+    char selectionBuffer_[256] = {};
 };
 
 }  // namespace host::test
