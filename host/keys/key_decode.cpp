@@ -421,7 +421,10 @@ size_t readEscapeSequence(std::string_view s, bool final, TerminalFamily family,
 size_t replyStringLength(std::string_view s, bool final) {
     for (size_t i = 2; i < s.size() && i < MAX_REPLY_STRING; i++) {
         if (s[i] == '\x07' && s[1] == ']') return i + 1;
-        if (s[i] == ESC) return i + 1 < s.size() ? (s[i + 1] == '\\' ? i + 2 : std::string_view::npos) : final ? std::string_view::npos : 0;
+        if (s[i] == ESC)
+            return i + 1 < s.size() ? (s[i + 1] == '\\' ? i + 2 : std::string_view::npos)
+                   : final          ? std::string_view::npos
+                                    : 0;
     }
     return final || s.size() >= MAX_REPLY_STRING ? std::string_view::npos : 0;
 }

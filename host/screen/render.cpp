@@ -123,6 +123,15 @@ void setPen(OuterScreen& s, const Style& to, std::string& out) {
     s.pen = to;
 }
 
+// Opens the link of number `to` in the frame's table, or closes the one
+// open for 0.
+void setLink(OuterScreen& s, const Frame& next, uint16_t to, std::string& out) {
+    if (!next.links) to = 0;
+    if (s.link == to) return;
+    linkSequence(to ? &next.links->at(to) : nullptr, out);
+    s.link = to;
+}
+
 // Moves the terminal's cursor by the shortest of the absolute and the
 // relative forms.
 void moveTo(OuterScreen& s, int row, int col, std::string& out) {
@@ -158,11 +167,12 @@ void moveTo(OuterScreen& s, int row, int col, std::string& out) {
 bool erasable(const Cell& c) {
     Style plain;
     plain.bg = c.style.bg;
-    return c.width == 1 && c.chars[0] == U' ' && c.chars[1] == 0 && c.style == plain;
+    return c.width == 1 && c.chars[0] == U' ' && c.chars[1] == 0 && c.link == 0 && c.style == plain;
 }
 
-void drawCell(OuterScreen& s, Cell* have, const Cell* want, int c, std::string& out) {
+void drawCell(OuterScreen& s, const Frame& next, Cell* have, const Cell* want, int c, std::string& out) {
     setPen(s, want[c].style, out);
+    setLink(s, next, want[c].link, out);
     if (want[c].width == 0) {
         // A right half without its left: the terminal can show a blank.
         out += ' ';
@@ -188,14 +198,15 @@ void drawCell(OuterScreen& s, Cell* have, const Cell* want, int c, std::string& 
 bool cheapToRewrite(const OuterScreen& s, const Cell* want, int from, int to) {
     if (to - from > 3) return false;
     for (int c = from; c < to; ++c)
-        if (want[c].width != 1 || want[c].chars[0] >= 0x80 || want[c].chars[1] != 0 || want[c].style != s.pen)
+        if (want[c].width != 1 || want[c].chars[0] >= 0x80 || want[c].chars[1] != 0 || want[c].style != s.pen ||
+            want[c].link != s.link)
             return false;
     return true;
 }
 
 // Sends only the cells of a row that differ from what the terminal shows,
 // erasing a changed run of blanks at its end in one go.
-void drawRow(OuterScreen& s, int r, const Cell* want, std::string& out) {
+void drawRow(OuterScreen& s, const Frame& next, int r, const Cell* want, std::string& out) {
     Cell* have = &s.cells[at(r) * at(s.cols)];
     // Rows the terminal shows were copied from frames, so a row unchanged
     // is usually the same bytes; bytes that differ are compared cell by cell.
@@ -215,6 +226,7 @@ void drawRow(OuterScreen& s, int r, const Cell* want, std::string& out) {
             if (changed > 3) {
                 moveTo(s, r, c, out);
                 setPen(s, want[c].style, out);
+                setLink(s, next, 0, out);
                 out += "\x1b[K";
                 std::fill(have + c, have + s.cols, want[c]);
                 break;
@@ -225,7 +237,7 @@ void drawRow(OuterScreen& s, int r, const Cell* want, std::string& out) {
             s.atCol = c;
         }
         moveTo(s, r, c, out);
-        drawCell(s, have, want, c, out);
+        drawCell(s, next, have, want, c, out);
         c = s.atCol;
     }
 }
@@ -302,25 +314,11 @@ void cursorStyle(const Cursor& from, const Cursor& to, bool known, std::string& 
     if (!known || from.visible != to.visible) decMode(out, 25, to.visible);
 }
 
-// Text of a string sent to the terminal (a title, a link's URI) as
-// well-formed UTF-8 of printable characters only: a C0 or C1 control,
-// whether a byte of its own or a UTF-8 character, would end the string early
-// and reach the terminal as a command of the program's choosing; bytes that
-// are not UTF-8 could be read as such a control.
-void printable(std::string_view text, std::string& out) {
-    while (!text.empty()) {
-        unicode::Utf8Char ch = unicode::decodeUtf8(text);
-        text.remove_prefix(std::min(ch.length, text.size()));
-        if (ch.status != unicode::Utf8Status::Valid) continue;
-        char32_t c = ch.codePoint;
-        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;
-        unicode::appendUtf8(out, c);
-    }
-}
-
+// The title without controls, which would end it early or reach the
+// terminal as commands.
 void title(std::string_view text, std::string& out) {
     out += "\x1b]2;";
-    printable(text, out);
+    printableUtf8(text, out);
     out += '\x07';
 }
 
@@ -336,12 +334,16 @@ Frame frameOf(const ScreenModel& model) {
     TerminalModes m = model.modes();
     f.modes = {m.mouse, m.mouseEncoding, m.bracketedPaste, m.focusEvents, model.reverseVideo()};
     f.title = model.title();
+    f.links = &model.links();
     return f;
 }
 
 void render(const Frame& next, OuterScreen& shown, std::string& out) {
     bool statusKnown = shown.drawn;
-    bool contentKnown = shown.drawn && shown.rows == next.rows && shown.cols == next.cols;
+    uint32_t linkGeneration = next.links ? next.links->generation() : shown.linkGeneration;
+    bool contentKnown =
+        shown.drawn && shown.rows == next.rows && shown.cols == next.cols && shown.linkGeneration == linkGeneration;
+    shown.linkGeneration = linkGeneration;
     if (!contentKnown) {
         shown.rows = next.rows;
         shown.cols = next.cols;
@@ -356,8 +358,9 @@ void render(const Frame& next, OuterScreen& shown, std::string& out) {
     for (int r = 0; r < next.rows; ++r) {
         if (contentKnown && next.damage && at(r) < next.damage->rows.size() && next.damage->rows[at(r)].empty())
             continue;
-        drawRow(shown, r, next.lines[at(r)], out);
+        drawRow(shown, next, r, next.lines[at(r)], out);
     }
+    setLink(shown, next, 0, out);
     modes(shown.modes, next.modes, statusKnown, out);
     shown.modes = next.modes;
     if ((statusKnown && shown.title != next.title) || (!statusKnown && !next.title.empty())) {
@@ -384,7 +387,6 @@ void leave(OuterScreen& shown, std::string& out) {
     decMode(out, 25, true);
     shown = OuterScreen{};
 }
-
 
 void clipboardWrite(const ClipboardWrite& write, std::string& out) {
     static constexpr char DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

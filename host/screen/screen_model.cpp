@@ -58,6 +58,7 @@ struct ModelCallbacks {
             at.chars[0] = unicodeOrReplacement(info->chars[0]);
             std::fill(at.chars + 1, at.chars + MAX_CHARS_PER_CELL, 0);
             at.style = m.pen_;
+            at.link = m.link_;
             m.damage(pos.row, pos.col, pos.col + 1);
             return 1;
         }
@@ -68,6 +69,7 @@ struct ModelCallbacks {
         }
         cell.width = static_cast<uint8_t>(info->width);
         cell.style = m.pen_;
+        cell.link = m.link_;
         m.grid_.put(pos.row, pos.col, cell);
         m.damage(pos.row, pos.col - 1, pos.col + info->width + 1);
         return 1;
@@ -78,7 +80,7 @@ struct ModelCallbacks {
         ScreenModel& m = of(user);
         int count = static_cast<int>(len);
         if (pos.row < 0 || pos.row >= m.rows() || pos.col < 0 || count > m.cols() - pos.col) return 0;
-        Span changed = m.grid_.putAscii(pos.row, pos.col, bytes, count, m.pen_);
+        Span changed = m.grid_.putAscii(pos.row, pos.col, bytes, count, m.pen_, m.link_);
         m.damage(pos.row, changed.begin, changed.end);
         return 1;
     }
@@ -112,9 +114,11 @@ struct ModelCallbacks {
     }
 
     // libvterm starts a new pen only when the terminal is reset, which
-    // turns off mouse reports without a word to its callbacks.
+    // turns off mouse reports and ends a link without a word to its
+    // callbacks.
     static int initpen(void* user) {
         of(user).pen_ = Style{};
+        of(user).link_ = 0;
         of(user).mouse_ = MouseTracking::Off;
         return 1;
     }

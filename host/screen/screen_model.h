@@ -3,12 +3,14 @@
 // window title, which cells changed since last asked, and the replies the
 // terminal owes the program (device attributes, cursor reports).
 #pragma once
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/screen/link_table.h"
 #include "host/screen/screen_cell.h"
 #include "host/screen/screen_grid.h"
 
@@ -55,8 +57,8 @@ void mergeDamage(Damage& into, const Damage& more, int cols);
 struct TerminalLooks {
     std::string foreground = "rgb:0000/0000/0000";
     std::string background = "rgb:ffff/ffff/ffff";
-    std::string palette[16];  // empty: xterm's own
-    int cellWidth = 0;        // pixels; 0 when the terminal did not say
+    std::array<std::string, 16> palette;  // empty: xterm's own
+    int cellWidth = 0;                    // pixels; 0 when the terminal did not say
     int cellHeight = 0;
 };
 // xterm's colour `index` of the 256, in its reply form.
@@ -90,6 +92,8 @@ public:
     const Cursor& cursor() const { return cursor_; }
     TerminalModes modes() const;
     const std::string& title() const { return title_; }
+    // The hyperlinks that cells' `link` numbers stand for.
+    const LinkTable& links() const { return links_; }
     bool altScreen() const { return altScreen_; }
     // The whole screen shown in reverse video (DECSCNM), as a visual bell.
     bool reverseVideo() const { return reverseVideo_; }
@@ -146,6 +150,8 @@ private:
     std::string titleSoFar_;
     int bells_ = 0;
     TerminalLooks looks_;
+    LinkTable links_;
+    uint16_t link_ = 0;  // the link text written now is part of, as the pen is its style
     // An OSC string that the model reads itself, gathered as it comes, and
     // its command; -1 while none is under way.
     int stringCommand_ = -1;

@@ -17,6 +17,8 @@ namespace {
 
 // The longest colour query kept; one asking after more is cut there.
 constexpr size_t QUERY_MAX = 1024;
+// As much of a link's string as its id, its URI and the rest may take.
+constexpr size_t LINK_STRING_MAX = LINK_URI_MAX + LINK_ID_MAX + 256;
 // The longest clipboard write passed on, decoded; a longer one is dropped
 // whole rather than sent cut.
 constexpr size_t CLIPBOARD_MAX = size_t{1} << 20;
@@ -79,7 +81,7 @@ struct ModelStrings {
     static ScreenModel& of(void* user) { return *static_cast<ScreenModel*>(user); }
 
     static std::string colorAt(const ScreenModel& m, int index) {
-        if (index < 16 && !m.looks_.palette[index].empty()) return m.looks_.palette[index];
+        if (index < 16 && !m.looks_.palette[size_t(index)].empty()) return m.looks_.palette[size_t(index)];
         return xtermColor(index);
     }
 
@@ -113,17 +115,37 @@ struct ModelStrings {
         }
     }
 
+    // Text written from here on is part of the link, until one that is
+    // empty ends it. A table full of links in use keeps the text unlinked.
+    static void takeLink(ScreenModel& m, std::string_view osc8) {
+        Link link = linkOf(osc8);
+        if (link.uri.empty()) {
+            m.link_ = 0;
+            return;
+        }
+        m.link_ = m.links_.intern(link);
+        if (m.link_ != 0) return;
+        std::vector<bool> used(m.links_.size() + 1);
+        for (const ScreenGrid* grid : {&m.grid_, &m.savedMain_})
+            for (int r = 0; r < grid->rows(); r++)
+                for (int c = 0; c < grid->cols(); c++) used[grid->row(r)[c].link] = true;
+        m.links_.keepOnly(used);
+        m.link_ = m.links_.intern(link);
+    }
+
     static int osc(int command, VTermStringFragment frag, void* user) {
         ScreenModel& m = of(user);
-        if (command != 4 && command != 10 && command != 11) return 0;
+        if (command != 4 && command != 8 && command != 10 && command != 11) return 0;
         if (frag.initial) {
             m.stringCommand_ = command;
             m.stringSoFar_.clear();
         }
         if (m.stringCommand_ != command) return 1;
-        m.stringSoFar_.append(frag.str, std::min(frag.len, QUERY_MAX - m.stringSoFar_.size()));
+        size_t most = command == 8 ? LINK_STRING_MAX : QUERY_MAX;
+        m.stringSoFar_.append(frag.str, std::min(frag.len, most - std::min(most, m.stringSoFar_.size())));
         if (frag.final) {
-            answerColors(m, command, m.stringSoFar_);
+            if (command == 8) takeLink(m, m.stringSoFar_);
+            else answerColors(m, command, m.stringSoFar_);
             m.stringCommand_ = -1;
             m.stringSoFar_.clear();
         }
@@ -211,6 +233,5 @@ struct ModelStrings {
 };
 
 void attachModelStrings(ScreenModel& model, VTermState* state) { ModelStrings::attach(model, state); }
-
 
 }  // namespace host

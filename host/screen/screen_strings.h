@@ -1,6 +1,6 @@
 // The strings and reports of the hosted program's output that libvterm
-// leaves to the model: colour and size queries answered as a terminal
-// answers them, and clipboard writes kept for the session.
+// leaves to the model: hyperlinks, colour and size queries answered as a
+// terminal answers them, and clipboard writes kept for the session.
 #pragma once
 
 struct VTermState;

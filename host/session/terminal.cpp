@@ -58,7 +58,7 @@ bool takeColor(TerminalLooks& looks, std::string_view body) {
         size_t at = rest.find(';');
         int index = at == std::string_view::npos ? -1 : numberOf(rest.substr(0, at));
         if (index < 0 || index > 15) return false;
-        into = &looks.palette[index];
+        into = &looks.palette[size_t(index)];
         rest = rest.substr(at + 1);
     }
     if (!into || !colorSpec(rest)) return false;
@@ -144,7 +144,8 @@ bool takeReply(OuterTerminal& term, std::string_view reply) {
     if (reply.starts_with("\x1b[6;") && reply.ends_with('t')) {
         std::string_view size = reply.substr(4, reply.size() - 5);
         size_t semi = size.find(';');
-        int height = numberOf(size.substr(0, semi)), width = semi == std::string_view::npos ? -1 : numberOf(size.substr(semi + 1));
+        int height = numberOf(size.substr(0, semi)),
+            width = semi == std::string_view::npos ? -1 : numberOf(size.substr(semi + 1));
         if (height <= 0 || width <= 0) return false;
         term.looks.cellHeight = height;
         term.looks.cellWidth = width;

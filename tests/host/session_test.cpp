@@ -416,9 +416,24 @@ TEST(Session, QueriesClipboardAndCursorStyleAsTheTerminalHasThem) {
         std::string clipboard;
         int cursorStyle;
     } cases[] = {
-        {"a terminal that answers", true, {}, "E]11;rgb:0000/0000/0000E\\E[8;24;120tE[4;432;1080tE[6;18;9tEP>|libvterm(0.3)E\\E[?1;2", "", 2},
-        {"clipboard writes allowed", true, {"--clipboard-write"}, "E]11;rgb:0000/0000/0000E\\E[8;24;120tE[4;432;1080tE[6;18;9tEP>|libvterm(0.3)E\\E[?1;2", "hi", 2},
-        {"a terminal that answers nothing", false, {"--clipboard-write"}, "E]11;rgb:ffff/ffff/ffffE\\E[8;24;120tEP>|libvterm(0.3)E\\E[?1;2", "hi", 1},
+        {"a terminal that answers",
+         true,
+         {},
+         "E]11;rgb:0000/0000/0000E\\E[8;24;120tE[4;432;1080tE[6;18;9tEP>|libvterm(0.3)E\\E[?1;2",
+         "",
+         2},
+        {"clipboard writes allowed",
+         true,
+         {"--clipboard-write"},
+         "E]11;rgb:0000/0000/0000E\\E[8;24;120tE[4;432;1080tE[6;18;9tEP>|libvterm(0.3)E\\E[?1;2",
+         "hi",
+         2},
+        {"a terminal that answers nothing",
+         false,
+         {"--clipboard-write"},
+         "E]11;rgb:ffff/ffff/ffffE\\E[8;24;120tEP>|libvterm(0.3)E\\E[?1;2",
+         "hi",
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

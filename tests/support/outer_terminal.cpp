@@ -25,8 +25,8 @@ OuterTerminal::OuterTerminal(int rows, int cols, Replies replies) : replies_(rep
     vterm_set_utf8(vt_, 1);
     vterm_output_set_callback(vt_, output, this);
     screen_ = vterm_obtain_screen(vt_);
-    static const VTermScreenCallbacks callbacks = {.damage = nullptr,
-                                                   .moverect = nullptr,
+    static const VTermScreenCallbacks callbacks = {.damage = damage,
+                                                   .moverect = moverect,
                                                    .movecursor = nullptr,
                                                    .settermprop = settermprop,
                                                    .bell = nullptr,
@@ -35,6 +35,10 @@ OuterTerminal::OuterTerminal(int rows, int cols, Replies replies) : replies_(rep
                                                    .sb_popline = nullptr,
                                                    .sb_clear = nullptr};
     vterm_screen_set_callbacks(screen_, &callbacks, this);
+    // Damage cell by cell, as each is written: what is written while a link
+    // is open is the link's.
+    vterm_screen_set_damage_merge(screen_, VTERM_DAMAGE_CELL);
+    cellLinks_.resize(size_t(rows) * size_t(cols));
     static const VTermStateFallbacks fallbacks = {
         .control = nullptr, .csi = csi, .osc = osc, .dcs = nullptr, .apc = nullptr, .pm = nullptr, .sos = nullptr};
     vterm_screen_set_unrecognised_fallbacks(screen_, &fallbacks, this);
@@ -49,7 +53,11 @@ OuterTerminal::~OuterTerminal() { vterm_free(vt_); }
 
 void OuterTerminal::write(std::string_view bytes) { feed(bytes); }
 
-void OuterTerminal::resize(int rows, int cols) { vterm_set_size(vt_, rows, cols); }
+// Links are not kept across a resize.
+void OuterTerminal::resize(int rows, int cols) {
+    cellLinks_.assign(size_t(rows) * size_t(cols), "");
+    vterm_set_size(vt_, rows, cols);
+}
 
 std::string OuterTerminal::takeReplies() { return std::exchange(answers_, {}); }
 
@@ -254,12 +262,17 @@ std::string OuterTerminal::colorReply(int command, int index) const {
     return reply + text + "\x1b\\";
 }
 
-// Queries only: "10;?", "11;?" and "4;n;?" pairs, each answered apart.
+// Links, and colour queries: "10;?", "11;?" and "4;n;?" pairs, each
+// answered apart.
 int OuterTerminal::osc(int command, VTermStringFragment frag, void* user) {
     OuterTerminal& t = of(user);
-    if (command != 4 && command != 10 && command != 11) return 0;
+    if (command != 4 && command != 8 && command != 10 && command != 11) return 0;
     if (frag.initial) t.oscSoFar_.clear();
     t.oscSoFar_.append(frag.str, frag.len);
+    if (command == 8) {
+        if (frag.final) t.link_ = t.oscSoFar_.substr(std::min(t.oscSoFar_.size(), t.oscSoFar_.find(';') + 1));
+        return 1;
+    }
     if (!frag.final || t.replies_ == Replies::None) return 1;
     std::vector<std::string> fields;
     for (size_t at = 0;; at = t.oscSoFar_.find(';', at) + 1) {
@@ -281,6 +294,39 @@ int OuterTerminal::csi(const char* leader, const long args[], int argc, const ch
     if (t.replies_ != Replies::None) t.answers_ += "\x1b[6;18;9t";
     return 1;
 }
+
+// A character written is damage of its one or two cells; a larger area is
+// an erase (blanks, no link) or the screen shown again (links kept).
+int OuterTerminal::damage(VTermRect rect, void* user) {
+    OuterTerminal& t = of(user);
+    bool written = rect.end_row - rect.start_row == 1 && rect.end_col - rect.start_col <= 2;
+    for (int r = rect.start_row; r < rect.end_row; r++)
+        for (int c = rect.start_col; c < rect.end_col; c++) {
+            VTermScreenCell cell = t.cell(r, c);
+            bool blank = cell.chars[0] == 0 || cell.chars[0] == ' ';
+            size_t at = size_t(r * t.cols() + c);
+            if (at >= t.cellLinks_.size()) continue;  // in a resize, before the new size
+            std::string& link = t.cellLinks_[at];
+            if (blank) link.clear();
+            else if (written) link = t.link_;
+        }
+    return 1;
+}
+
+int OuterTerminal::moverect(VTermRect dest, VTermRect src, void* user) {
+    OuterTerminal& t = of(user);
+    std::vector<std::string> moved = t.cellLinks_;
+    for (int r = 0; r < dest.end_row - dest.start_row; r++)
+        for (int c = 0; c < dest.end_col - dest.start_col; c++) {
+            size_t to = size_t((dest.start_row + r) * t.cols() + dest.start_col + c);
+            size_t from = size_t((src.start_row + r) * t.cols() + src.start_col + c);
+            if (to < moved.size() && from < moved.size()) moved[to] = t.cellLinks_[from];
+        }
+    t.cellLinks_ = std::move(moved);
+    return 1;
+}
+
+std::string OuterTerminal::linkAt(int r, int c) const { return cellLinks_[size_t(r * cols() + c)]; }
 
 int OuterTerminal::selectionSet(VTermSelectionMask, VTermStringFragment frag, void* user) {
     OuterTerminal& t = of(user);

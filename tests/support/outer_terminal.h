@@ -66,6 +66,9 @@ public:
     // A row as UTF-8, the right halves of wide characters left out.
     std::string row(int r) const;
     std::string screenText() const;
+    // The URI of the hyperlink (OSC 8) the cell was written in, "" for none.
+    // A blank cell is taken to have none, as an erase leaves it.
+    std::string linkAt(int r, int c) const;
     // The first row that holds `text`, or -1.
     int rowWith(std::string_view text) const;
     // The row that holds exactly `text`, trailing blanks aside, or -1.
@@ -88,6 +91,8 @@ private:
     static void output(const char* s, size_t len, void* user);
     static int settermprop(VTermProp prop, VTermValue* val, void* user);
     static int osc(int command, VTermStringFragment frag, void* user);
+    static int damage(VTermRect rect, void* user);
+    static int moverect(VTermRect dest, VTermRect src, void* user);
     static int csi(const char* leader, const long args[], int argc, const char* intermed, char command, void* user);
     static int selectionSet(VTermSelectionMask mask, VTermStringFragment frag, void* user);
     std::string colorReply(int command, int index) const;
@@ -102,6 +107,8 @@ private:
     int kittyDepth_ = 0, kittyFlags_ = 0;
     std::string title_;
     std::string oscSoFar_;
+    std::string link_;                    // the URI of the link open now
+    std::vector<std::string> cellLinks_;  // each cell's, row by row
     std::string clipboard_, clipboardSoFar_;
     char selectionBuffer_[256] = {};
 };
