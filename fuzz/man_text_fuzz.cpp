@@ -57,7 +57,7 @@ int fuzzManText(const uint8_t* data, size_t size) {
                           "topic line " + std::to_string(i + 1) + " would end the topic: " + line);
     }
     helpsource::TopicSource source;
-    for (const std::string& key : topic.keys.keys) source.keys.push_back({key, 0});
+    for (const std::string& key : chooseKeys(topic.names).keys) source.keys.push_back({key, 0});
     source.lines = topic.lines;
     helpsource::HelpFiles files = helpsource::buildHelpFiles({source});
     std::vector<helpsource::HelpFault> faults = helpsource::checkHelpFiles(files.help, files.hdx);

@@ -114,6 +114,11 @@ std::string HelpWriter::index() const {
 
 HelpFiles buildHelpFiles(const std::vector<TopicSource>& topics) {
     HelpFiles files;
+    size_t text = 0;
+    for (const TopicSource& topic : topics) {
+        for (const std::string& line : topic.lines) text += line.size() + 2;
+    }
+    files.help.reserve(text);  // at most: space runs only shrink
     HelpWriter writer([&files](std::string_view bytes) { files.help += bytes; });
     for (const TopicSource& topic : topics) {
         writer.startTopic(topic.keys);

@@ -43,29 +43,61 @@ bool pageOrder(const PageFile& a, const PageFile& b) {
 
 }  // namespace
 
-PageList findPages(const std::vector<fs::path>& roots, const std::vector<std::string>& sections,
+std::vector<ManRoot> languageRoots(const std::vector<fs::path>& roots, const std::string& locale) {
+    std::vector<std::string> names;
+    if (!locale.empty() && locale != "C" && locale != "POSIX" && locale.rfind("C.", 0) != 0) {
+        const std::string full = locale.substr(0, locale.find('@'));
+        const std::string country = full.substr(0, full.find('.'));
+        const std::string language = country.substr(0, country.find('_'));
+        for (const std::string& name : {full, country, language}) {
+            if (!name.empty() && name.find('/') == std::string::npos && name != ".." &&
+                std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
+        }
+    }
+    std::vector<ManRoot> all;
+    for (const fs::path& root : roots) {
+        for (const std::string& name : names) {
+            std::error_code error;
+            if (fs::is_directory(root / name, error)) all.push_back({root / name, true});
+        }
+        all.push_back({root, false});
+    }
+    return all;
+}
+
+PageList findPages(const std::vector<ManRoot>& roots, const std::vector<std::string>& sections,
                    const std::vector<std::string>& only) {
     PageList list;
     std::vector<PageFile> files;
-    std::set<std::pair<std::string, std::string>> seen;  // name and section
-    std::set<fs::path> paths;
+    std::map<std::pair<std::string, std::string>, size_t> seen;  // name and section: the file found
+    std::map<fs::path, PageFile> hidden;                         // a language's file: the English one
+    std::set<std::string> paths;
     const std::set<std::string> wanted(only.begin(), only.end());
     std::set<std::string> found;
-    for (const fs::path& root : roots) {
+    for (const ManRoot& root : roots) {
+        std::error_code error;
+        const fs::path absoluteRoot = fs::absolute(root.path, error);
         for (const std::string& section : sections) {
-            std::error_code error;
-            const fs::path folder = root / folderOf(section);
-            std::vector<fs::path> entries;
-            for (const auto& entry : fs::directory_iterator(folder, error)) entries.push_back(entry.path());
+            const fs::path folder = absoluteRoot / folderOf(section);
+            std::vector<fs::directory_entry> entries;
+            for (const auto& entry : fs::directory_iterator(folder, error)) entries.push_back(entry);
             std::sort(entries.begin(), entries.end());
-            for (const fs::path& path : entries) {
+            for (const fs::directory_entry& entry : entries) {
+                const fs::path& path = entry.path();
                 const auto split = splitFileName(path.filename().string());
                 if (!split || split->second.compare(0, section.size(), section) != 0) continue;
                 if (!wanted.empty() && !wanted.count(split->first)) continue;
-                if (fs::is_directory(path, error) || !paths.insert(path).second) continue;
-                if (!seen.insert(*split).second) continue;
+                if (entry.is_directory(error) || !paths.insert(path.string()).second) continue;
+                PageFile file{split->first, split->second, path, absoluteRoot, entry.is_symlink(error), root.language};
+                const auto [at, added] = seen.emplace(*split, files.size());
+                if (!added) {
+                    if (files[at->second].language && !root.language)
+                        hidden.emplace(files[at->second].path, std::move(file));
+                    continue;
+                }
                 found.insert(split->first);
-                files.push_back({split->first, split->second, fs::absolute(path, error), fs::absolute(root, error)});
+                files.push_back(std::move(file));
             }
         }
     }
@@ -78,21 +110,27 @@ PageList findPages(const std::vector<fs::path>& roots, const std::vector<std::st
     // after the real file when it was found too.
     std::map<fs::path, size_t> byTarget;
     std::vector<std::vector<const PageFile*>> groups;
+    std::map<fs::path, fs::path> realFolders;  // each folder resolved once, for the files that are no links
     for (const PageFile& file : files) {
         std::error_code error;
-        fs::path target = fs::canonical(file.path, error);
+        fs::path target;
+        if (file.link) {
+            target = fs::canonical(file.path, error);
+        } else {
+            auto [folder, added] = realFolders.emplace(file.path.parent_path(), fs::path());
+            if (added) folder->second = fs::canonical(folder->first, error);
+            target = error || folder->second.empty() ? file.path : folder->second / file.path.filename();
+        }
         if (error) target = file.path;  // a dangling link: its own page, which will fail
         const auto [at, added] = byTarget.emplace(target, groups.size());
         if (added) groups.emplace_back();
         groups[at->second].push_back(&file);
     }
     for (auto& group : groups) {
-        auto real = std::find_if(group.begin(), group.end(), [](const PageFile* f) {
-            std::error_code error;
-            return !fs::is_symlink(f->path, error);
-        });
+        auto real = std::find_if(group.begin(), group.end(), [](const PageFile* f) { return !f->link; });
         if (real != group.end()) std::rotate(group.begin(), real, real + 1);
-        ManPage page{*group.front(), {}};
+        ManPage page{*group.front(), {}, std::nullopt};
+        if (const auto english = hidden.find(page.file.path); english != hidden.end()) page.english = english->second;
         if (real == group.end()) {
             // Only links were found: the page is named after the file they lead to.
             std::error_code error;

@@ -18,15 +18,20 @@ std::string trimmed(const std::string& text) {
 
 bool isHeading(const std::string& line) { return !line.empty() && line[0] != ' '; }
 
-// The key as the index compares it: letters in upper case.
-std::string indexCase(std::string name) {
-    for (char& c : name) {
+}  // namespace
+
+std::string indexCase(std::string key) {
+    for (char& c : key) {
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     }
-    return name;
+    return key;
 }
 
-}  // namespace
+std::optional<std::string> keyOfName(const std::string& name) {
+    if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return helpformat::isWordChar(c) != 0; }))
+        return std::nullopt;
+    return name.substr(0, size_t(helpformat::HDX_KEY_SIZE));
+}
 
 NameLine readNameLine(const std::vector<std::string>& lines) {
     NameLine result;
@@ -39,9 +44,11 @@ NameLine readNameLine(const std::vector<std::string>& lines) {
         if (!joined.empty() && joined.back() != '-') joined += ' ';
         joined += part;
     }
-    size_t dash = joined.find(" - ");
+    // man's \- gives " - "; mdoc's Nd gives an em dash, which the plain
+    // text spells " -- ". The names end at whichever comes first.
+    const size_t dash = std::min(joined.find(" - "), joined.find(" -- "));
     std::string list = joined.substr(0, dash);
-    if (dash != std::string::npos) result.description = trimmed(joined.substr(dash + 3));
+    if (dash != std::string::npos) result.description = trimmed(joined.substr(joined.find(' ', dash + 1) + 1));
     for (size_t from = 0; from <= list.size();) {
         size_t comma = list.find(',', from);
         if (comma == std::string::npos) comma = list.size();
@@ -52,18 +59,20 @@ NameLine readNameLine(const std::vector<std::string>& lines) {
     return result;
 }
 
-PageKeys chooseKeys(const std::vector<std::string>& names) {
+PageKeys chooseKeys(const std::vector<std::string>& names, const std::set<std::string>& crowded) {
     PageKeys chosen;
     std::set<std::string> seen;
+    auto addOnce = [](std::vector<std::string>& to, const std::string& name) {
+        if (std::find(to.begin(), to.end(), name) == to.end()) to.push_back(name);
+    };
     for (const std::string& name : names) {
-        if (!std::all_of(name.begin(), name.end(), [](char c) { return helpformat::isWordChar(c) != 0; })) {
-            if (std::find(chosen.notWords.begin(), chosen.notWords.end(), name) == chosen.notWords.end())
-                chosen.notWords.push_back(name);
-        } else if (name.size() > size_t(helpformat::HDX_KEY_SIZE)) {
-            if (std::find(chosen.tooLong.begin(), chosen.tooLong.end(), name) == chosen.tooLong.end())
-                chosen.tooLong.push_back(name);
-        } else if (seen.insert(indexCase(name)).second) {
-            chosen.keys.push_back(name);
+        const std::optional<std::string> key = keyOfName(name);
+        if (!key) {
+            if (!name.empty()) addOnce(chosen.notWords, name);
+        } else if (key->size() < name.size() && crowded.count(indexCase(*key))) {
+            addOnce(chosen.tooLong, name);
+        } else if (seen.insert(indexCase(*key)).second) {
+            chosen.keys.push_back(*key);
         }
     }
     return chosen;

@@ -1,6 +1,8 @@
 // The names a rendered manual page answers to, read from its NAME section,
 // and which of them an index can hold as keys.
 #pragma once
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,9 @@ struct NameLine {
 };
 
 // The NAME section: the lines after a line "NAME" at the left margin, up to
-// a blank line or the next heading, joined, split at its first " - " into
-// the comma-separated names and the description. Empty when the page has
+// a blank line or the next heading, joined, split at its first " - " (man)
+// or " -- " (mdoc's em dash) into the comma-separated names and the
+// description. Empty when the page has
 // no NAME section.
 NameLine readNameLine(const std::vector<std::string>& lines);
 
@@ -23,8 +26,17 @@ struct PageKeys {
     std::vector<std::string> notWords;
 };
 
-// The names that can be keys (1 to 19 word characters), in order and each
-// once whatever its case; the others left out, by why.
-PageKeys chooseKeys(const std::vector<std::string>& names);
+// The key a name is stored under: the name when it fits, else its first 19
+// characters, which is what word capture copies of a longer word; none for
+// a name with characters a key cannot hold.
+std::optional<std::string> keyOfName(const std::string& name);
+
+// The key as the index compares it: letters in upper case.
+std::string indexCase(std::string key);
+
+// The keys of the names (keyOfName), in order and each once whatever its
+// case; a longer name whose shortened key is in `crowded` (index case) is
+// left out as too long, and the others by why.
+PageKeys chooseKeys(const std::vector<std::string>& names, const std::set<std::string>& crowded = {});
 
 }  // namespace manpages

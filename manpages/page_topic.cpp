@@ -75,10 +75,9 @@ PageTopic pageTopic(const std::string& name, const std::string& section, const s
         } while (from < shown.size());
     }
 
-    std::vector<std::string> names = nameLine.names;
-    names.push_back(name);
-    names.insert(names.end(), aliases.begin(), aliases.end());
-    topic.keys = chooseKeys(names);
+    topic.names = nameLine.names;
+    topic.names.push_back(name);
+    topic.names.insert(topic.names.end(), aliases.begin(), aliases.end());
     return topic;
 }
 

@@ -11,13 +11,12 @@ namespace manpages {
 
 struct PageTopic {
     std::vector<std::string> lines;  // the heading line first
-    PageKeys keys;
+    std::vector<std::string> names;  // of its NAME line, then its own and its aliases
 };
 
 // The topic of page `name` of `section`: "%%name(section) - description"
 // (cut to `width`), then the page's lines without the formatter's header
-// line and the blank lines after it. The keys are the names of its NAME
-// line, its own name and its aliases. In the page's lines every "%%" that
+// line and the blank lines after it, and the names it answers to. In the page's lines every "%%" that
 // the viewer would take for a heading marker gets a space after it (a line
 // that grows past `width` is broken again), so that the percent signs show
 // as written and only the heading line ends the topic.

@@ -4,8 +4,10 @@
 
 #include "platform/addresses.h"
 #include "platform/bios_handlers.h"
+#include "platform/bios_state.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
+#include "platform/tick_clock.h"
 
 namespace platform {
 
@@ -50,5 +52,9 @@ void installBios() {
     installVideoPorts();
     setVideoModeDirect(3);
 }
+
+FarPtr biosTimerEntry() { return TIMER_ENTRY; }
+
+bool biosTimerIdle() { return readVector(0x1C) == IRET_ENTRY && !machine().bios->speaker.sounding; }
 
 }  // namespace platform

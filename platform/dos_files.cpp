@@ -167,6 +167,9 @@ void openFile(Regs& regs, bool create) {
     if (type && type != S_IFREG) return dosFail(regs, notRegular);
     int handle = freeHandle();
     if (handle < 0) return dosFail(regs, DOS_TOO_MANY_OPEN_FILES);
+    if (!create && access == 0 && dos().readSubstitute) {
+        if (std::optional<std::string> other = dos().readSubstitute(path.hostPath)) path.hostPath = std::move(*other);
+    }
 
     static constexpr int ACCESS_FLAGS[] = {O_RDONLY, O_WRONLY, O_RDWR};
     // A create does not follow a link standing under the name: it would empty

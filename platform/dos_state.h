@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -126,6 +127,10 @@ struct DosState {
     std::function<void(std::string_view)> consoleSink;
     // The rest of a typed line that a console read has not taken yet.
     std::string consoleInput;
+    // The host's say in which file an open for reading gets: given the
+    // resolved host path, another existing file to open in its place, or
+    // none for the file itself.
+    std::function<std::optional<std::string>(const std::string& hostPath)> readSubstitute;
 
     uint16_t transferUsed = 0;         // bytes of the transfer area taken by calls in progress
     std::set<uint32_t> runningFrames;  // intercept frames whose handler runs

@@ -3,8 +3,10 @@
 #include "platform/addresses.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
+#include "platform/dos_state.h"
 #include "platform/machine.h"
 #include "platform/process.h"
+#include "platform/tick_clock.h"
 #include "program/patch_block.h"
 #include "resident/kernel_box.h"
 #include "resident/kernel_state.h"
@@ -59,6 +61,16 @@ void timerHook(platform::Regs& regs) {
         soundAlarm();
     }
     state.popupPending = 0;
+}
+
+bool timerHookIdle(platform::FarPtr vector) {
+    if (vector.offset != TIMER_HOOK_OFFSET) return false;
+    for (const platform::ProcessRecord& record : platform::machine().dos->processes) {
+        if (!record.resident || record.codeSegment != vector.segment) continue;
+        const KernelState& state = kernelStateAt(record.dataSegment);
+        return state.previousInt08 == platform::biosTimerEntry() && !state.popupPending;
+    }
+    return false;
 }
 
 void diskHook(platform::Regs& regs) {

@@ -14,6 +14,11 @@ void timerHook(platform::Regs& regs);
 // INT 13h: holds diskBusy while the disk call runs.
 void diskHook(platform::Regs& regs);
 
+// Whether a tick through `vector`, the INT 08h vector, would only count:
+// it is a resident copy's timer hook, straight over the BIOS's handler, with
+// no request waiting for the tick.
+bool timerHookIdle(platform::FarPtr vector);
+
 // Points INT 13h, 08h and 09h at the hooks, keeping the vectors they replace,
 // and fetches DOS's InDOS pointer.
 void hookHardwareVectors();

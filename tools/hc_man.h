@@ -18,8 +18,4 @@ struct ManArguments {
 // Exit status 0 when the pair was written, 1 when no pair could be made.
 int buildFromManPages(const ManArguments& args, const std::filesystem::path& help, const std::filesystem::path& hdx);
 
-// The progress bar's line: pages done of total, a bar, the rate and the
-// time left, fitted into `columns`.
-std::string progressLine(int done, int total, double seconds, int columns);
-
 }  // namespace hc

@@ -77,8 +77,13 @@ void mirrorModel(Mirror& mirror, const ScreenModel& model, const Damage& damage)
     const Cursor& cursor = model.cursor();
     MirrorWindow place = placeMirror(model.rows(), model.cols(), cursor.row, cursor.col);
     bool moved = !mirror.placed || place != mirror.place;
+    int cursorRow = cursor.row - place.top, cursorCol = cursor.col - place.left;
+    platform::BiosCursor bios{uint8_t(std::clamp(cursorRow, 0, PC_ROWS - 1)),
+                              uint8_t(std::clamp(cursorCol, 0, PC_COLS - 1)), biosShapeOf(cursor)};
+    if (!moved && !damage.any() && bios == mirror.writtenCursor && platform::readBiosCursor() == bios) return;
     mirror.place = place;
     mirror.placed = true;
+    bool wrote = false;
     for (int row = 0; row < PC_ROWS; row++) {
         int screenRow = place.top + row;
         bool rowDamaged = moved || row >= place.rows ||
@@ -92,10 +97,11 @@ void mirrorModel(Mirror& mirror, const ScreenModel& model, const Damage& damage)
         }
         for (int col = span.begin; col < span.end; col++)
             writeCell(mirror, row, col, cellFromModel(mirror, model, row, col));
+        wrote = wrote || span.begin < span.end;
     }
-    int row = cursor.row - place.top, col = cursor.col - place.left;
-    platform::writeBiosCursor(
-        {uint8_t(std::clamp(row, 0, PC_ROWS - 1)), uint8_t(std::clamp(col, 0, PC_COLS - 1)), biosShapeOf(cursor)});
+    platform::writeBiosCursor(bios);
+    mirror.writtenCursor = bios;
+    if (wrote && mirror.pcDrawn) mirror.pcDrawn = pcDrawingShown(mirror);
     noteVideo(mirror);
 }
 
@@ -107,6 +113,8 @@ bool pcDrawingShown(const Mirror& mirror) {
     }
     return false;
 }
+
+void notePcDrawing(Mirror& mirror) { mirror.pcDrawn = pcDrawingShown(mirror); }
 
 bool pcScreenChanged(const Mirror& mirror) {
     return platform::readBiosCursor() != mirror.framedCursor ||

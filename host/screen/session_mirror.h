@@ -23,6 +23,11 @@ struct Mirror {
     // (mirrored in, or shown in a frame).
     std::array<PcCell, size_t(PC_ROWS) * PC_COLS> framed{};  // laid out as the buffer's bytes
     platform::BiosCursor framedCursor;
+    // Whether PC-drawn cells stand in the buffer: looked for only when the
+    // PC has changed it, or the session has written over what it drew.
+    bool pcDrawn = false;
+    // The BIOS cursor the session last wrote.
+    platform::BiosCursor writtenCursor;
     // Rows of the frame that hold PC-drawn cells, composed here.
     std::vector<std::vector<Cell>> composed;
 };
@@ -30,10 +35,13 @@ struct Mirror {
 // At the top level: places the mirror around the model's cursor and
 // copies the cells `damage` names (all of them when the place moved) into
 // the video buffer, with the BIOS cursor in step. A PC-drawn cell the
-// program did not draw over stays.
+// program did not draw over stays. With nothing damaged and nothing moved,
+// nothing is looked at.
 void mirrorModel(Mirror& mirror, const ScreenModel& model, const Damage& damage);
 // Whether the PC has drawn anything that is still shown.
 bool pcDrawingShown(const Mirror& mirror);
+// Notes in `pcDrawn` whether it has, once the PC has changed the buffer.
+void notePcDrawing(Mirror& mirror);
 // Whether the PC changed the video buffer or the BIOS cursor since the
 // session last mirrored into them or composed a frame.
 bool pcScreenChanged(const Mirror& mirror);

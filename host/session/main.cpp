@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/helpchoice/help_choice.h"
 #include "host/session/session_run.h"
 #include "host/session/terminal.h"
 #include "host/starts/session_client.h"
@@ -86,6 +87,8 @@ constexpr const char* HELP_TAIL =
 int showHelp(const std::string& exe, const std::string& driveC) {
     std::fputs(HELP_HEAD, stdout);
     runStart({"?"}, exe, driveC);
+    std::fputs("\n", stdout);
+    std::fputs(host::helpDescription().c_str(), stdout);
     std::fputs(HELP_TAIL, stdout);
     return 0;
 }

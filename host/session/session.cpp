@@ -14,6 +14,7 @@
 #include "host/keys/kitty_keyboard.h"
 #include "host/starts/second_start.h"
 #include "platform/controls.h"
+#include "startup/tick_wait.h"
 
 namespace host {
 
@@ -24,6 +25,15 @@ constexpr size_t TERMINAL_CHUNK = 4096;
 // program's output: the frame after it is drawn from what is current then,
 // and little stands in front of a window's frame.
 constexpr size_t PENDING_FRAME_LIMIT = size_t{16} * 1024;
+// Output since the last frame up to which it may be the answer to a key.
+constexpr size_t ANSWER_BYTES = size_t{16} * 1024;
+// Keys typed just before the hot key are shown by the program before the
+// window opens, so that the window finds the word they typed: when the
+// program has not answered keys given it up to ECHO_RECENT before, the tick
+// waits for its output to go quiet this long, up to ECHO_WAIT.
+constexpr std::chrono::milliseconds ECHO_QUIET{2};
+constexpr std::chrono::milliseconds ECHO_WAIT{25};
+constexpr std::chrono::milliseconds ECHO_RECENT{200};
 
 // The encoders are given only the modes that change the bytes the program
 // expects for a key, a paste or a change of focus.
@@ -44,11 +54,19 @@ void deliverCode(uint8_t code) {
 }
 
 // Sized to the model: merged with damage of another size, it would count
-// as the whole screen.
-Damage noDamage(int rows) {
-    Damage damage;
-    damage.rows.resize(size_t(rows));
-    return damage;
+// as the whole screen. Its rows are kept, to be merged into again.
+void clearDamage(Damage& damage, int rows) {
+    damage.rows.assign(size_t(rows), Span{});
+    damage.scrolled = 0;
+}
+
+// Keys whose keystroke carries their own make code and whose modifiers are
+// Shift at most: typed text. Any other key may be turned by installation
+// into another scan code, so only these can be told from the hot key.
+bool typesText(const KeyEvent& key) {
+    bool character = (key.key >= Key::Text && key.key <= Key::Space) || key.key == Key::Enter || key.key == Key::Tab ||
+                     key.key == Key::Backspace;
+    return character && (key.mods & ~MOD_SHIFT) == 0 && key.action != KeyAction::Release;
 }
 
 // A deadline already past polls without waiting.
@@ -71,10 +89,11 @@ SessionSource::SessionSource(OuterTerminal& outer, const CaughtSignals& caught, 
       model(start.rows, start.cols),
       decoder(std::move(start.decoder)),
       input(start.early.begin(), start.early.end()),
+      ticks(platform::startTickClock(Clock::now())),
       starts(start.starts),
-      exePath(std::move(start.exePath)) {
+      exePath(std::move(start.exePath)),
+      hotKey(start.hotKey) {
     keyboard.releasesReported = decoder.kitty;  // the session's kitty flags ask for releases
-    nextTick = Clock::now() + TICK;
     frameDue = Clock::now();
     damage = fullDamage(start.rows, start.cols);
     redrawAll(shown);
@@ -110,26 +129,29 @@ bool SessionSource::advance() {
 
 // A frame waits while the terminal has much of the last one still to take,
 // so that a slow terminal is shown the program's screen as it is now rather
-// than every screen it went through.
+// than every screen it went through. The program's answer to a key (an
+// echo, a line redrawn) is shown as it comes, not at the next frame's time.
 void SessionSource::showOutput(int depth, bool pcRan, Clock::time_point now) {
-    if (depth == 0) {
-        if (resizeHeld) applyResize();
-        mergeDamage(damage, model.takeDamage(), model.cols());
-        // The PC's drawing shown goes where the program drew over it.
-        if (!mirror.placed || pcDrawingShown(mirror)) syncMirror();
-    }
     bool pcDrew = false;
     if (pcRan) {
         for (size_t n = platform::takeSpeakerEvents().size(); n > 0; n--) term.pending += '\a';
         pcDrew = pcScreenChanged(mirror);
+        if (pcDrew) notePcDrawing(mirror);
         frameWanted = frameWanted || pcDrew;
+    }
+    if (depth == 0) {
+        if (resizeHeld) applyResize();
+        model.takeDamage(damage);
+        // The PC's drawing shown goes where the program drew over it.
+        if (!mirror.placed || (mirror.pcDrawn && damage.any())) syncMirror();
     }
     for (int n = model.takeBells(); n > 0; n--) term.pending += '\a';
     // Inside a window only the window's frames are drawn: no limit.
     bool terminalTakes = depth > 0 || term.pending.size() < PENDING_FRAME_LIMIT;
     if (terminalTakes)
         if (std::optional<ClipboardWrite> copied = model.takeClipboardWrite()) clipboardWrite(*copied, term.pending);
-    if (frameWanted && terminalTakes && (pcDrew || now >= frameDue)) {
+    bool answer = now - typedAt < FRAME && readSinceFrame <= ANSWER_BYTES;
+    if (frameWanted && terminalTakes && (pcDrew || answer || now >= frameDue)) {
         render(depth);
         frameDue = now + (readSinceFrame > FLOOD_BYTES ? FLOOD_FRAME : FRAME);
         readSinceFrame = 0;
@@ -137,22 +159,23 @@ void SessionSource::showOutput(int depth, bool pcRan, Clock::time_point now) {
     flushSome(term);
 }
 
-// Ticks come before keys: the hot key's pop-up starts on the next tick, and
-// the keys held back until then are the window's.
+// Ticks come before keys: the hot key's pop-up starts on a tick, queued for
+// it at once, and the keys held back until then are the window's. The
+// ticks owed are given first, whatever the PC is about to do.
 SessionSource::Handover SessionSource::handOverAtTopLevel(Clock::time_point now) {
-    if (int due = ticksDue(nextTick, now)) {
+    int queued = platform::catchUpTicks(ticks, now, startup::tickAwaited());
+    if (queued == 0 && keysHeldForTick && !echoAwaited(now) && platform::tickNow(ticks, now)) queued = 1;
+    if (queued) {
         syncMirror();
-        platform::queueTicks(due);
         keysHeldForTick = false;
         return Handover::PcToRun;
     }
     if (!keysHeldForTick && !input.empty()) {
-        InputEvent event = std::move(input.front());
-        input.pop_front();
         syncMirror();
-        deliverAtTopLevel(event);
+        bool pcRan = deliverInput();
         writePty();
-        return Handover::PcRan;
+        typedAt = now;
+        return pcRan ? Handover::PcRan : Handover::Nothing;
     }
     if (starts && starts->pendingStarts()) {
         syncMirror();
@@ -196,7 +219,9 @@ void SessionSource::waitForWork(int depth, Clock::time_point now) {
         watch.fds[watch.count++] = {child.master.get(), short(POLLIN | (toPty.empty() ? 0 : POLLOUT)), 0};
     }
     Clock::time_point deadline = Clock::time_point::max();
-    if (depth == 0) deadline = nextTick;
+    if (depth == 0 && startup::tickAwaited()) deadline = platform::nextTickDue(ticks);
+    if (depth == 0 && keysHeldForTick && echoAwaited(now))
+        deadline = std::min(deadline, echoCame ? lastOutputAt + ECHO_QUIET : echoWaitEnd);
     if (frameWanted && term.pending.empty()) deadline = std::min(deadline, frameDue);
     if (auto escape = decoderDeadline(decoder)) deadline = std::min(deadline, *escape);
     timespec timeout = timeoutUntil(deadline, now);
@@ -219,9 +244,12 @@ void SessionSource::takeReady(const Watch& watch, int depth) {
     }
     if (watch.startsAt >= 0 && fds[watch.startsAt].revents) starts->service();
     if (watch.outAt >= 0 && fds[watch.outAt].revents) flushSome(term);
+    // Keys just read go first: a chunk of a flood of output takes longer to
+    // parse than they take to deliver, and the pty keeps what it holds.
+    bool keysFirst = depth == 0 && !keysHeldForTick && !input.empty();
     if (watch.ptyAt >= 0 && fds[watch.ptyAt].revents) {
         if (fds[watch.ptyAt].revents & POLLOUT) writePty();
-        if (fds[watch.ptyAt].revents & (POLLIN | POLLHUP | POLLERR)) readPty();
+        if ((fds[watch.ptyAt].revents & (POLLIN | POLLHUP | POLLERR)) && !keysFirst) readPty();
     }
     if (depth == 0 && childEnded && !ptyEnded) {
         while (!readPty()) {
@@ -237,15 +265,17 @@ void SessionSource::runStarts() {
 }
 
 void SessionSource::syncMirror() {
-    mergeDamage(damage, model.takeDamage(), model.cols());
+    model.takeDamage(damage);
     mirrorModel(mirror, model, damage);
-    damage = noDamage(model.rows());
+    clearDamage(damage, model.rows());
 }
 
 void SessionSource::writePty() {
     if (toPty.empty() || ptyEnded) return;
     ssize_t n = write(child.master.get(), toPty.data(), toPty.size());
-    if (n > 0) toPty.erase(0, size_t(n));
+    if (n <= 0) return;
+    toPty.erase(0, size_t(n));
+    writtenAt = Clock::now();
 }
 
 // A terminal that is gone (the end of its input, or an error) ends the
@@ -270,6 +300,8 @@ bool SessionSource::readPty() {
         ssize_t n = read(child.master.get(), bytes, sizeof bytes - taken);
         if (n > 0) {
             model.write(std::string_view(bytes, size_t(n)));
+            lastOutputAt = Clock::now();
+            echoCame = true;
             taken += size_t(n);
             readSinceFrame += size_t(n);
             frameWanted = true;
@@ -333,15 +365,44 @@ void SessionSource::render(int depth) {
     frameWanted = false;
 }
 
-int ticksDue(Clock::time_point& nextTick, Clock::time_point now) {
-    if (now < nextTick) return 0;
-    auto due = 1 + (now - nextTick) / TICK;
-    if (due > TICK_CATCH_UP_MAX) {
-        nextTick = now + TICK;
-        return TICK_CATCH_UP_MAX;
+bool SessionSource::echoAwaited(Clock::time_point now) const {
+    if (now >= echoWaitEnd) return false;
+    return !echoCame || now < lastOutputAt + ECHO_QUIET;
+}
+
+// Up to the hot key, which holds back the keys after it for the window.
+// Typed text that cannot hold the hot key goes to the program as it is:
+// its keys leave nothing on the PC (the shifts they press they let go, and
+// their keystrokes are taken out again), so the PC need not see them.
+bool SessionSource::deliverInput() {
+    HostedModes modes = hostedModes(model);
+    bool pcRan = false;
+    while (!keysHeldForTick && !input.empty()) {
+        InputEvent event = std::move(input.front());
+        input.pop_front();
+        if (mayBeHotKey(event)) {
+            deliverAtTopLevel(event);
+            pcRan = true;
+        } else {
+            toPty += encodeKey(event.key, modes);
+        }
     }
-    nextTick += due * TICK;
-    return int(due);
+    return pcRan;
+}
+
+bool SessionSource::mayBeHotKey(const InputEvent& event) const {
+    if (event.kind != InputKind::Key) return true;
+    if (hotKey.scanCode == 0 || keyboard.releasesReported || !typesText(event.key)) return true;
+    return scanCodeOf(event.key.key) == hotKey.scanCode;
+}
+
+// A terminal slow to answer the start's query speaks the protocol all the
+// same: its keys are read as such from here on.
+void SessionSource::takeLateKitty() {
+    if (decoder.kitty) return;
+    pushKitty(term, KITTY_SESSION_FLAGS);
+    decoder.kitty = true;
+    keyboard.releasesReported = true;
 }
 
 // Only the key's own make code is settled, so that the hot key a hook has
@@ -366,6 +427,10 @@ void SessionSource::deliverAtTopLevel(const InputEvent& event) {
             }
             if (fate == platform::KeystrokeFate::TakenByHook) {
                 keysHeldForTick = true;
+                Clock::time_point now = Clock::now();
+                bool unanswered = !toPty.empty() || (writtenAt > lastOutputAt && now - writtenAt < ECHO_RECENT);
+                echoWaitEnd = unanswered ? now + ECHO_WAIT : Clock::time_point{};
+                echoCame = false;
             } else if (press) {
                 toPty += encodeKey(event.key, modes);
             }
@@ -383,8 +448,8 @@ void SessionSource::deliverAtTopLevel(const InputEvent& event) {
         case InputKind::Reply:
             if (takeReply(term, event.bytes)) model.setLooks(term.looks);
             break;
-        case InputKind::KittyFlags:
-        case InputKind::DeviceAttributes: break;  // late answers to the start's query
+        case InputKind::KittyFlags: takeLateKitty(); break;
+        case InputKind::DeviceAttributes: break;  // the end of a late answer to the start's query
     }
 }
 
@@ -406,7 +471,7 @@ void SessionSource::deliverInWindow(const InputEvent& event) {
         case InputKind::Reply:
             if (takeReply(term, event.bytes)) model.setLooks(term.looks);
             break;
-        case InputKind::KittyFlags:
+        case InputKind::KittyFlags: takeLateKitty(); break;
         case InputKind::DeviceAttributes: break;
     }
 }

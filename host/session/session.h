@@ -17,6 +17,7 @@
 #include "host/session/terminal.h"
 #include "host/starts/start_server.h"
 #include "platform/machine.h"
+#include "platform/tick_clock.h"
 
 namespace host {
 
@@ -25,10 +26,6 @@ struct SessionSignalled {
     int signal;
 };
 
-// The PC's clock: 18.2 ticks a second (1193182 / 65536 Hz).
-constexpr std::chrono::nanoseconds TICK{54925494};
-// After a suspend, at most this many ticks are caught up at once.
-constexpr int TICK_CATCH_UP_MAX = 18;
 // Output is shown at most this often, and while it floods in, this often.
 constexpr std::chrono::milliseconds FRAME{16};
 constexpr std::chrono::milliseconds FLOOD_FRAME{40};
@@ -43,6 +40,7 @@ struct SessionStart {
     StartServer* starts = nullptr;     // where starts typed in the hosted program come; none without a socket
     std::string exePath;               // what those starts load and patch
     bool clipboardWrites = false;      // the program's clipboard writes reach the terminal
+    HotKey hotKey;                     // the resident copy's; with no scan code every key may be it
     int rows = 24;
     int cols = 80;
 };
@@ -68,7 +66,9 @@ public:
     // hosted program owns the screen. Only here is a resize applied, the
     // program's screen mirrored into the video buffer, the clock's ticks
     // queued, keys handed to the PC one at a time, second starts run and the
-    // pty read and written. It returns once ticks are queued.
+    // pty read and written. It returns once ticks are queued. The clock's
+    // ticks are woken for only while something on the PC waits for one;
+    // otherwise they are counted when the PC next runs.
     //
     // Depth > 0, inside a wait of the PC (the pop-up window's wait for a
     // key): the window owns the screen and the program's screen stands still
@@ -81,8 +81,10 @@ public:
     // level the key's scan codes go to the PC's keyboard interrupt, its own
     // make code settled so that its fate is known (deliverAtTopLevel): the
     // resident hook took it, the hot key, and the keys after it wait for the
-    // tick that opens the window; or the key is encoded for the program's
-    // modes into `toPty`, which writePty gives to the pty. Inside a window
+    // tick that opens the window, queued at once; or the key is encoded for
+    // the program's modes into `toPty`. A key that cannot be the hot key
+    // (typed text, a paste) skips the PC. All the input read is delivered
+    // before writePty gives `toPty` to the pty in one write. Inside a window
     // its scan codes alone are queued for the PC (deliverInWindow) and the
     // waiting handler takes them when advance returns.
     bool advance() override;
@@ -115,7 +117,11 @@ private:
     // screen: before the PC runs, and while its drawing is shown.
     void syncMirror();
     void render(int depth);
+    bool deliverInput();  // true when the PC ran for any of it
     void deliverAtTopLevel(const InputEvent& event);
+    bool mayBeHotKey(const InputEvent& event) const;
+    bool echoAwaited(Clock::time_point now) const;
+    void takeLateKitty();
     void deliverInWindow(const InputEvent& event);
     void runStarts();
 
@@ -131,9 +137,14 @@ private:
     std::deque<InputEvent> input;  // decoded, not yet delivered
     std::string toPty;             // input for the hosted program, not yet taken
     Damage damage;                 // of the model, not yet mirrored into the video buffer
-    Clock::time_point nextTick;
+    platform::TickClock ticks;
     Clock::time_point frameDue;
-    bool keysHeldForTick = false;  // the hot key was taken: the next keys are the window's
+    Clock::time_point typedAt;       // input last went to the program
+    bool keysHeldForTick = false;    // the hot key was taken: the next keys are the window's
+    Clock::time_point echoWaitEnd;   // the hot key's tick waits for the echo of keys before it until then
+    bool echoCame = false;           // the program has written since the hot key
+    Clock::time_point lastOutputAt;  // the program last wrote
+    Clock::time_point writtenAt;     // the pty last took input
     bool resizeHeld = false;
     bool childEnded = false;
     bool ptyEnded = false;
@@ -142,16 +153,13 @@ private:
     size_t readSinceFrame = 0;
     StartServer* starts;
     std::string exePath;
+    HotKey hotKey;
 };
-
-// The ticks due by `now` on a clock whose next tick is at `nextTick`,
-// which moves on past them; after a longer gap (a suspend) the count is
-// capped and the clock starts again from `now`.
-int ticksDue(Clock::time_point& nextTick, Clock::time_point now);
 
 // Reads the terminal's answer to the kitty keyboard query, up to the
 // device attributes that follow it or `wait`; true when the terminal
-// speaks the protocol. Other input read meanwhile is kept in `early`.
+// speaks the protocol. Other input read meanwhile is kept in `early`. An
+// answer that comes later is taken by the session.
 bool askForKitty(OuterTerminal& term, KeyDecoder& decoder, std::vector<InputEvent>& early,
                  std::chrono::milliseconds wait);
 

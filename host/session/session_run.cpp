@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "host/helpchoice/session_help.h"
 #include "host/keys/kitty_keyboard.h"
 #include "host/session/session.h"
 #include "host/session/session_guard.h"
@@ -26,8 +27,10 @@ namespace host {
 namespace {
 // The exit code of a shell for a command it cannot find.
 constexpr int EXIT_CANNOT_RUN = 127;
-// How long the terminal may take to answer the keyboard query.
-constexpr std::chrono::milliseconds QUERY_WAIT{1000};
+// How long the start waits for the terminal's answer to the keyboard query:
+// a terminal nearby answers within a few milliseconds, and one that answers
+// later is taken by the session when its answer comes.
+constexpr std::chrono::milliseconds QUERY_WAIT{40};
 
 // The hot key of the copy that went resident, as its block holds it.
 HotKey residentHotKey() {
@@ -50,9 +53,9 @@ std::vector<std::string> commandToHost(const SessionRequest& request) {
 // the program until it ends; its exit code. `child` is the caller's, so that
 // a way out through an exception can still hang up on the program; `begin`
 // comes with the start-up's report to open the screen, the socket and the
-// executable.
+// executable; `help` is what the program's opens of its help files get.
 int hostProgram(SessionGuard& guard, HostedProgram& child, const std::vector<std::string>& command, SessionStart begin,
-                const std::string& startsNotice) {
+                const std::string& startsNotice, const HelpChoice& help) {
     OuterTerminal& term = guard.terminal();
     takeScreen(term);
     const char* termName = std::getenv("TERM");
@@ -71,8 +74,10 @@ int hostProgram(SessionGuard& guard, HostedProgram& child, const std::vector<std
     hosted.rows = begin.rows;
     hosted.cols = begin.cols;
     child = startHosted(hosted);
+    offerChosenHelp(help, child.master.get());
 
-    std::string notice = hotKeyNotice(hotKeyReach(residentHotKey(), kitty, begin.decoder.family));
+    begin.hotKey = residentHotKey();
+    std::string notice = hotKeyNotice(hotKeyReach(begin.hotKey, kitty, begin.decoder.family));
     if (!notice.empty()) begin.opening.push_back(notice + "\r\n");
     if (!startsNotice.empty()) begin.opening.push_back(startsNotice + "\r\n");
     SessionSource session(term, guard.signals(), child, std::move(begin));
@@ -103,6 +108,11 @@ int runSession(const SessionRequest& request) {
         return EXIT_CANNOT_RUN;
     }
 
+    // Which help the program shows is settled, and said, while the terminal
+    // is still the user's: a first start makes the manual pages' pair here.
+    const HelpChoice help = chooseHelp(residentHelpSetting());
+    std::fprintf(stderr, "%s\n", help.notice.c_str());
+
     // Starts typed in the hosted program reach this PC through the socket;
     // without one they run as sessions of their own.
     std::optional<StartServer> starts;
@@ -123,7 +133,7 @@ int runSession(const SessionRequest& request) {
     SessionGuard guard;
     HostedProgram child;
     try {
-        return hostProgram(guard, child, command, std::move(begin), startsNotice);
+        return hostProgram(guard, child, command, std::move(begin), startsNotice, help);
     } catch (const SessionSignalled& signalled) {
         // Raised again, the signal ends the process without unwinding.
         guard.restore();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "helpdata/popup_state.h"
+#include "helpsource/index_order.h"
 #include "platform/dos.h"
 #include "tests/support/help_pc.h"
 
@@ -243,6 +244,37 @@ TEST(PopupState, AllZeroWhenLoaded) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(&popupState());
         for (size_t i = 0; i < sizeof(PopupState); i++) EXPECT_EQ(bytes[i], 0) << "byte " << i;
     });
+}
+
+// The host's placing of a key's records (helpsource::rankedIndex) agrees
+// with the program's search: for runs of every length at every place in
+// indexes of several sizes, the search meets the record ranked first.
+TEST(SearchIndex, MeetsTheRecordTheRankedIndexPutsFirst) {
+    for (int size : {2, 3, 4, 7, 12, 25}) {
+        for (int runLength = 2; runLength <= std::min(size, 5); runLength++) {
+            for (int runStart = 0; runStart + runLength <= size; runStart++) {
+                std::vector<helpsource::RankedKey> records;
+                for (int i = 0; i < size; i++) {
+                    const bool inRun = i >= runStart && i < runStart + runLength;
+                    const std::string key = inRun ? "RUN" : (i < runStart ? "A" : "Z") + std::to_string(100 + i);
+                    // The run's ranks count down, so the best is given last.
+                    records.push_back({key, uint32_t(100 * (i + 1)), 0, {inRun ? runStart + runLength - i : 0}});
+                }
+                SCOPED_TRACE("size " + std::to_string(size) + ", run of " + std::to_string(runLength) + " at " +
+                             std::to_string(runStart));
+                HelpPc pc;
+                pc.writeFile("HELP.HDX", helpsource::rankedIndex(records));
+                pc.run([&] {
+                    PopupState& state = popupState();
+                    state.hdxHandle = uint16_t(openOnC("HELP.HDX"));
+                    std::strcpy(state.searchWord, "RUN");
+                    ASSERT_EQ(searchIndex(), 1);
+                    EXPECT_EQ(uint32_t(state.record.topicOffset), uint32_t(100 * (runStart + runLength)));
+                    dosClose(state.hdxHandle);
+                });
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 // The mirror between the hosted program's screen and the PC's video
-// buffer, and the session's clock, on a booted PC without a terminal.
+// buffer, on a booted PC without a terminal.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "host/screen/session_mirror.h"
-#include "host/session/session.h"
 #include "platform/controls.h"
 #include "tests/support/booted_pc.h"
 
@@ -85,23 +84,22 @@ TEST(SessionMirror, TheMirrorFollowsTheCursorOnALargeScreen) {
     EXPECT_EQ(frame.cursor.col, left + 4);
 }
 
-TEST(SessionClock, TicksFollowTimeWithTheCatchUpCapped) {
-    struct Case {
-        const char* name;
-        Clock::duration late;  // now, after the next tick was due
-        int due;
-    } cases[] = {
-        {"before the tick", -TICK / 2, 0},
-        {"at the tick", Clock::duration::zero(), 1},
-        {"three and a half ticks late", 3 * TICK + TICK / 2, 4},
-        {"after a suspend", std::chrono::minutes(10), TICK_CATCH_UP_MAX},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Clock::time_point start{}, next = start + TICK;
-        Clock::time_point now = next + c.late;
-        EXPECT_EQ(ticksDue(next, now), c.due);
-        EXPECT_GT(next, now) << "the next tick is in the future";
-        EXPECT_LE(next - now, TICK);
-    }
+TEST(SessionMirror, PcDrawingIsKnownUntilTheProgramDrawsOverIt) {
+    MirrorPc m(24, 80);
+    m.model.write("one\r\ntwo");
+    m.sync();
+    platform::writeVideoCell(0, 1, {'X', 0x70});
+    ASSERT_TRUE(pcScreenChanged(m.mirror));
+    notePcDrawing(m.mirror);
+    EXPECT_TRUE(m.mirror.pcDrawn);
+    // Output elsewhere leaves the PC's cell where it is.
+    m.model.write("\r\nthree");
+    m.sync();
+    EXPECT_TRUE(m.mirror.pcDrawn);
+    EXPECT_EQ(videoChar(0, 1), 'X');
+    // Over it, the program's cell replaces it.
+    m.model.write("\x1b[1;1Hnew");
+    m.sync();
+    EXPECT_FALSE(m.mirror.pcDrawn);
+    EXPECT_EQ(videoChar(0, 1), 'e');
 }

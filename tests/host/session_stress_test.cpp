@@ -168,7 +168,7 @@ TEST(SessionStress, HangingUpUnderAnOpenWindowEndsTheProgramAndTheSession) {
     ASSERT_TRUE(h.waitForText(FRAME_TOP)) << h.screenText();
     kill(h.pid(), SIGHUP);
     EXPECT_EQ(h.waitExit(), 128 + SIGHUP);
-    EXPECT_EQ(h.state(), before);
+    EXPECT_EQ(h.state(), SessionHarness::leftAfterSession(before));
     EXPECT_TRUE(waitProcessGone(hosted, PATIENCE)) << "the hosted program outlived the session";
 }
 

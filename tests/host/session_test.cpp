@@ -113,7 +113,7 @@ TEST(Session, ShowsTheStartUpReportThenThePrompt) {
     h.type("exit\r");
     EXPECT_EQ(h.waitExit(), 0);
     OuterState after = h.state();
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(after, SessionHarness::leftAfterSession(before));
 }
 
 TEST(Session, APopUpOverAnEchoedWordAndEscPutsTheScreenBackExactly) {
@@ -209,7 +209,7 @@ TEST(Session, KittyShiftKeysAndAShiftOnlyHotKey) {
         ASSERT_TRUE(h.waitForText("printf: usage")) << h.screenText();
         h.type("exit\r");
         EXPECT_EQ(h.waitExit(), 2) << "bash's printf without arguments";
-        EXPECT_EQ(h.state(), before);
+        EXPECT_EQ(h.state(), SessionHarness::leftAfterSession(before));
     }
 }
 
@@ -322,6 +322,9 @@ TEST(Session, AResizeDuringAPopUpReachesTheProgramWhenTheWindowCloses) {
     ASSERT_TRUE(h.waitFor([&] { return !popupShown(h); })) << h.screenText();
     h.type("\x15stty size\r");
     ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("20 70") >= 0; })) << h.screenText();
+    // bash's next prompt: it has the pty back from stty, so the signal of
+    // the next resize is bash's and not stty's as it exits.
+    ASSERT_TRUE(h.waitFor([&] { return h.row(h.rowEqualTo("20 70") + 1).starts_with(PROMPT); })) << h.screenText();
     // With no window up, at once: bash's trap says when it came.
     h.resize(30, 100);
     ASSERT_TRUE(h.waitFor([&] { return h.rowWith("42winch2") >= 0; })) << h.screenText();
@@ -391,7 +394,7 @@ TEST(Session, EveryWayOutLeavesTheTerminalAsItWas) {
         }
         c.leave(h, bash);
         EXPECT_EQ(h.waitExit(), c.exitCode);
-        EXPECT_EQ(h.state(), before);
+        EXPECT_EQ(h.state(), SessionHarness::leftAfterSession(before));
         EXPECT_TRUE(termiosEqual(h.terminalSettings(), h.settingsBefore()));
         EXPECT_TRUE(waitProcessGone(bash, PATIENCE)) << "the hosted program outlived the session";
     }
@@ -445,9 +448,8 @@ TEST(Session, QueriesClipboardAndCursorStyleAsTheTerminalHasThem) {
         SessionHarness h(options);
         ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
         h.type(ask);
-        ASSERT_TRUE(h.waitForText(":R")) << h.screenText();
+        ASSERT_TRUE(h.waitFor([&] { return h.rowWith("R:E") >= 0; })) << h.screenText();
         int row = h.rowWith("R:E");
-        ASSERT_GE(row, 0) << h.screenText();
         std::string line = h.row(row);
         EXPECT_EQ(line.substr(0, line.find_last_not_of(' ') + 1), "R:" + c.replies + ":R");
         EXPECT_EQ(h.state().clipboard, c.clipboard);
@@ -513,10 +515,12 @@ TEST(Session, NestedTheInnerSessionTakesTheHotKey) {
     h.type(
         "\x15"
         "exit\r");
-    ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("dz$") == 0; })) << h.screenText();
+    // The inner session's line on which help it showed stays above.
+    ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("dz$") == 1; })) << h.screenText();
+    EXPECT_EQ(h.rowWith("dizerod: help: the bundled help file"), 0) << h.screenText();
     h.type("exit\r");
     EXPECT_EQ(h.waitExit(), 0);
-    EXPECT_EQ(h.state(), before);
+    EXPECT_EQ(h.state(), SessionHarness::leftAfterSession(before));
 }
 
 TEST(Session, AProgramThatCannotBeRunIsSaidSoWithTheTerminalLeftAlone) {

@@ -15,7 +15,10 @@ const std::string dizerodPath = (std::filesystem::path(DIZEROD_BINARY_DIR) / "bi
 
 // tmux's pane with bash at a prompt of its own on a cleared screen.
 struct Tmux : TmuxServer {
-    Tmux() : TmuxServer("env INPUTRC=/dev/null HOME=/tmp LANG=C.UTF-8 bash --norc --noprofile") {
+    Tmux()
+        : TmuxServer(
+              "env INPUTRC=/dev/null HOME=/tmp LANG=C.UTF-8 MANPATH=/nonexistent/dizerod-test-man bash --norc "
+              "--noprofile") {
         text("PS1='out$ '; clear");
         keys("Enter");
         waitFor([&] { return capture().find("out$") == 0; });

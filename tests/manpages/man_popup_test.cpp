@@ -23,14 +23,15 @@ struct ManPopupTest : ::testing::Test {
         man.page("puts.3", "puts \\- output of strings", "Writes a line.");
     }
 
-    void helpFrom(PopupRig& rig, const std::vector<std::string>& sections) {
+    void helpFrom(PopupRig& rig, const std::vector<std::string>& sections,
+                  const std::vector<std::string>& sectionsFirst = {}) {
         manpages::ImportRequest request;
         request.roots = {man.root};
         request.sections = sections;
         const manpages::ImportResult result = manpages::importManPages(request);
         ASSERT_EQ(result.error, "");
         std::ofstream(rig.pc.driveC / "HELP.HLP", std::ios::binary) << result.files.help;
-        std::ofstream(rig.pc.driveC / "HELP.HDX", std::ios::binary) << result.files.hdx;
+        std::ofstream(rig.pc.driveC / "HELP.HDX", std::ios::binary) << manpages::rankedPageIndex(result, sectionsFirst);
     }
 };
 
@@ -47,19 +48,45 @@ TEST_F(ManPopupTest, WindowOverPrintfShowsItsPage) {
     EXPECT_EQ(rows.at(2), "       printf, snprintf - formatted output conversion");
 }
 
-TEST_F(ManPopupTest, PriorAndNextTopicStepThroughTheSectionsOfAKey) {
-    PopupRig rig;
-    helpFrom(rig, {"1", "3"});
-    rig.cursorOnWord("printf", 3);
-    rig.keys({"F7", "F8", "Esc"});
-    rig.run();
-    std::vector<std::string> headings;
-    for (size_t shot = 0; shot < 3; shot++) headings.push_back(textRow(rig.shots.at(shot), LOWER_WINDOW.textTop()));
-    // The search meets the record of section 3 first; F7 and F8 step in
-    // index order, which for one key is section order.
-    EXPECT_EQ(headings, (std::vector<std::string>{" printf(3)  - formatted output conversion",
-                                                  " printf(1)  - format and print data",
-                                                  " printf(3)  - formatted output conversion"}));
+// The page a word means is the one the search meets; F7 and F8 reach the
+// others. A page named after the word comes before one that lists it.
+TEST_F(ManPopupTest, TheSearchMeetsThePageOfTheOrderGiven) {
+    man.page("string.3", "string, strlen, strcat \\- string operations", "Strings.");
+    man.page("strlen.3", "strlen \\- calculate the length of a string", "Length.");
+    man.page("strlen.1", "strlen \\- a command listed before", "Listed.");
+    const struct {
+        const char* word;
+        std::vector<std::string> sectionsFirst;
+        std::vector<std::string> headings;  // on opening, after F7, after F8
+    } cases[] = {
+        {"printf",
+         {},
+         {" printf(1)  - format and print data", " printf(3)  - formatted output conversion",
+          " printf(1)  - format and print data"}},
+        {"printf",
+         {"1", "8"},
+         {" printf(1)  - format and print data", " printf(3)  - formatted output conversion",
+          " printf(1)  - format and print data"}},
+        {"printf",
+         {"3", "2"},
+         {" printf(3)  - formatted output conversion", " printf(1)  - format and print data",
+          " printf(3)  - formatted output conversion"}},
+        {"strlen",
+         {"3", "2"},
+         {" strlen(3)  - calculate the length of a string", " string(3)  - string operations",
+          " strlen(3)  - calculate the length of a string"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.word) + " first " + std::to_string(c.sectionsFirst.size()));
+        PopupRig rig;
+        helpFrom(rig, {"1", "3"}, c.sectionsFirst);
+        rig.cursorOnWord(c.word, 3);
+        rig.keys({"F7", "F8", "Esc"});
+        rig.run();
+        std::vector<std::string> headings;
+        for (size_t shot = 0; shot < 3; shot++) headings.push_back(textRow(rig.shots.at(shot), LOWER_WINDOW.textTop()));
+        EXPECT_EQ(headings, c.headings);
+    }
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ TEST(PageNames, NameLineGivesNamesAndDescription) {
         {"a name broken after its hyphen", {"NAME", "  git-", "  log - show"}, {"git-log"}, "show"},
         {"no NAME section", {"SYNOPSIS", "  foo - bar"}, {}, ""},
         {"empty items dropped", {"NAME", "  a,, b , - d"}, {"a", "b"}, "d"},
+        {"mdoc's em dash", {"NAME", "     a, b -- bind a - socket"}, {"a", "b"}, "bind a - socket"},
+        {"an em dash after a dash", {"NAME", "  a-b, c - x -- y"}, {"a-b", "c"}, "x -- y"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -36,11 +38,13 @@ TEST(PageNames, NameLineGivesNamesAndDescription) {
     }
 }
 
-TEST(PageNames, KeysAreWordsThatFitEachOnceWhateverTheCase) {
-    const manpages::PageKeys keys = manpages::chooseKeys(
-        {"printf", "PRINTF", "a_name_of_twenty_chr", "name_of_nineteen_ch", "op::x", "two words", "c++", "printf"});
-    EXPECT_EQ(keys.keys, (Lines{"printf", "name_of_nineteen_ch", "c++"}));
-    EXPECT_EQ(keys.tooLong, (Lines{"a_name_of_twenty_chr"}));
+TEST(PageNames, KeysAreWordsEachOnceWhateverTheCaseALongerOneShortened) {
+    const manpages::PageKeys keys =
+        manpages::chooseKeys({"printf", "PRINTF", "a_name_of_twenty_chr", "name_of_nineteen_ch", "op::x", "two words",
+                              "c++", "printf", "A_NAME_OF_TWENTY_CHX", "crowded_name_of_twenty"},
+                             {"CROWDED_NAME_OF_TWE"});
+    EXPECT_EQ(keys.keys, (Lines{"printf", "a_name_of_twenty_ch", "name_of_nineteen_ch", "c++"}));
+    EXPECT_EQ(keys.tooLong, (Lines{"crowded_name_of_twenty"}));
     EXPECT_EQ(keys.notWords, (Lines{"op::x", "two words"}));
 }
 
@@ -62,7 +66,7 @@ TEST(PageTopic, HeadingNamesThePageAndOnlyItEndsTheTopic) {
     EXPECT_EQ(topic.lines,
               (Lines{"%%foo(3) - do things", "NAME", "       foo, bar - do things", "", "%% d at the margin",
                      "\"%% \" %a%% b %% %", "a line of thirty characters%", "%", "%% %% ", "test   2024   FOO(3)"}));
-    EXPECT_EQ(topic.keys.keys, (Lines{"foo", "bar", "baz"}));
+    EXPECT_EQ(topic.names, (Lines{"foo", "bar", "foo", "baz"}));
     EXPECT_EQ(manpages::headerTitle(page), "FOO");
 
     manpages::PlainText headless;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/controls.h"
 #include "platform/dos.h"
+#include "platform/dos_kernel.h"
+#include "platform/dos_state.h"
 #include "tests/support/booted_pc.h"
 #include "tests/support/dos_calls.h"
 #include "tests/support/host_files.h"
@@ -127,6 +130,25 @@ TEST(DosFiles, NamesMatchWithoutRegardToCase) {
     int created = dosCreate("C:\\DOCS\\NewFile.Txt");
     EXPECT_GE(created, 0);
     EXPECT_TRUE(std::filesystem::exists(pc.driveC / "Docs" / "NewFile.Txt"));
+}
+
+// The host may give an open for reading another file; writes and creates
+// always get the file named.
+TEST(DosFiles, TheHostsSubstituteServesOnlyReads) {
+    BootedPc pc;
+    TempFolder folder;
+    writeHostFile(folder / "named.txt", "named");
+    writeHostFile(folder / "other.txt", "other");
+    const std::string named = (folder / "named.txt").string();
+    dos().readSubstitute = [&](const std::string& hostPath) -> std::optional<std::string> {
+        if (hostPath == named) return (folder / "other.txt").string();
+        return std::nullopt;
+    };
+    EXPECT_EQ(readAll(dosOpen(named, 0), 10), "other");
+    EXPECT_EQ(readAll(dosOpen((folder / "OTHER.TXT").string(), 0), 10), "other");
+    const int forWriting = dosOpen(named, 2);
+    ASSERT_GE(forWriting, 0);
+    EXPECT_EQ(readAll(forWriting, 10), "named");
 }
 
 TEST(DosFiles, DrivesMapToHostFoldersAndHostPathsNameHostFiles) {

@@ -61,10 +61,19 @@ void SessionHarness::start() {
     words.insert(words.end(), options_.args.begin(), options_.args.end());
     words.push_back("--");
     words.insert(words.end(), options_.command.begin(), options_.command.end());
-    std::vector<std::string> env = {
-        "TERM=xterm-256color", "PS1=dz$ ", "INPUTRC=/dev/null", "HOME=/tmp", "PATH=/usr/local/bin:/usr/bin:/bin",
-        "LANG=C.UTF-8"};
-    env.insert(env.end(), options_.env.begin(), options_.env.end());
+    std::vector<std::string> env = {"TERM=xterm-256color", "PS1=dz$ ", "INPUTRC=/dev/null", "HOME=/tmp",
+                                    "PATH=/usr/local/bin:/usr/bin:/bin",
+                                    // No manual pages: the session shows the bundled file.
+                                    "LANG=C.UTF-8", "MANPATH=/nonexistent/dizerod-test-man"};
+    for (const std::string& setting : options_.env) {
+        const std::string name = setting.substr(0, setting.find('=') + 1);
+        auto same = std::find_if(env.begin(), env.end(), [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+        if (same != env.end()) {
+            *same = setting;
+        } else {
+            env.push_back(setting);
+        }
+    }
     std::vector<char*> argv, envp;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);

@@ -37,7 +37,7 @@ struct HarnessOptions {
     std::filesystem::path exe = BUILT_DIZEROD;
     std::vector<std::string> args;  // dizerod's own, then "--" and the command
     std::vector<std::string> command = {"bash", "--norc", "--noprofile"};
-    std::vector<std::string> env;  // NAME=value, added
+    std::vector<std::string> env;  // NAME=value, added, or in place of the harness's own of that name
     std::string setBefore;         // what the user's terminal was set to before dizerod, as bytes
 };
 
@@ -64,6 +64,18 @@ public:
     int rowEqualTo(std::string_view text) const { return terminal_.rowEqualTo(text); }
     std::vector<OuterCell> cells() const { return terminal_.cells(); }
     OuterState state() const { return terminal_.state(); }
+
+    // The terminal as a session that went resident leaves it: as it was
+    // before, with the line saying which help it showed where the cursor
+    // stood.
+    static OuterState leftAfterSession(OuterState before) {
+        std::string& row = before.text.at(size_t(before.cursorRow));
+        const std::string notice = "dizerod: help: the bundled help file (no manual pages found)";
+        row = notice + std::string(row.size() > notice.size() ? row.size() - notice.size() : 0, ' ');
+        before.cursorRow++;
+        before.cursorCol = 0;
+        return before;
+    }
 
     // The pty's settings now, and as they were before dizerod started.
     termios terminalSettings() const;
@@ -106,6 +118,7 @@ constexpr std::string_view UP = "\x1b[A";
 constexpr std::string_view LEFT = "\x1b[D";
 constexpr std::string_view RIGHT = "\x1b[C";
 constexpr std::string_view PAGE_DOWN = "\x1b[6~";
+constexpr std::string_view F8 = "\x1b[19~";
 }  // namespace xterm
 namespace kitty {
 // CSI code;mods:event u, and F1 as CSI 1;mods:event P.

@@ -91,6 +91,8 @@ TEST_F(HcManTest, NamesFromOutsideNeverReachAShell) {
     const std::string folder = "x'; touch HACKED; '$(touch HACKED2)";
     fs::create_directories(odd.root / folder / "man3");
     fs::copy_file(man.root / "man3/printf.3", odd.root / folder / "man3" / "$(touch HACKED3);a.3");
+    // A link of a name a key can hold makes the page one to format.
+    fs::create_symlink("$(touch HACKED3);a.3", odd.root / folder / "man3" / "alias.3");
     const std::string quoted = "'" + (odd.root / folder).string() + "'";
     std::string escaped;
     for (char c : quoted.substr(1, quoted.size() - 2)) escaped += c == '\'' ? std::string("'\\''") : std::string(1, c);

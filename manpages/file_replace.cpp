@@ -1,0 +1,37 @@
+#include "manpages/file_replace.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace manpages {
+
+bool replaceFile(const std::filesystem::path& path, std::string_view first, std::string_view second) {
+    // A name of this process's own: two sessions may write the same file.
+    const std::filesystem::path partial = path.string() + ".part" + std::to_string(::getpid());
+    std::error_code error;
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(first.data(), std::streamsize(first.size()));
+        out.write(second.data(), std::streamsize(second.size()));
+        out.flush();
+        if (!out) {
+            std::filesystem::remove(partial, error);
+            return false;
+        }
+    }
+    std::filesystem::rename(partial, path, error);
+    return !error;
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace manpages
