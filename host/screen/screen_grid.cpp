@@ -65,8 +65,11 @@ Span ScreenGrid::putAscii(int r, int c, const char* ascii, int count, const Styl
     cutWideAt(line, cols_, c + count - 1);
     // The same cell each time, its character stored after it: changing a
     // copy's character first makes every copy wait on that store.
-    Cell cell = blankCell(style);
-    cell.link = link;
+    const Cell cell = [&] {
+        Cell blank = blankCell(style);
+        blank.link = link;
+        return blank;
+    }();
     for (int i = 0; i < count; ++i) {
         line[c + i] = cell;
         line[c + i].chars[0] = static_cast<unsigned char>(ascii[i]);
