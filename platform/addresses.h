@@ -29,6 +29,7 @@ constexpr uint16_t BDA_CRTC_PORT = 0x0063;         // word
 constexpr uint16_t BDA_TICK_COUNT = 0x006C;        // dword
 constexpr uint16_t BDA_TICK_ROLLOVER = 0x0070;     // byte
 constexpr uint16_t BDA_VIDEO_ROWS = 0x0084;        // byte: rows minus one
+constexpr uint16_t BDA_KEYBOARD_FLAGS3 = 0x0096;   // enhanced keyboard's flags byte
 
 // Shift flag bits of BDA_KEYBOARD_FLAGS (also INT 16h function 02h).
 constexpr uint8_t KBD_RIGHT_SHIFT = 0x01;
@@ -36,6 +37,10 @@ constexpr uint8_t KBD_LEFT_SHIFT = 0x02;
 constexpr uint8_t KBD_CTRL = 0x04;
 constexpr uint8_t KBD_ALT = 0x08;
 constexpr uint8_t KBD_SHIFT_KEYS = 0x0F;  // the four bits of keys held down
+
+// Bits of BDA_KEYBOARD_FLAGS3.
+constexpr uint8_t KBD3_LAST_E0 = 0x02;   // the last code from the keyboard was the E0 prefix
+constexpr uint8_t KBD3_ENHANCED = 0x10;  // an enhanced (101-key) keyboard is attached
 
 // Text video buffers.
 constexpr uint16_t VIDEO_COLOUR_SEGMENT = 0xB800;  // modes 0 to 6

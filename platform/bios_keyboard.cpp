@@ -11,7 +11,6 @@
 namespace platform {
 
 namespace {
-constexpr uint8_t PREFIX_EXTENDED = 0xE0;
 constexpr uint8_t PREFIX_PAUSE = 0xE1;
 
 // Held-key bits of the second flags byte.
@@ -75,9 +74,16 @@ void toggle(uint8_t& flags, uint8_t& flags2, uint8_t state, uint8_t held, bool i
 }
 
 void handleScanCode(uint8_t code) {
-    if (code == PREFIX_EXTENDED || code == PREFIX_PAUSE) return;
+    uint8_t flags3 = peekByte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS3);
+    bool afterE0 = flags3 & KBD3_LAST_E0;
+    flags3 = code == SCAN_PREFIX_GREY ? uint8_t(flags3 | KBD3_LAST_E0) : uint8_t(flags3 & ~KBD3_LAST_E0);
+    pokeByte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS3, flags3);
+    if (code == SCAN_PREFIX_GREY || code == PREFIX_PAUSE) return;
     bool isBreak = code & SCAN_BREAK_BIT;
     uint8_t scan = code & uint8_t(~SCAN_BREAK_BIT);
+    // The Shift codes a keyboard sends after E0 around a grey key undo Shift
+    // or Num Lock for a BIOS blind to the prefix; this one reads the prefix.
+    if (afterE0 && (scan == SCAN_LEFT_SHIFT || scan == SCAN_RIGHT_SHIFT)) return;
     uint8_t flags = peekByte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS);
     uint8_t flags2 = peekByte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS2);
 
@@ -93,13 +99,25 @@ void handleScanCode(uint8_t code) {
         }
         if (!handled && scan == SCAN_INSERT && isBreak) flags2 &= uint8_t(~HELD_INSERT);
         if (!handled && !isBreak) {
-            uint16_t keystroke = keystrokeFor(scan, flags);
-            if (keystroke == uint16_t(SCAN_INSERT << 8)) toggle(flags, flags2, KBD_INSERT, HELD_INSERT, false);
+            uint16_t keystroke = keystrokeFor(scan, flags, afterE0);
+            bool insert =
+                keystroke == uint16_t(SCAN_INSERT << 8) || keystroke == uint16_t(SCAN_INSERT << 8 | CHAR_GREY_KEY);
+            if (insert) toggle(flags, flags2, KBD_INSERT, HELD_INSERT, false);
             if (keystroke) pushKeystroke(keystroke);
         }
     }
     pokeByte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS, flags);
     pokeByte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS2, flags2);
+}
+
+// Functions 00h and 01h give a grey key's keystroke as the keypad key's
+// (AL 0), as programs written for the older keyboard expect; 10h and 11h give
+// it as stored. The keystrokes only an enhanced keyboard makes (Alt with a
+// grey key) pass through 00h and 01h too, rather than being thrown away, so
+// that the program's keys, which read them there, can have them.
+uint16_t forOlderFunctions(uint16_t keystroke) {
+    if (scanCodeOf(keystroke) != 0 && uint8_t(keystroke) == CHAR_GREY_KEY) return uint16_t(keystroke & 0xFF00);
+    return keystroke;
 }
 
 // The extended shift flags of function 12h: both Ctrl and Alt are reported
@@ -121,19 +139,22 @@ void keyboardInterrupt(Regs&) {
 
 void keyboardService(Regs& regs) {
     enableInterrupts();
-    switch (regs.ah()) {
+    const uint8_t function = regs.ah();
+    switch (function) {
         case 0x00:  // read keystroke
-        case 0x10:
+        case 0x10:  // read enhanced keystroke
             while (bufferEmpty()) waitForEvent();
             regs.ax = takeKeystroke();
+            if (function == 0x00) regs.ax = forOlderFunctions(regs.ax);
             break;
         case 0x01:  // keystroke waiting?
-        case 0x11:
+        case 0x11:  // enhanced keystroke waiting?
             // Polling an empty buffer is waiting for a key, so time passes;
             // not inside a keyboard interrupt, whose handler only peeks.
             if (bufferEmpty() && machine().irqRunning[int(IrqLine::Keyboard)] == 0) waitForEvent();
             regs.setZero(bufferEmpty());
             if (!bufferEmpty()) regs.ax = peekWord(BDA_SEGMENT, head());
+            if (!bufferEmpty() && function == 0x01) regs.ax = forOlderFunctions(regs.ax);
             break;
         case 0x02:  // shift flags
             regs.setAl(peekByte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS));
@@ -152,6 +173,7 @@ void installKeyboardPort() {
 
 void pressKey(uint8_t scanCode) { queueIrq({IrqLine::Keyboard, uint8_t(scanCode & ~SCAN_BREAK_BIT)}); }
 void releaseKey(uint8_t scanCode) { queueIrq({IrqLine::Keyboard, uint8_t(scanCode | SCAN_BREAK_BIT)}); }
+void sendKeyboardByte(uint8_t code) { queueIrq({IrqLine::Keyboard, code}); }
 
 KeystrokeFate pressKeySettled(uint8_t scanCode) {
     const BiosState& bios = *machine().bios;

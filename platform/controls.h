@@ -21,6 +21,9 @@ void bootMachine(const MachineConfig& config);
 // Keyboard: make and break codes, queued as keyboard interrupts.
 void pressKey(uint8_t scanCode);
 void releaseKey(uint8_t scanCode);
+// One port 60h byte as the keyboard sends it: a make, a break or the E0
+// prefix of a grey key's code.
+void sendKeyboardByte(uint8_t code);
 // What became of the keystroke of one key press delivered at the top level.
 enum class KeystrokeFate : uint8_t {
     NoneMade,      // the key gives no keystroke (a shift key, F11, Ctrl+1...)

@@ -94,6 +94,32 @@ const KeyRow* rowFor(uint8_t scan) {
     return nullptr;
 }
 
+// The grey keys as an enhanced keyboard's BIOS gives them: the scan code
+// with E0 alone and with Shift, codes of their own with Ctrl and with Alt.
+struct GreyRow {
+    uint8_t scan;
+    uint16_t ctrl, alt;
+};
+constexpr GreyRow GREY_ROWS[] = {
+    {0x47, 0x77E0, 0x9700},  // Home
+    {0x48, 0x8DE0, 0x9800},  // Up
+    {0x49, 0x84E0, 0x9900},  // PgUp
+    {0x4B, 0x73E0, 0x9B00},  // Left
+    {0x4D, 0x74E0, 0x9D00},  // Right
+    {0x4F, 0x75E0, 0x9F00},  // End
+    {0x50, 0x91E0, 0xA000},  // Down
+    {0x51, 0x76E0, 0xA100},  // PgDn
+    {0x52, 0x92E0, 0xA200},  // Ins
+    {0x53, 0x93E0, 0xA300},  // Del
+};
+
+const GreyRow* greyRowFor(uint8_t scan) {
+    for (const GreyRow& row : GREY_ROWS) {
+        if (row.scan == scan) return &row;
+    }
+    return nullptr;
+}
+
 struct NamedKey {
     const char* name;
     uint8_t scan;
@@ -109,7 +135,12 @@ constexpr NamedKey SHIFT_KEYS[] = {
 };
 }  // namespace
 
-uint16_t keystrokeFor(uint8_t scanCode, uint8_t shiftFlags) {
+uint16_t keystrokeFor(uint8_t scanCode, uint8_t shiftFlags, bool afterE0) {
+    if (const GreyRow* grey = afterE0 ? greyRowFor(scanCode) : nullptr) {
+        if (shiftFlags & KBD_ALT) return grey->alt;
+        if (shiftFlags & KBD_CTRL) return grey->ctrl;
+        return uint16_t(scanCode << 8 | CHAR_GREY_KEY);
+    }
     const KeyRow* row = rowFor(scanCode);
     if (!row) return 0;
     if (shiftFlags & KBD_ALT) return row->alt;

@@ -1,5 +1,6 @@
 // The keyboard's scan codes and the keystrokes the keyboard BIOS makes of
-// them, with the codes of a US keyboard on a PC/AT.
+// them, with the codes of a US keyboard on a PC/AT and the grey keys of an
+// enhanced keyboard.
 #pragma once
 #include <cstdint>
 
@@ -15,6 +16,9 @@ constexpr uint8_t SCAN_NUM_LOCK = 0x45;
 constexpr uint8_t SCAN_SCROLL_LOCK = 0x46;
 constexpr uint8_t SCAN_INSERT = 0x52;
 constexpr uint8_t SCAN_BREAK_BIT = 0x80;
+// The byte before the make and the break code of a grey key (the cursor
+// keys, Home, End, PgUp, PgDn, Ins and Del beside the keypad).
+constexpr uint8_t SCAN_PREFIX_GREY = 0xE0;
 
 // The keys the viewer acts on.
 constexpr uint8_t SCAN_ENTER = 0x1C;
@@ -46,9 +50,14 @@ constexpr uint8_t KBD_NUM_LOCK = 0x20;
 constexpr uint8_t KBD_CAPS_LOCK = 0x40;
 constexpr uint8_t KBD_INSERT = 0x80;
 
+// The character half (AL) of a grey key's keystroke alone or with Shift or Ctrl.
+constexpr uint8_t CHAR_GREY_KEY = 0xE0;
+
 // The keystroke (AH scan code, AL character) that a make code gives under
 // the shift flags, or 0 when the combination gives none. Alt takes
-// precedence over Ctrl, Ctrl over Shift.
-uint16_t keystrokeFor(uint8_t scanCode, uint8_t shiftFlags);
+// precedence over Ctrl, Ctrl over Shift. A grey navigation key (`afterE0`)
+// gives its own keystrokes, whatever Shift and Num Lock say; any other key
+// ignores the prefix.
+uint16_t keystrokeFor(uint8_t scanCode, uint8_t shiftFlags, bool afterE0);
 
 }  // namespace platform

@@ -17,15 +17,19 @@ using platform::SCAN_RIGHT_SHIFT;
 bool isShift(uint8_t code) { return code == SCAN_LEFT_SHIFT || code == SCAN_RIGHT_SHIFT; }
 
 // Presses the key and remembers it held, so its break can be sent later.
-void make(PcKeyboard& keyboard, std::vector<uint8_t>& out, uint8_t code) {
+void make(PcKeyboard& keyboard, std::vector<uint8_t>& out, uint8_t code, bool grey = false) {
+    if (grey) out.push_back(platform::SCAN_PREFIX_GREY);
     out.push_back(code);
     keyboard.held[code] = true;
+    keyboard.heldGrey[code] = grey;
 }
 
 // Lets go of the key: its break code is the make code with bit 7 set.
-void breakKey(PcKeyboard& keyboard, std::vector<uint8_t>& out, uint8_t code) {
+void breakKey(PcKeyboard& keyboard, std::vector<uint8_t>& out, uint8_t code, bool grey = false) {
+    if (grey) out.push_back(platform::SCAN_PREFIX_GREY);
     out.push_back(uint8_t(code | SCAN_BREAK_BIT));
     keyboard.held[code] = false;
+    keyboard.heldGrey[code] = false;
 }
 
 // Holds or lets go of one of Ctrl and Alt as `wanted` says, unless the event
@@ -69,11 +73,12 @@ std::vector<uint8_t> scanCodesFor(PcKeyboard& keyboard, const KeyEvent& key) {
     followShift(keyboard, out, key.mods & MOD_SHIFT, code);
     follow(keyboard, out, SCAN_CTRL, key.mods & MOD_CTRL, code);
     follow(keyboard, out, SCAN_ALT, key.mods & MOD_ALT, code);
+    bool grey = keyRow(key.key).grey;
     if (key.action == KeyAction::Release) {
-        breakKey(keyboard, out, code);
+        breakKey(keyboard, out, code, grey);
         return out;
     }
-    make(keyboard, out, code);
+    make(keyboard, out, code, grey);
     if (!keyboard.releasesReported) {
         std::vector<uint8_t> breaks = releaseAllKeys(keyboard);
         out.insert(out.end(), breaks.begin(), breaks.end());
@@ -88,20 +93,14 @@ std::vector<uint8_t> releaseAllKeys(PcKeyboard& keyboard) {
         for (size_t code = 0; code < keyboard.held.size(); code++) {
             auto c = uint8_t(code);
             bool shiftKey = isShift(c) || c == SCAN_CTRL || c == SCAN_ALT;
-            if (keyboard.held[code] && shiftKey == (pass == 1)) breakKey(keyboard, out, c);
+            if (keyboard.held[code] && shiftKey == (pass == 1)) breakKey(keyboard, out, c, keyboard.heldGrey[code]);
         }
     }
     return out;
 }
 
 void deliverScanCodes(const std::vector<uint8_t>& codes) {
-    for (uint8_t code : codes) {
-        if (code & SCAN_BREAK_BIT) {
-            platform::releaseKey(code);
-        } else {
-            platform::pressKey(code);
-        }
-    }
+    for (uint8_t code : codes) platform::sendKeyboardByte(code);
 }
 
 HotKeyReach hotKeyReach(HotKey hotKey, bool kitty, TerminalFamily family) {

@@ -16,15 +16,17 @@ uint8_t scanCodeOf(Key key);
 
 // What the PC's keyboard holds down, kept between events.
 struct PcKeyboard {
-    bool releasesReported = false;  // the terminal reports releases (kitty's event types)
-    std::array<bool, 128> held{};   // by scan code
+    bool releasesReported = false;     // the terminal reports releases (kitty's event types)
+    std::array<bool, 128> held{};      // by scan code
+    std::array<bool, 128> heldGrey{};  // held as a grey key, whose break follows E0
 };
 
 // The port 60h bytes for one key event, in order: makes and breaks that
 // bring the PC's Shift, Ctrl and Alt to the event's modifiers (Shift as the
 // left one unless a right Shift is held), then the key's make, or its break
-// for a release. Without reported releases every key and shift key is let
-// go again at once, so nothing stays held.
+// for a release, each after an E0 prefix for a grey key. Without reported
+// releases every key and shift key is let go again at once, so nothing
+// stays held.
 std::vector<uint8_t> scanCodesFor(PcKeyboard& keyboard, const KeyEvent& key);
 // Breaks for every key the PC holds, as when the terminal loses focus.
 std::vector<uint8_t> releaseAllKeys(PcKeyboard& keyboard);

@@ -55,6 +55,7 @@ struct KeyRow {
     Legacy legacy;
     char final = 0;
     uint8_t number = 0;
+    bool grey = false;  // a grey key of the enhanced keyboard: its codes follow an E0 prefix
 };
 
 // Every key's row, in the order of `Key`.

@@ -80,7 +80,8 @@ constexpr const char* HELP_TAIL =
     "\n"
     "Exit status: the start's (0 installed or already loaded, 2 none to remove,\n"
     "3 cannot remove, 4 usage or a refused option), or in a session the hosted\n"
-    "program's; 70 when the emulated PC faults. See dizerod(1).\n";
+    "program's; 69 when the session turned a start inside it away or did not\n"
+    "answer; 70 when the emulated PC faults. See dizerod(1).\n";
 
 // The program's own usage text comes from a start with "?", so that the two
 // never disagree.

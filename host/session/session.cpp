@@ -12,6 +12,7 @@
 
 #include "host/keys/key_encode.h"
 #include "host/keys/kitty_keyboard.h"
+#include "host/session/pty_queue.h"
 #include "host/starts/second_start.h"
 #include "platform/controls.h"
 #include "startup/tick_wait.h"
@@ -45,11 +46,7 @@ HostedModes hostedModes(const ScreenModel& model) {
 // Each code is taken by the PC's keyboard interrupt at once, so that the key
 // after a shift finds the shift state it needs.
 void deliverCode(uint8_t code) {
-    if (code & 0x80) {
-        platform::releaseKey(code);
-    } else {
-        platform::pressKey(code);
-    }
+    platform::sendKeyboardByte(code);
     platform::deliverIrqs();
 }
 
@@ -134,7 +131,7 @@ bool SessionSource::advance() {
 void SessionSource::showOutput(int depth, bool pcRan, Clock::time_point now) {
     bool pcDrew = false;
     if (pcRan) {
-        for (size_t n = platform::takeSpeakerEvents().size(); n > 0; n--) term.pending += '\a';
+        noteBells(bells, platform::takeSpeakerEvents().size());
         pcDrew = pcScreenChanged(mirror);
         if (pcDrew) notePcDrawing(mirror);
         frameWanted = frameWanted || pcDrew;
@@ -145,9 +142,10 @@ void SessionSource::showOutput(int depth, bool pcRan, Clock::time_point now) {
         // The PC's drawing shown goes where the program drew over it.
         if (!mirror.placed || (mirror.pcDrawn && damage.any())) syncMirror();
     }
-    for (int n = model.takeBells(); n > 0; n--) term.pending += '\a';
+    noteBells(bells, size_t(model.takeBells()));
     // Inside a window only the window's frames are drawn: no limit.
     bool terminalTakes = depth > 0 || term.pending.size() < PENDING_FRAME_LIMIT;
+    if (takeBell(bells, now, terminalTakes)) term.pending += '\a';
     if (terminalTakes)
         if (std::optional<ClipboardWrite> copied = model.takeClipboardWrite()) clipboardWrite(*copied, term.pending);
     bool answer = now - typedAt < FRAME && readSinceFrame <= ANSWER_BYTES;
@@ -223,6 +221,7 @@ void SessionSource::waitForWork(int depth, Clock::time_point now) {
     if (depth == 0 && keysHeldForTick && echoAwaited(now))
         deadline = std::min(deadline, echoCame ? lastOutputAt + ECHO_QUIET : echoWaitEnd);
     if (frameWanted && term.pending.empty()) deadline = std::min(deadline, frameDue);
+    if (auto bell = bellDeadline(bells); bell && term.pending.empty()) deadline = std::min(deadline, *bell);
     if (auto escape = decoderDeadline(decoder)) deadline = std::min(deadline, *escape);
     timespec timeout = timeoutUntil(deadline, now);
     int ready = ppoll(watch.fds, watch.count, deadline == Clock::time_point::max() ? nullptr : &timeout, nullptr);
@@ -309,10 +308,10 @@ bool SessionSource::readPty() {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN) ptyEnded = true;  // EIO: every process has let go of the pty
-        toPty += model.takeReplies();
+        queueAnswers(toPty, model.takeReplies());
         return true;
     }
-    toPty += model.takeReplies();
+    queueAnswers(toPty, model.takeReplies());
     return false;
 }
 

@@ -12,6 +12,7 @@
 #include "host/screen/render.h"
 #include "host/screen/screen_model.h"
 #include "host/screen/session_mirror.h"
+#include "host/session/bell_limit.h"
 #include "host/session/pty.h"
 #include "host/session/signals.h"
 #include "host/session/terminal.h"
@@ -151,6 +152,7 @@ private:
     int childStatus = 0;
     bool frameWanted = true;
     size_t readSinceFrame = 0;
+    BellLimit bells;
     StartServer* starts;
     std::string exePath;
     HotKey hotKey;

@@ -17,9 +17,13 @@ int handlerPipe = -1;
 // for the code the signal interrupted.
 void onSignal(int signal) {
     int saved = errno;
-    unsigned char byte = static_cast<unsigned char>(signal);
-    ssize_t ignored = write(handlerPipe, &byte, 1);  // a full pipe already holds a wake-up
-    (void)ignored;
+    if (signal != SIGALRM) {
+        unsigned char byte = static_cast<unsigned char>(signal);
+        ssize_t ignored = write(handlerPipe, &byte, 1);  // a full pipe already holds a wake-up
+        (void)ignored;
+    }
+    // The next interruption of a call that may still block.
+    if (signal == SIGALRM || endsSession(signal)) alarm(1);
     errno = saved;
 }
 }  // namespace
@@ -34,7 +38,8 @@ CaughtSignals::CaughtSignals() {
         struct sigaction action {};
         action.sa_handler = CAUGHT[i] == SIGPIPE ? SIG_IGN : onSignal;
         sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
+        bool interrupts = endsSession(CAUGHT[i]) || CAUGHT[i] == SIGALRM;
+        action.sa_flags = interrupts ? 0 : SA_RESTART;
         sigaction(CAUGHT[i], &action, &previous_[i]);
     }
     caught_ = true;
@@ -42,6 +47,7 @@ CaughtSignals::CaughtSignals() {
 
 void CaughtSignals::release() {
     if (!caught_) return;
+    alarm(0);
     for (size_t i = 0; i < std::size(CAUGHT); i++) sigaction(CAUGHT[i], &previous_[i], nullptr);
     caught_ = false;
     // No handler of ours is left to write to the pipe; it closes with this.

@@ -11,6 +11,11 @@ namespace host {
 // SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH and SIGCHLD caught onto the
 // pipe and SIGPIPE ignored, for as long as this lives; one at a time in a
 // process. Only dispositions it has set are ever put back.
+//
+// A signal that ends the session must end it whatever the PC is doing, also
+// inside a host call that blocks (an open of a FIFO): those signals do not
+// restart an interrupted call, and once one has come SIGALRM interrupts
+// whatever blocks each second, until the session has seen the pipe.
 class CaughtSignals {
 public:
     // Throws std::runtime_error, having caught nothing, when there is no pipe.
@@ -26,7 +31,7 @@ public:
     void release();
 
 private:
-    static constexpr int CAUGHT[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGCHLD, SIGPIPE};
+    static constexpr int CAUGHT[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGCHLD, SIGPIPE, SIGALRM};
     Fd readEnd_;
     Fd writeEnd_;
     struct sigaction previous_[std::size(CAUGHT)] = {};

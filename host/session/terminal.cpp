@@ -188,7 +188,10 @@ void restoreTerminal(OuterTerminal& term) {
     term.kittyPushed = false;
     term.altScreen = false;
     writeAll(term.out.get(), bytes);
-    if (term.raw) tcsetattr(term.in, TCSADRAIN, &term.saved);
+    // Signals that end the session interrupt the drain; the settings must
+    // come back all the same.
+    while (term.raw && tcsetattr(term.in, TCSADRAIN, &term.saved) != 0 && errno == EINTR) {
+    }
     term.raw = false;
     term.out.reset();
 }

@@ -44,9 +44,11 @@ struct StartAnswer {
     bool operator==(const StartAnswer&) const = default;
 };
 
-// The session would not run the request; `message` says why.
+// The session would not run the request; `message` says why. `stale` when
+// no session is behind the socket at all (none there, or none listening).
 struct Refusal {
     std::string message;
+    bool stale = false;
     bool operator==(const Refusal&) const = default;
 };
 

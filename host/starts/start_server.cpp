@@ -6,6 +6,7 @@
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -24,6 +25,9 @@ namespace {
 constexpr int LISTEN_BACKLOG = 16;
 constexpr int NAME_ATTEMPTS = 8;
 constexpr int EVENTS_AT_ONCE = 16;
+// The epoll set's ids below the first caller's.
+constexpr uint64_t LISTENER_ID = 0;
+constexpr uint64_t TIMER_ID = 1;
 
 [[noreturn]] void socketError(const std::string& what) {
     throw std::runtime_error("session socket: " + what + ": " + std::strerror(errno));
@@ -92,12 +96,17 @@ StartServer::StartServer(SocketFolder f, uid_t uid) : folder(std::move(f)), owne
         if (errno != EADDRINUSE || attempt + 1 == NAME_ATTEMPTS) socketError("bind " + path);
     }
     epollFd.reset(::epoll_create1(EPOLL_CLOEXEC));
+    timerFd.reset(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC));
     spareFd.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     epoll_event listening{};
     listening.events = EPOLLIN;
-    listening.data.u64 = 0;
+    listening.data.u64 = LISTENER_ID;
+    epoll_event timing{};
+    timing.events = EPOLLIN;
+    timing.data.u64 = TIMER_ID;
     if (::fchmodat(folder.fd.get(), name.c_str(), 0600, 0) != 0 || ::listen(listenFd.get(), LISTEN_BACKLOG) != 0 ||
-        !epollFd || ::epoll_ctl(epollFd.get(), EPOLL_CTL_ADD, listenFd.get(), &listening) != 0) {
+        !epollFd || ::epoll_ctl(epollFd.get(), EPOLL_CTL_ADD, listenFd.get(), &listening) != 0 || !timerFd ||
+        ::epoll_ctl(epollFd.get(), EPOLL_CTL_ADD, timerFd.get(), &timing) != 0) {
         int error = errno;
         ::unlinkat(folder.fd.get(), name.c_str(), 0);
         errno = error;
@@ -114,14 +123,42 @@ void StartServer::service() {
     for (int i = 0; i < count; i++) {
         uint64_t id = events[i].data.u64;
         uint32_t what = events[i].events;
-        if (id == 0) {
+        if (id == LISTENER_ID) {
             accept();
             continue;
         }
+        if (id == TIMER_ID) continue;  // looked at below, once every caller has been read
         if ((what & EPOLLIN) && connections.count(id)) read(id);
         if ((what & (EPOLLHUP | EPOLLERR)) && connections.count(id)) hangUp(id);
         if ((what & EPOLLOUT) && connections.count(id)) send(id);
     }
+    expire();
+}
+
+void StartServer::expire() {
+    auto now = std::chrono::steady_clock::now();
+    auto next = std::chrono::steady_clock::time_point::max();
+    for (auto at = connections.begin(); at != connections.end();) {
+        Connection& caller = at->second;
+        bool sending = !caller.waiting && caller.out.empty();
+        if (sending && caller.requestBy <= now) {
+            refuse(caller.fd.get(), "no request within " + std::to_string(REQUEST_WAIT.count()) + " ms");
+            at = connections.erase(at);
+            continue;
+        }
+        if (sending) next = std::min(next, caller.requestBy);
+        ++at;
+    }
+    // Read or not, the timer is set anew: to the next caller's time, or off.
+    uint64_t expirations = 0;
+    [[maybe_unused]] ssize_t got = ::read(timerFd.get(), &expirations, sizeof expirations);
+    itimerspec when{};
+    if (next != std::chrono::steady_clock::time_point::max()) {
+        auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(next - now).count();
+        ns = std::max<long long>(ns, 1);  // zero would turn the timer off
+        when.it_value = {time_t(ns / 1000000000), long(ns % 1000000000)};
+    }
+    ::timerfd_settime(timerFd.get(), 0, &when, nullptr);
 }
 
 // Every caller waiting is taken in one wake-up, each checked for the
@@ -150,16 +187,29 @@ void StartServer::accept() {
             refuse(caller.get(), "this session belongs to another user");
             continue;
         }
+        // Full, a caller that has sent nothing yet makes way for the new
+        // one, so that callers that never send cannot keep others out.
         if (connections.size() >= CALLERS_MAX) {
-            refuse(caller.get(), "too many callers are waiting");
-            continue;
+            auto oldest = connections.end();
+            for (auto at = connections.begin(); at != connections.end(); ++at)
+                if (!at->second.waiting && at->second.out.empty() && at->second.in.empty() &&
+                    (oldest == connections.end() || at->second.requestBy < oldest->second.requestBy))
+                    oldest = at;
+            if (oldest == connections.end()) {
+                refuse(caller.get(), "too many callers are waiting");
+                continue;
+            }
+            refuse(oldest->second.fd.get(), "too many callers are waiting");
+            connections.erase(oldest);
         }
         uint64_t id = nextId++;
         epoll_event reading{};
         reading.events = EPOLLIN;
         reading.data.u64 = id;
         if (::epoll_ctl(epollFd.get(), EPOLL_CTL_ADD, caller.get(), &reading) != 0) continue;
-        connections[id].fd = std::move(caller);
+        Connection& added = connections[id];
+        added.fd = std::move(caller);
+        added.requestBy = std::chrono::steady_clock::now() + REQUEST_WAIT;
     }
 }
 

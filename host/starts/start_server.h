@@ -10,6 +10,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -23,8 +24,13 @@
 
 namespace host {
 
-// Callers whose requests wait at most; one more is refused.
+// Callers held at most: one more takes the place of the oldest that has sent
+// nothing yet, or is refused when every one has.
 constexpr size_t CALLERS_MAX = 16;
+// A caller sends its request at once; one that has not sent it whole this
+// long after it was taken is turned away, so that callers that never send
+// cannot hold every place.
+constexpr std::chrono::milliseconds REQUEST_WAIT{3000};
 
 struct StartServer {
     // Listens on a socket of a name of its own in `folder` (a folder from
@@ -51,6 +57,7 @@ struct StartServer {
 private:
     struct Connection {
         Fd fd;
+        std::chrono::steady_clock::time_point requestBy;
         std::vector<uint8_t> in;   // the frame read so far
         std::vector<uint8_t> out;  // the answer not yet sent
         bool waiting = false;      // its request is queued
@@ -61,6 +68,9 @@ private:
     void send(uint64_t id);
     void refuse(int fd, const std::string& message);
     void hangUp(uint64_t id);
+    // Turns away the callers whose time to send is over and sets the timer
+    // for the next.
+    void expire();
 
     SocketFolder folder;
     std::string name;  // the socket's name in the folder
@@ -68,11 +78,12 @@ private:
     uid_t owner;
     Fd listenFd;
     Fd epollFd;
+    Fd timerFd;  // in the epoll set: readable when a caller's time to send is over
     // Kept open to be given up when the process is out of descriptors, so a
     // caller can still be accepted and turned away instead of leaving the
     // listener readable for ever.
     Fd spareFd;
-    uint64_t nextId = 1;  // 0 stands for the listening socket
+    uint64_t nextId = 2;  // 0 and 1 stand for the listening socket and the timer
     std::map<uint64_t, Connection> connections;
     struct Pending {
         uint64_t id;

@@ -8,6 +8,8 @@
 
 #include "host/keys/key_decode.h"
 #include "host/keys/key_scan.h"
+#include "platform/bios.h"
+#include "tests/support/bios_pc.h"
 #include "tests/support/keys.h"
 #include "tests/support/resident_pc.h"
 
@@ -38,13 +40,18 @@ TEST(KeyScan, WithoutReleasesEachKeyIsLetGoAtOnce) {
         {key(Key::F1, MOD_SHIFT), "2A 3B BB AA "},
         {key(Key::A, MOD_SHIFT), "2A 1E 9E AA "},
         {key(Key::A, MOD_CTRL), "1D 1E 9E 9D "},
-        {key(Key::Delete, MOD_CTRL | MOD_ALT), "1D 38 53 D3 9D B8 "},
+        {key(Key::Delete, MOD_CTRL | MOD_ALT), "1D 38 E0 53 E0 D3 9D B8 "},
+        {key(Key::Left, MOD_ALT), "38 E0 4B E0 CB B8 "},
+        {key(Key::Right, MOD_ALT), "38 E0 4D E0 CD B8 "},
+        {key(Key::KpLeft, MOD_ALT), "38 4B CB B8 "},
+        {key(Key::Kp4, MOD_NUM_LOCK), "4B CB "},
+        {key(Key::PageDown, 0), "E0 51 E0 D1 "},
         {key(Key::F4, MOD_ALT), "38 3E BE B8 "},
         {key(Key::Enter, 0), "1C 9C "},
         {key(Key::F11, 0), "57 D7 "},
         {key(Key::Kp5, MOD_NUM_LOCK), "4C CC "},
         {key(Key::KpMultiply, 0), "37 B7 "},
-        {key(Key::Up, MOD_SHIFT), "2A 48 C8 AA "},
+        {key(Key::Up, MOD_SHIFT), "2A E0 48 E0 C8 AA "},
         {key(Key::LeftSuper, 0), ""},
         {{Key::Text, 0, KeyAction::Press, "\xc3\xa9"}, ""},
     };
@@ -88,6 +95,11 @@ TEST(KeyScan, WithReleasesShiftKeysFollowEachEvent) {
          {{key(Key::A, MOD_SHIFT), "2A 1E "}, {key(Key::A, MOD_SHIFT, KeyAction::Release), "9E "}, {key(Key::B, 0), "AA 30 "}}},
         {"Alt pressed on its own, then Alt+F4",
          {{key(Key::RightAlt, MOD_ALT), "38 "}, {key(Key::F4, MOD_ALT), "3E "}}},
+        {"Alt+Left repeating, then let go",
+         {{key(Key::Left, MOD_ALT), "38 E0 4B "},
+          {key(Key::Left, MOD_ALT, KeyAction::Repeat), "E0 4B "},
+          {key(Key::Left, MOD_ALT, KeyAction::Release), "E0 CB "},
+          {key(Key::LeftAlt, 0, KeyAction::Release), "B8 "}}},
     };
     // clang-format on
     for (const Sequence& s : sequences) {
@@ -108,6 +120,10 @@ TEST(KeyScan, FocusLossLetsGoOfEverything) {
     scanCodesFor(keyboard, key(Key::A, MOD_SHIFT | MOD_CTRL));
     EXPECT_EQ(hexList(releaseAllKeys(keyboard)), "9E 9D AA ");
     EXPECT_EQ(hexList(releaseAllKeys(keyboard)), "");
+    // A grey key is let go after E0, the keypad's key of the same code without.
+    scanCodesFor(keyboard, key(Key::Right, 0));
+    scanCodesFor(keyboard, key(Key::KpUp, 0));
+    EXPECT_EQ(hexList(releaseAllKeys(keyboard)), "C8 E0 CD ");
 }
 
 TEST(KeyScan, ScanCodesOfKeys) {
@@ -191,6 +207,53 @@ TEST(KeyScan, HotKeyFromTerminalBytes) {
         EXPECT_EQ(tsr.kernel().popupPending, p.request ? 1 : 0) << hexList(codes);
         EXPECT_EQ(bufferedKeys(), p.left) << hexList(codes);
         EXPECT_EQ(peekByte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS) & 0x0F, 0) << "shift keys left held";
+    }
+}
+
+// The grey keys reach the program's INT 16h function 00h as an enhanced
+// keyboard's BIOS gives them, Alt with each included; the keypad's keys, when
+// the terminal tells them apart, as the keypad's.
+TEST(KeyScan, GreyKeysFromTerminalBytes) {
+    const struct {
+        const char* name;
+        bool kitty;
+        const char* read;
+        int keystroke;  // -1: none
+    } cases[] = {
+        {"xterm Alt+Left", false, "\x1b[1;3D", 0x9B00},
+        {"xterm Alt+Right", false, "\x1b[1;3C", 0x9D00},
+        {"xterm Alt+Up", false, "\x1b[1;3A", 0x9800},
+        {"xterm Alt+Down", false, "\x1b[1;3B", 0xA000},
+        {"xterm Alt+Home", false, "\x1b[1;3H", 0x9700},
+        {"xterm Alt+End", false, "\x1b[1;3F", 0x9F00},
+        {"xterm Alt+PgUp", false, "\x1b[5;3~", 0x9900},
+        {"xterm Alt+PgDn", false, "\x1b[6;3~", 0xA100},
+        {"xterm Alt+Insert", false, "\x1b[2;3~", 0xA200},
+        {"xterm Alt+Delete", false, "\x1b[3;3~", 0xA300},
+        {"xterm Left", false, "\x1b[D", 0x4B00},
+        {"xterm Shift+Left", false, "\x1b[1;2D", 0x4B00},
+        {"xterm Ctrl+Left", false, "\x1b[1;5D", 0x7300},
+        {"kitty Alt+Left", true, "\x1b[1;3D", 0x9B00},
+        {"kitty Alt with the keypad's Left", true, "\x1b[57417;3u", -1},
+        {"kitty the keypad's Left", true, "\x1b[57417u", 0x4B00},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BiosPc pc;
+        KeyDecoder decoder;
+        decoder.kitty = c.kitty;
+        PcKeyboard keyboard;
+        std::vector<InputEvent> events;
+        decodeInput(decoder, c.read, Clock::time_point{}, events);
+        ASSERT_EQ(events.size(), 1u);
+        deliverScanCodes(scanCodesFor(keyboard, events[0].key));
+        deliverIrqs();
+        if (c.keystroke < 0) {
+            EXPECT_TRUE(bufferedKeys().empty());
+        } else {
+            EXPECT_EQ(biosReadKey(), c.keystroke);
+        }
+        EXPECT_EQ(biosShiftFlags(), 0);
     }
 }
 

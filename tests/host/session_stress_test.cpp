@@ -1,14 +1,21 @@
 // The session under stress: a terminal that answers nothing, odd and random
-// input bytes, random output, the terminal hung up under an open window.
+// input bytes, random output, the terminal hung up under an open window, a
+// signal while the pop-up opens a FIFO as its help file, a program that
+// rings or asks without end.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 
+#include "host/session/pty_queue.h"
 #include "tests/support/host_files.h"
+#include "tests/support/installed_copy.h"
 #include "tests/support/process.h"
 #include "tests/support/session_harness.h"
 #include "tests/support/temp_folder.h"
@@ -170,6 +177,86 @@ TEST(SessionStress, HangingUpUnderAnOpenWindowEndsTheProgramAndTheSession) {
     EXPECT_EQ(h.waitExit(), 128 + SIGHUP);
     EXPECT_EQ(h.state(), SessionHarness::leftAfterSession(before));
     EXPECT_TRUE(waitProcessGone(hosted, PATIENCE)) << "the hosted program outlived the session";
+}
+
+// Whether the process is blocked in an open (as a FIFO with no writer
+// holds it).
+bool blockedInOpen(pid_t pid) {
+    std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    return syscall >> number && (number == SYS_openat || number == SYS_open);
+}
+
+// Both files of the pair are FIFOs that nothing writes: an open that
+// waits for a writer waits for ever. Whether the emulated DOS blocks in it
+// or refuses it, the signal ends the session and gives the terminal back.
+TEST(SessionStress, ASignalEndsTheSessionWhileThePopUpOpensAFifo) {
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        InstalledCopy copy;
+        std::filesystem::path help = copy.root / "fifo.hlp";
+        ASSERT_EQ(mkfifo(help.c_str(), 0600), 0);
+        ASSERT_EQ(mkfifo((copy.root / "fifo.hdx").c_str(), 0600), 0);
+        HarnessOptions options;
+        options.exe = copy.exe;
+        options.args = {"-f" + help.string()};
+        SessionHarness h(options);
+        OuterState before = h.state();
+        ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
+        h.type("printf");
+        h.type(xterm::SHIFT_F1);
+        ASSERT_TRUE(h.waitFor([&] { return blockedInOpen(h.pid()) || h.rowWith(" failed") >= 0; })) << h.screenText();
+        kill(h.pid(), signal);
+        // Ended by the signal raised again once the terminal is put back.
+        EXPECT_EQ(h.waitExit(10000ms), 128 + signal) << h.screenText();
+        EXPECT_EQ(h.state(), SessionHarness::leftAfterSession(
+                                 before, "dizerod: help: " + help.string() + " (no manual pages found)"));
+    }
+}
+
+// A megabyte of bells comes as at most one bell a frame (FRAME, 16 ms).
+TEST(SessionStress, BellsReachTheTerminalAtMostOneAFrame) {
+    HarnessOptions options;
+    options.command = {"sh", "-c", "head -c 1000000 /dev/zero | tr '\\0' '\\a'; echo $((1+1))rang; exec cat"};
+    Clock::time_point start = Clock::now();
+    SessionHarness h(options);
+    ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("2rang") >= 0; })) << h.screenText();
+    kill(h.pid(), SIGTERM);
+    EXPECT_EQ(h.waitExit(), 128 + SIGTERM);
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    size_t bells = size_t(std::count(h.transcript().begin(), h.transcript().end(), '\a'));
+    std::printf("%zu bells reached the terminal in %lld ms\n", bells, static_cast<long long>(took.count()));
+    EXPECT_GE(bells, 1u);
+    EXPECT_LE(bells, size_t(took.count() / 16 + 1));
+}
+
+// Eight megabytes of device attribute queries from a program that reads
+// nothing meanwhile: what waits for it stays bounded (the answers to all
+// of them would be 18 MB), and keys typed after them still reach it once it
+// reads.
+TEST(SessionStress, AnswersToAProgramThatDoesNotReadAreBoundedAndKeysStillArrive) {
+    TempFolder folder;
+    std::filesystem::path go = folder / "go", in = folder / "in";
+    ASSERT_EQ(mkfifo(go.c_str(), 0600), 0);
+    HarnessOptions options;
+    options.command = {"sh", "-c",
+                       "stty raw -echo; echo $((1+1))ready; read g < '" + go.string() +
+                           "'; yes \"$(printf '\\033[c')\" | tr -d '\\n' | head -c 7999998; echo $((2+2))asked; "
+                           "read g < '" +
+                           go.string() + "'; exec cat > '" + in.string() + "'"};
+    SessionHarness h(options);
+    ASSERT_TRUE(h.waitFor([&] { return h.rowEqualTo("2ready") >= 0; })) << h.screenText();
+    auto release = [&] { std::ofstream(go) << "\n"; };
+    release();
+    ASSERT_TRUE(h.waitFor([&] { return h.rowWith("4asked") >= 0; }, 120000ms)) << h.screenText();
+    h.type("zq,m");
+    release();
+    ASSERT_TRUE(h.waitFor([&] { return endsWith(in, "zq,m"); })) << "the keys did not arrive";
+    // The answers kept, and what the pty itself held of them.
+    std::printf("%ju bytes reached the program\n", std::uintmax_t(std::filesystem::file_size(in)));
+    EXPECT_LT(std::filesystem::file_size(in), 2 * host::PTY_ANSWERS_LIMIT);
+    kill(h.pid(), SIGTERM);
+    EXPECT_EQ(h.waitExit(), 128 + SIGTERM);
 }
 
 }  // namespace

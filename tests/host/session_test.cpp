@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "tests/support/host_files.h"
+#include "tests/support/installed_copy.h"
 #include "tests/support/process.h"
 #include "tests/support/session_harness.h"
 #include "tests/support/temp_folder.h"
@@ -137,22 +138,6 @@ TEST(Session, APopUpOverAnEchoedWordAndEscPutsTheScreenBackExactly) {
 }
 
 namespace {
-// A copy of the built dizerod laid out as installed, for starts with
-// options (each rewrites its executable); drive C: is the built one's.
-struct InstalledCopy {
-    TempFolder folder;
-    std::filesystem::path root = folder.path();
-    std::filesystem::path exe = root / "bin" / "dizerod";
-    InstalledCopy() {
-        std::filesystem::create_directories(exe.parent_path());
-        std::filesystem::create_directories(root / "share" / "dizerod");
-        std::filesystem::copy_file(BUILT_DIZEROD, exe);
-        std::filesystem::create_directory_symlink(
-            std::filesystem::path(DIZEROD_BINARY_DIR) / "share" / "dizerod" / "drive_c",
-            root / "share" / "dizerod" / "drive_c");
-    }
-};
-
 // Bash at its prompt with "printf" typed after it.
 void typeWordAtPrompt(SessionHarness& h) {
     ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
@@ -477,10 +462,15 @@ TEST(Session, EachClickOfTheSpeakerIsOneBell) {
     for (int i = 0; i < 12; i++) h.type(xterm::UP);
     ASSERT_NO_FATAL_FAILURE(roundTripInWindow(h));
     size_t mark = h.transcript().size();
+    auto bells = [&] {
+        std::string after = h.transcript().substr(mark);
+        return std::count(after.begin(), after.end(), '\a');
+    };
     for (int i = 0; i < 5; i++) h.type(xterm::UP);
+    // A frame apart, the last some frames after the keys.
+    ASSERT_TRUE(h.waitFor([&] { return bells() >= 5; })) << bells();
     ASSERT_NO_FATAL_FAILURE(roundTripInWindow(h));
-    std::string after = h.transcript().substr(mark);
-    EXPECT_EQ(std::count(after.begin(), after.end(), '\a'), 5);
+    EXPECT_EQ(bells(), 5);
 }
 
 TEST(Session, APasteReachesTheProgramWholeAndNeverFiresTheHotKey) {

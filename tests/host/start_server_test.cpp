@@ -12,6 +12,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 
@@ -171,7 +172,8 @@ TEST(StartServer, ACallerOfAnotherUserIsRefused) {
         std::string refusal;
     } cases[] = {
         {"the folder keeps them out", false, "Permission denied"},
-        {"the credentials keep them out", true, "this session belongs to another user"},
+        {"the credentials keep them out", true,
+         "the socket belongs to user 0, not to 65534; this session belongs to another user"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,6 +192,12 @@ TEST(StartServer, ACallerOfAnotherUserIsRefused) {
                 auto outcome = host::askSession(session.server->socketPath(), {{"-R"}, false});
                 auto* refused = std::get_if<host::Refusal>(&outcome);
                 message = refused ? refused->message : "answered";
+                // Past the caller's own check, the session's.
+                if (c.opened) {
+                    RawCaller raw(session.server->socketPath(), host::encodeRequest({{"-R"}, false}));
+                    while (!raw.done) ::poll(nullptr, 0, 5);
+                    message += "; " + raw.refusal();
+                }
             }
             [[maybe_unused]] ssize_t written = ::write(pipeEnds[1], message.data(), message.size());
             ::_exit(0);
@@ -417,3 +425,140 @@ TEST(SocketFolder, TheRuntimeFolderWhenSetElseOneUnderTmp) {
 }
 
 }  // namespace
+
+namespace {
+
+// One caller taken on a socket of the test's own: its request read whole,
+// then `reply` sent as it stands, the connection held open until the test
+// lets go.
+struct FakeSession {
+    TempFolder folder;
+    std::string path = (folder / "s").string();
+    int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    std::atomic<bool> quit{false};
+    std::thread thread;
+    explicit FakeSession(std::vector<uint8_t> reply, bool close = false) {
+        sockaddr_un address = socketAddress(path);
+        EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(listener, 4), 0);
+        thread = std::thread([this, reply, close] {
+            int fd = ::accept(listener, nullptr, nullptr);
+            std::vector<uint8_t> in;
+            uint8_t buffer[4096];
+            while (in.size() < 4 || in.size() < 4 + host::frameLength(std::span<const uint8_t, 4>(in.data(), 4))) {
+                ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+                if (got <= 0) break;
+                in.insert(in.end(), buffer, buffer + got);
+            }
+            [[maybe_unused]] ssize_t sent = ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+            if (!close)
+                while (!quit) ::poll(nullptr, 0, 10);
+            ::close(fd);
+        });
+    }
+    ~FakeSession() {
+        quit = true;
+        ::shutdown(listener, SHUT_RDWR);
+        thread.join();
+        ::close(listener);
+    }
+};
+
+std::vector<uint8_t> answerFrame(int exitCode, const std::string& output) {
+    return host::encodeAnswer({exitCode, output});
+}
+
+}  // namespace
+
+TEST(SessionClient, ASessionThatRefusesOrSendsNoAnswerIsSaidSoAndTheStartEndsThere) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> reply;
+        bool close;
+        std::string says;
+    } cases[] = {
+        {"refused", host::encodeRefusal("too many callers are waiting"), false, "too many callers are waiting"},
+        {"closed without an answer", {}, true, "the session closed without an answer"},
+        {"a malformed answer", frame({7}), false, "malformed answer from the session"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeSession session(c.reply, c.close);
+        DizerodProcess caller(session.folder.path(), session.path, {"-R"});
+        EXPECT_EQ(caller.exitCode(), host::EXIT_SESSION_REFUSED);
+        EXPECT_EQ(readHostFile(caller.out), "") << "a start of its own ran";
+        EXPECT_EQ(readHostFile(caller.err), "dizerod: DIZEROD_SESSION=" + session.path + ": " + c.says + "\n");
+    }
+}
+
+TEST(SessionClient, TheAnswerReachesTheTerminalAsPlainTextOnly) {
+    struct Case {
+        std::string sent, written;
+    } cases[] = {
+        {"Program removed\r\n\x07\tend\n", "Program removed\r\n\x07\tend\n"},
+        {"\x1b]52;c;UkFX\x07 title", "^[]52;c;UkFX\x07 title"},
+        {"\x1b[2J\x7f\x08", "^[[2J^?^H"},
+        {"\x9b"
+         "31m \xc2\x9b"
+         "31m",
+         "\uFFFD31m \uFFFD31m"},
+        {"caf\xc3\xa9 \xe2\x94\x80", "caf\xc3\xa9 \xe2\x94\x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        FakeSession session(answerFrame(3, c.sent));
+        DizerodProcess caller(session.folder.path(), session.path, {"-R"});
+        EXPECT_EQ(caller.exitCode(), 3);
+        EXPECT_EQ(readHostFile(caller.out), c.written);
+    }
+}
+
+TEST(SessionClient, TimeLimitsAndASocketNotOfTheCallersOwn) {
+    using namespace std::chrono_literals;
+    host::AskLimits brief{200ms, 200ms};
+    {
+        SCOPED_TRACE("a session that never answers");
+        FakeSession silent({});
+        auto outcome = host::askSession(silent.path, {{"-R"}, false}, brief);
+        auto* refused = std::get_if<host::Refusal>(&outcome);
+        ASSERT_NE(refused, nullptr);
+        EXPECT_EQ(*refused, (host::Refusal{"the session did not answer within 0.2 s", false}));
+    }
+    {
+        SCOPED_TRACE("a socket in a folder others can enter");
+        FakeSession open(answerFrame(0, "ran"));
+        fs::permissions(open.folder.path(), fs::perms(0755));
+        auto outcome = host::askSession(open.path, {{"-R"}, false}, brief);
+        auto* refused = std::get_if<host::Refusal>(&outcome);
+        ASSERT_NE(refused, nullptr);
+        EXPECT_EQ(*refused, (host::Refusal{
+                                "socket folder " + open.folder.path().string() + ": mode 0755 lets others in", false}));
+        fs::permissions(open.folder.path(), fs::perms(0700));
+        host::askSession(open.path, {{"-R"}, false}, brief);  // lets the fake's accept return
+    }
+}
+
+TEST(StartServer, CallersThatNeverSendKeepNoStartOut) {
+    SessionPc session;
+    std::vector<int> silent;
+    for (size_t i = 0; i < host::CALLERS_MAX + 8; i++) {
+        silent.push_back(connectTo(session.server->socketPath()));
+        session.turn(0);
+    }
+    DizerodProcess caller(session.root, session.server->socketPath(), {"-R"});
+    session.serveUntil([&] { return caller.ended(); });
+    EXPECT_EQ(caller.exitCode(), 0) << readHostFile(caller.out) << readHostFile(caller.err);
+    EXPECT_NE(readHostFile(caller.out).find("Program removed"), std::string::npos) << readHostFile(caller.out);
+    // The last of them too is turned away once its time to send is over.
+    session.serveUntil([&] {
+        pollfd closed{silent.back(), POLLIN, 0};
+        return ::poll(&closed, 1, 0) > 0;
+    });
+    std::vector<uint8_t> answer(256);
+    ssize_t got = ::recv(silent.back(), answer.data(), answer.size(), 0);
+    ASSERT_GT(got, 4);
+    answer.resize(size_t(got));
+    auto parsed = host::parseAnswer(std::span<const uint8_t>(answer).subspan(4));
+    EXPECT_EQ(std::get<host::Refusal>(parsed).message, "no request within 3000 ms");
+    for (int fd : silent) ::close(fd);
+}

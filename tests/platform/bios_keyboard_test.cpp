@@ -8,6 +8,7 @@
 #include "platform/bios.h"
 #include "platform/controls.h"
 #include "platform/memory.h"
+#include "platform/scan_codes.h"
 #include "tests/support/bios_pc.h"
 #include "tests/support/keys.h"
 
@@ -31,6 +32,11 @@ uint8_t scan(const std::string& name) {
 void chord(const std::string& keys) {
     pressChord(keys);
     deliverIrqs();
+}
+
+// Port 60h bytes as they stand, prefixes among them.
+void send(const std::vector<uint8_t>& codes) {
+    for (uint8_t code : codes) sendKeyboardByte(code);
 }
 
 struct KeyCase {
@@ -90,6 +96,25 @@ TEST(BiosKeyboard, KeystrokeCodes) {
         {"numlock+Home", 0x4737},
         {"numlock+lshift+Home", 0x4700},
         {"lshift", -1},
+        // The grey keys, after E0: Shift and Num Lock leave them alone.
+        {"greyLeft", 0x4BE0},
+        {"lshift+greyRight", 0x4DE0},
+        {"numlock+greyHome", 0x47E0},
+        {"ctrl+greyLeft", 0x73E0},
+        {"ctrl+greyUp", 0x8DE0},
+        {"ctrl+greyDel", 0x93E0},
+        {"alt+greyHome", 0x9700},
+        {"alt+greyUp", 0x9800},
+        {"alt+greyPgUp", 0x9900},
+        {"alt+greyLeft", 0x9B00},
+        {"alt+greyRight", 0x9D00},
+        {"alt+greyEnd", 0x9F00},
+        {"alt+greyDown", 0xA000},
+        {"alt+greyPgDn", 0xA100},
+        {"alt+greyIns", 0xA200},
+        {"ctrl+alt+greyDel", 0xA300},
+        {"alt+Left", -1},       // the keypad's Left, which gives nothing with Alt
+        {"greyEnter", 0x1C0D},  // the keypad's Enter: other keys ignore the prefix
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.chord);
@@ -103,6 +128,68 @@ TEST(BiosKeyboard, KeystrokeCodes) {
             EXPECT_EQ(hex(keys[0]), hex(uint16_t(c.ax)));
         }
     }
+}
+
+// Functions 00h and 01h give a grey key as the keypad's key (AL 0), 10h and
+// 11h as stored; the enhanced keyboard's Alt codes reach both.
+TEST(BiosKeyboard, OlderFunctionsReadGreyKeysAsTheKeypads) {
+    const struct {
+        const char* chord;
+        uint16_t older, enhanced;
+    } cases[] = {
+        {"greyLeft", 0x4B00, 0x4BE0},     {"Left", 0x4B00, 0x4B00},          {"ctrl+greyRight", 0x7400, 0x74E0},
+        {"alt+greyLeft", 0x9B00, 0x9B00}, {"alt+greyRight", 0x9D00, 0x9D00}, {"a", 0x1E61, 0x1E61},
+    };
+    const auto call = [](uint8_t function, uint16_t& ax) {
+        Regs regs;
+        regs.setAh(function);
+        raiseInterrupt(0x16, regs);
+        ax = regs.ax;
+        return !regs.zero();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chord);
+        BiosPc pc;
+        chord(c.chord);
+        chord(c.chord);
+        uint16_t ax = 0;
+        EXPECT_TRUE(call(0x01, ax));
+        EXPECT_EQ(hex(ax), hex(c.older));
+        EXPECT_TRUE(call(0x11, ax));
+        EXPECT_EQ(hex(ax), hex(c.enhanced));
+        call(0x00, ax);
+        EXPECT_EQ(hex(ax), hex(c.older));
+        call(0x10, ax);
+        EXPECT_EQ(hex(ax), hex(c.enhanced));
+        EXPECT_TRUE(bufferedKeys().empty());
+    }
+}
+
+TEST(BiosKeyboard, PrefixCountsForTheNextCodeOnly) {
+    BiosPc pc;
+    EXPECT_EQ(peekByte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS3), KBD3_ENHANCED);
+    pressKey(scan("lshift"));
+    // With Shift held a keyboard wraps a grey key in Shift's codes after E0:
+    // the Shift key stays held all the while.
+    send({0xE0, 0xAA, 0xE0, 0x4B});
+    deliverIrqs();
+    EXPECT_EQ(biosShiftFlags(), KBD_LEFT_SHIFT);
+    send({0xE0, 0xCB, 0xE0, 0x2A});
+    pressKey(scan("Left"));  // then the keypad's Left, without the prefix
+    deliverIrqs();
+    EXPECT_EQ(bufferedKeys(), (std::vector<uint16_t>{0x4BE0, 0x4B34}));
+    EXPECT_EQ(biosShiftFlags(), KBD_LEFT_SHIFT);
+    EXPECT_EQ(peekByte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS3), KBD3_ENHANCED);
+}
+
+TEST(BiosKeyboard, GreyInsertTogglesInsertOncePerPress) {
+    BiosPc pc;
+    send({0xE0, 0x52, 0xE0, 0x52});  // the key repeating
+    deliverIrqs();
+    EXPECT_EQ(biosShiftFlags() & KBD_INSERT, KBD_INSERT);
+    send({0xE0, 0xD2});
+    chord("greyIns");
+    EXPECT_EQ(biosShiftFlags() & KBD_INSERT, 0);
 }
 
 TEST(BiosKeyboard, ShiftFlagsKeepEachKeyApart) {

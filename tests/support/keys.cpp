@@ -5,6 +5,7 @@
 #include "platform/addresses.h"
 #include "platform/controls.h"
 #include "platform/memory.h"
+#include "platform/scan_codes.h"
 
 using namespace platform;
 
@@ -27,7 +28,11 @@ std::vector<uint8_t> chordCodes(const std::string& chord) {
         if (plus == std::string::npos) plus = chord.size();
         std::string part = chord.substr(from, plus - from);
         int scan = scanCodeForName(part);
-        if (scan >= 0) {
+        int greyScan = part.starts_with("grey") ? scanCodeForName(part.substr(4)) : -1;
+        if (greyScan >= 0) {
+            codes.push_back(SCAN_PREFIX_GREY);
+            codes.push_back(uint8_t(greyScan));
+        } else if (scan >= 0) {
             codes.push_back(uint8_t(scan));
         } else {
             std::vector<uint8_t> typed = part.size() == 1 ? keysForCharacter(part[0]) : std::vector<uint8_t>{};
@@ -40,8 +45,18 @@ std::vector<uint8_t> chordCodes(const std::string& chord) {
 }
 
 void pressChord(const std::vector<uint8_t>& codes) {
-    for (uint8_t code : codes) pressKey(code);
-    for (auto it = codes.rbegin(); it != codes.rend(); ++it) releaseKey(*it);
+    for (uint8_t code : codes) {
+        if (code == SCAN_PREFIX_GREY) {
+            sendKeyboardByte(code);
+        } else {
+            pressKey(code);
+        }
+    }
+    for (size_t i = codes.size(); i-- > 0;) {
+        if (codes[i] == SCAN_PREFIX_GREY) continue;
+        if (i > 0 && codes[i - 1] == SCAN_PREFIX_GREY) sendKeyboardByte(SCAN_PREFIX_GREY);
+        releaseKey(codes[i]);
+    }
 }
 
 void pressChord(const std::string& chord) { pressChord(chordCodes(chord)); }

@@ -68,9 +68,9 @@ public:
     // The terminal as a session that went resident leaves it: as it was
     // before, with the line saying which help it showed where the cursor
     // stood.
-    static OuterState leftAfterSession(OuterState before) {
+    static OuterState leftAfterSession(
+        OuterState before, const std::string& notice = "dizerod: help: the bundled help file (no manual pages found)") {
         std::string& row = before.text.at(size_t(before.cursorRow));
-        const std::string notice = "dizerod: help: the bundled help file (no manual pages found)";
         row = notice + std::string(row.size() > notice.size() ? row.size() - notice.size() : 0, ' ');
         before.cursorRow++;
         before.cursorCol = 0;

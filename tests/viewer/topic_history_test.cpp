@@ -31,10 +31,12 @@ TEST(TopicHistory, BackGivesTheScreenLeftCellForCell) {
     const std::vector<BackCase> cases = {
         {"Enter on a word, Backspace", ON_CLOSE, {"Enter"}, {"Backspace"}},
         {"Enter on a word, Ctrl+Left", ON_CLOSE, {"Enter"}, {"ctrl+left"}},
+        {"Enter on a word, Alt+Left", ON_CLOSE, {"Enter"}, {"alt+greyleft"}},
         {"F8, Backspace", {"Down", "Down"}, {"F8"}, {"Backspace"}},
         {"F7 twice, back twice", {"PgDn"}, {"F7", "F7"}, {"Backspace", "Backspace"}},
         {"a pick from the index", {"PgDn", "PgDn"}, {"?", "End", "Enter"}, {"Backspace"}},
         {"back and forward again", ON_CLOSE, {"Enter"}, {"Backspace", "ctrl+right", "Backspace"}},
+        {"back and forward with Alt", ON_CLOSE, {"Enter"}, {"alt+greyleft", "alt+greyright", "alt+greyleft"}},
     };
     // clang-format on
     for (const BackCase& c : cases) {
@@ -67,10 +69,9 @@ TEST(TopicHistory, ForwardGoesBackToTheTopicGoneBackFrom) {
     rig.keys(ON_CLOSE + KeyList{"Enter", "Down"});
     rig.look("close");
     rig.key("Backspace");
-    // The keyboard BIOS of an enhanced keyboard: Alt+Right.
-    rig.keystroke(0x9D00);
+    rig.key("alt+greyright");
     rig.look("forward");
-    rig.keystroke(0x9B00);
+    rig.key("alt+greyleft");
     rig.look("Alt+Left");
     rig.key("Esc");
     rig.run();
@@ -91,6 +92,7 @@ TEST(TopicHistory, NothingToGoToClicksAndChangesNothing) {
     const std::vector<EdgeCase> cases = {
         {"Backspace on the first topic", {"Down", "Backspace"}, 1, " open(2)"},
         {"forward with nothing ahead", {"F8", "ctrl+right"}, 1, " READ"},
+        {"Alt with the keypad's Left is no key", {"F8", "alt+left"}, 0, " READ"},
         {"a new jump drops what lay ahead", {"F8", "Backspace", "F7", "ctrl+right"}, 1, " open(2)"},
         {"32 topics back", repeated("F8", 37) + repeated("Backspace", 32), 0, " XSTRL"},
         {"and no more", repeated("F8", 37) + repeated("Backspace", 33), 1, " XSTRL"},
