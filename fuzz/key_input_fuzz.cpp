@@ -3,7 +3,8 @@
 // decodes sent on to the hosted program and read back.
 //
 // Input: flags (bit 0: kitty protocol on, bit 1: an rxvt terminal, bit 2:
-// application cursor keys, bit 3: application keypad), the piece length;
+// application cursor keys, bit 3: application keypad, bits 4 to 7: the
+// program's kitty flags 1, 2, 4 and 8, the last with 16), the piece length;
 // the rest is the terminal's bytes.
 //
 // Checked: pieces give the events the whole gives, and the bytes a decoded
@@ -17,6 +18,7 @@
 #include "fuzz/fuzz_targets.h"
 #include "host/keys/key_decode.h"
 #include "host/keys/key_encode.h"
+#include "host/keys/kitty_keyboard.h"
 
 using namespace host;
 
@@ -50,6 +52,7 @@ int fuzzKeyInput(const uint8_t* data, size_t size) {
     HostedModes modes;
     modes.applicationCursor = flags & 4;
     modes.applicationKeypad = flags & 8;
+    modes.kittyFlags = (flags >> 4) | ((flags & 0x80) ? KITTY_TEXT : 0);
 
     std::vector<InputEvent> whole = decodeInPieces(decoder, bytes, bytes.size() + 1);
     std::vector<InputEvent> pieces = decodeInPieces(decoder, bytes, piece);

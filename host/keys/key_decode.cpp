@@ -240,11 +240,15 @@ void normaliseText(KeyEvent& key) {
 }
 
 // `CSI code:shifted:base ; mods:type ; text u`. The base-layout key is the
-// key's place on a US keyboard, which is what a scan code stands for.
-void kittyInput(const Sequence& seq, std::vector<InputEvent>& out, std::string_view bytes) {
+// key's place on a US keyboard, which is what a scan code stands for; the
+// codes in the user's layout are kept for a program that asks for them
+// (`layoutCodes`: xterm's modifyOtherKeys reports the character typed
+// instead).
+void kittyInput(const Sequence& seq, std::vector<InputEvent>& out, std::string_view bytes, bool layoutCodes) {
     int code = param(seq, 0, 0, -1);
     uint8_t mods = modsFor(param(seq, 1, 0, 1));
     Key key = kittyKey(code, mods);
+    if (key == Key::None && code == 0 && seq.params.size() > 2) key = Key::Text;  // text no key is known for
     if (key == Key::None) {
         out.push_back(bytesInput(InputKind::Raw, bytes));
         return;
@@ -263,13 +267,19 @@ void kittyInput(const Sequence& seq, std::vector<InputEvent>& out, std::string_v
         // Without reported text: the shifted key under Shift, a letter's
         // capital under Caps Lock.
         int typed = (mods & MOD_SHIFT) ? param(seq, 0, 1, code) : code;
-        if (typed == code && (mods & MOD_SHIFT) && code < 0x7F) typed = uint8_t(charactersOf(key)->shifted);
+        if (typed == code && (mods & MOD_SHIFT) && code < 0x7F && charactersOf(key))
+            typed = uint8_t(charactersOf(key)->shifted);
         if ((mods & MOD_CAPS_LOCK) && typed >= 'a' && typed <= 'z') typed -= 'a' - 'A';
         else if ((mods & MOD_CAPS_LOCK) && typed >= 'A' && typed <= 'Z' && (mods & MOD_SHIFT)) typed += 'a' - 'A';
         if (isTextCharacter(typed)) unicode::appendUtf8(text, char32_t(typed));
     }
     InputEvent e = keyInput(key, mods, actionFor(param(seq, 1, 1, 1)), std::move(text));
     normaliseText(e.key);
+    if (layoutCodes && (key == Key::Text || charactersOf(key))) {
+        int shiftedCode = param(seq, 0, 1, 0);
+        if (isTextCharacter(code)) e.key.code = char32_t(code);
+        if (isTextCharacter(shiftedCode)) e.key.shiftedCode = char32_t(shiftedCode);
+    }
     out.push_back(std::move(e));
 }
 
@@ -307,7 +317,7 @@ void csiInput(const Sequence& seq, std::string_view bytes, TerminalFamily family
     KeyAction action = actionFor(param(seq, 1, 1, 1));
     Key key = Key::None;
     switch (seq.final) {
-        case 'u': return kittyInput(seq, out, bytes);
+        case 'u': return kittyInput(seq, out, bytes, true);
         case '~':
         case '$':
         case '^':
@@ -322,7 +332,7 @@ void csiInput(const Sequence& seq, std::string_view bytes, TerminalFamily family
                 // CSI 27;mods;character ~, the kitty form reordered.
                 Sequence other;
                 other.params = {{param(seq, 2, 0, -1)}, {param(seq, 1, 0, 1)}};
-                return kittyInput(other, out, bytes);
+                return kittyInput(other, out, bytes, false);
             }
             // rxvt says Shift, Ctrl and both by the final byte.
             if (seq.final == '$') mods |= MOD_SHIFT;

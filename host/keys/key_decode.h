@@ -30,6 +30,11 @@ struct KeyEvent {
     uint8_t mods = 0;  // MOD_* bits held with the key
     KeyAction action = KeyAction::Press;
     std::string text;  // UTF-8 the key types, empty for none (Ctrl and Alt keys type none)
+    // A typing key's code and shifted key in the user's layout, as the kitty
+    // protocol reported them; 0 where it did not say and the key's row
+    // stands for them (a US layout, xterm's encodings).
+    char32_t code = 0;
+    char32_t shiftedCode = 0;
     bool operator==(const KeyEvent&) const = default;
 };
 

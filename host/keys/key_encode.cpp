@@ -1,6 +1,7 @@
 #include "host/keys/key_encode.h"
 
 #include "host/keys/key_table.h"
+#include "host/keys/kitty_encode.h"
 
 namespace host {
 namespace {
@@ -45,6 +46,9 @@ std::string characterKey(const KeyEvent& event, const KeyRow& row, const HostedM
 }  // namespace
 
 std::string encodeKey(const KeyEvent& event, const HostedModes& modes) {
+    if (modes.kittyFlags != 0) {
+        if (std::optional<std::string> bytes = kittyKeyBytes(event, modes.kittyFlags)) return *bytes;
+    }
     if (event.action == KeyAction::Release) return {};
     auto mods = uint8_t(event.mods & (MOD_SHIFT | MOD_ALT | MOD_CTRL));
     const KeyRow& row = keyRow(event.key);

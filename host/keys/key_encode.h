@@ -14,10 +14,12 @@ struct HostedModes {
     bool applicationKeypad = false;  // DECKPAM: keypad keys as SS3
     bool bracketedPaste = false;     // mode 2004
     bool focusEvents = false;        // mode 1004
+    int kittyFlags = 0;              // the kitty keyboard flags in force on its screen
 };
 
-// The bytes of a key press or repeat; empty for a release and for a key
-// xterm sends nothing for (a bare modifier, Caps Lock).
+// The bytes of a key event: in the kitty protocol's form where the
+// program's flags ask for it, else as xterm sends it, which is nothing for
+// a release and for a bare modifier or Caps Lock.
 std::string encodeKey(const KeyEvent& key, const HostedModes& modes);
 // A paste, bracketed when the program asked for that.
 std::string encodePaste(std::string_view text, const HostedModes& modes);

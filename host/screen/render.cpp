@@ -297,6 +297,8 @@ void modes(const OuterModes& from, const OuterModes& to, bool known, std::string
     if (!known || from.bracketedPaste != to.bracketedPaste) decMode(out, 2004, to.bracketedPaste);
     if (!known || from.focusEvents != to.focusEvents) decMode(out, 1004, to.focusEvents);
     if (!known || from.reverseVideo != to.reverseVideo) decMode(out, 5, to.reverseVideo);
+    if (!known || from.keypad != to.keypad) out += to.keypad ? "\x1b=" : "\x1b>";
+    if (!known || from.modifyOtherKeys != to.modifyOtherKeys) out += to.modifyOtherKeys ? "\x1b[>4;2m" : "\x1b[>4m";
 }
 
 // The cursor's shape and visibility as the hosted program set them.
@@ -332,7 +334,7 @@ Frame frameOf(const ScreenModel& model) {
     for (int r = 0; r < f.rows; ++r) f.lines.push_back(model.row(r));
     f.cursor = model.cursor();
     TerminalModes m = model.modes();
-    f.modes = {m.mouse, m.mouseEncoding, m.bracketedPaste, m.focusEvents, model.reverseVideo()};
+    f.modes = {m.mouse, m.mouseEncoding, m.bracketedPaste, m.focusEvents, model.reverseVideo(), m.keypad};
     f.title = model.title();
     f.links = &model.links();
     return f;

@@ -12,14 +12,19 @@
 namespace host {
 
 // The outer terminal's modes: the mouse, paste and focus reporting it is
-// asked for (cursor-key and keypad modes are not sent to it), and reverse
-// video of the whole screen.
+// asked for, reverse video of the whole screen, and the keypad's mode,
+// without which xterm sends the keypad's keys as the main keyboard's
+// characters. Cursor-key mode is not sent: both its forms decode alike.
+// The session asks for xterm's modifyOtherKeys while the hosted program
+// asks for chords told apart and the terminal lacks the kitty protocol.
 struct OuterModes {
     MouseTracking mouse = MouseTracking::Off;
     MouseEncoding mouseEncoding = MouseEncoding::X10;
     bool bracketedPaste = false;
     bool focusEvents = false;
     bool reverseVideo = false;
+    bool keypad = false;           // DECKPAM
+    bool modifyOtherKeys = false;  // xterm's level 2: chords as CSI 27;m;c ~, told apart
     bool operator==(const OuterModes&) const = default;
 };
 
@@ -40,8 +45,8 @@ struct Frame {
     const Damage* damage = nullptr;
 };
 
-// The model's screen as a frame, with the mouse, paste, focus and reverse
-// video modes the program asked for.
+// The model's screen as a frame, with the mouse, paste, focus, reverse
+// video and keypad modes the program asked for.
 Frame frameOf(const ScreenModel& model);
 
 // What the outer terminal shows, as far as the renderer has drawn it.

@@ -256,7 +256,19 @@ ScreenModel::ScreenModel(int rows, int cols) : grid_(rows, cols), damage_(fullDa
 
 ScreenModel::~ScreenModel() { vterm_free(vt_); }
 
-void ScreenModel::write(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+// libvterm passes over the protocol's pop and set (a leader it does not
+// know) and has no fallback for them: the requests are read here, and each
+// is carried out once libvterm has taken what came before it, on the screen
+// that left and with its answer after the replies owed before it.
+void ScreenModel::write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        std::optional<KeyboardRequest> request;
+        size_t n = scanProgramOutput(keyboard_, bytes, request);
+        vterm_input_write(vt_, bytes.data(), n);
+        bytes.remove_prefix(n);
+        if (request) applyKeyboardRequest(keyboard_, *request, altScreen_, replies_);
+    }
+}
 
 void ScreenModel::resize(int rows, int cols) {
     if (rows == this->rows() && cols == this->cols()) return;
@@ -281,6 +293,7 @@ TerminalModes ScreenModel::modes() const {
     m.keypad = probe([&] { vterm_keyboard_key(vt_, VTERM_KEY_KP_0, VTERM_MOD_NONE); }) == "\x1bOp";
     m.bracketedPaste = !probe([&] { vterm_keyboard_start_paste(vt_); }).empty();
     m.focusEvents = !probe([&] { vterm_state_focus_in(state_); }).empty();
+    m.kittyFlags = programKittyFlags(keyboard_, altScreen_);
     std::string report = probe([&] { vterm_mouse_button(vt_, 4, true, VTERM_MOD_NONE); });
     if (report.rfind("\x1b[<", 0) == 0) m.mouseEncoding = MouseEncoding::Sgr;
     else if (report.rfind("\x1b[M", 0) == 0)

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/keys/program_keyboard.h"
 #include "host/screen/link_table.h"
 #include "host/screen/screen_cell.h"
 #include "host/screen/screen_grid.h"
@@ -32,6 +33,7 @@ struct TerminalModes {
     bool focusEvents = false;     // 1004
     bool cursorKeys = false;      // DECCKM: cursor keys send SS3 forms
     bool keypad = false;          // DECKPAM: keypad sends SS3 forms
+    int kittyFlags = 0;           // the kitty keyboard flags in force on the screen shown
     bool operator==(const TerminalModes&) const = default;
 };
 
@@ -162,6 +164,7 @@ private:
     std::optional<ClipboardWrite> clipboard_;
     char selectionBuffer_[1024] = {};
     MouseTracking mouse_ = MouseTracking::Off;
+    ProgramKeyboard keyboard_;
     // Key and paste probes write to the output callback; their bytes are
     // not replies.
     mutable bool probing_ = false;

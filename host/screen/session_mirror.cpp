@@ -152,6 +152,7 @@ Frame composeFrame(Mirror& mirror, const ScreenModel& model, int rows, int cols,
     frame.modes.mouse = modes.mouse;
     frame.modes.mouseEncoding = modes.mouseEncoding;
     frame.modes.bracketedPaste = modes.bracketedPaste;
+    frame.modes.keypad = modes.keypad;
     frame.modes.focusEvents = true;  // the session's own: shift keys are let go when focus is lost
     frame.title = model.title();
     frame.links = &model.links();

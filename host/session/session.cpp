@@ -40,7 +40,7 @@ constexpr std::chrono::milliseconds ECHO_RECENT{200};
 // expects for a key, a paste or a change of focus.
 HostedModes hostedModes(const ScreenModel& model) {
     TerminalModes modes = model.modes();
-    return {modes.cursorKeys, modes.keypad, modes.bracketedPaste, modes.focusEvents};
+    return {modes.cursorKeys, modes.keypad, modes.bracketedPaste, modes.focusEvents, modes.kittyFlags};
 }
 
 // Each code is taken by the PC's keyboard interrupt at once, so that the key
@@ -355,9 +355,12 @@ void SessionSource::applyResize() {
     mirror.placed = false;
 }
 
-// Inside a window the cursor shown is the BIOS cursor, the window's.
+// Inside a window the cursor shown is the BIOS cursor, the window's. A
+// terminal without the kitty protocol is asked to tell chords apart while
+// the program asks for that.
 void SessionSource::render(int depth) {
     Frame frame = composeFrame(mirror, model, termRows, termCols, depth > 0);
+    frame.modes.modifyOtherKeys = !decoder.kitty && (model.modes().kittyFlags & (KITTY_DISAMBIGUATE | KITTY_ALL_KEYS));
     std::string out;
     host::render(frame, shown, out);
     term.pending += out;
@@ -424,15 +427,17 @@ void SessionSource::deliverAtTopLevel(const InputEvent& event) {
                     deliverCode(code);
                 }
             }
-            if (fate == platform::KeystrokeFate::TakenByHook) {
+            bool taken = fate == platform::KeystrokeFate::TakenByHook;
+            if (taken) {
                 keysHeldForTick = true;
                 Clock::time_point now = Clock::now();
                 bool unanswered = !toPty.empty() || (writtenAt > lastOutputAt && now - writtenAt < ECHO_RECENT);
                 echoWaitEnd = unanswered ? now + ECHO_WAIT : Clock::time_point{};
                 echoCame = false;
-            } else if (press) {
+            } else if (press || keysDownForProgram[size_t(event.key.key)]) {
                 toPty += encodeKey(event.key, modes);
             }
+            keysDownForProgram[size_t(event.key.key)] = press && !taken;
             break;
         }
         case InputKind::Paste: toPty += encodePaste(event.bytes, modes); break;

@@ -2,6 +2,7 @@
 // the outer terminal, the hosted program's pty and real time, blocking in
 // poll() on whatever the PC's present wait can use.
 #pragma once
+#include <bitset>
 #include <chrono>
 #include <deque>
 #include <string>
@@ -156,6 +157,8 @@ private:
     StartServer* starts;
     std::string exePath;
     HotKey hotKey;
+    // Keys whose press the program was sent: only their releases reach it.
+    std::bitset<KEY_COUNT> keysDownForProgram;
 };
 
 // Reads the terminal's answer to the kitty keyboard query, up to the

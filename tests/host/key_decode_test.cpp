@@ -144,6 +144,10 @@ TEST(KeyDecode, KittyForms) {
             {{"\x1b[97;1:3u"}, {"Key A release"}},
             {{"\x1b[99;5u"}, {"Key Ctrl+C"}},
             {{"\x1b[97;3u"}, {"Key Alt+A"}},
+            // Text no key is known for comes as key 0; without text it types
+            // nothing, whatever Shift says.
+            {{"\x1b[0;;233u"}, {"Key Text \"\xc3\xa9\""}},
+            {{"\x1b[0;2;1u"}, {"Key Shift+Text"}},
             // A French layout: the key in the US 'a' place types 'q'.
             {{"\x1b[113::97;5u"}, {"Key Ctrl+A"}},
             {{"\x1b[233;;233u"}, {"Key Text \"\xc3\xa9\""}},

@@ -12,7 +12,9 @@ void PrintTo(const OuterState& s, std::ostream* os) {
     *os << "cursor " << s.cursorRow << "," << s.cursorCol << (s.cursorVisible ? " visible" : " hidden") << " style "
         << s.cursorStyle << (s.altScreen ? " alt-screen" : " main-screen") << " mouse " << s.mouse << "/"
         << s.mouseEncoding << (s.bracketedPaste ? " paste" : "") << (s.focusEvents ? " focus" : "")
-        << (s.reverseVideo ? " reverse" : "") << " kitty-depth " << s.kittyDepth << " title '" << s.title << "'\n";
+        << (s.reverseVideo ? " reverse" : "") << (s.keypad ? " keypad" : "")
+        << (s.modifyOtherKeys ? " modifyOtherKeys" : "") << " kitty-depth " << s.kittyDepth << " title '" << s.title
+        << "'\n";
     for (const std::string& row : s.text) *os << "|" << row.substr(0, row.find_last_not_of(' ') + 1) << "\n";
 }
 
@@ -63,7 +65,8 @@ std::string OuterTerminal::takeReplies() { return std::exchange(answers_, {}); }
 
 // libvterm does not know the kitty keyboard protocol's sequences
 // (CSI ? u, CSI > flags u, CSI < u, CSI = flags u): they are taken out here
-// and answered or counted as a terminal that speaks it would.
+// and answered or counted as a terminal that speaks it would. xterm's
+// modifyOtherKeys, which libvterm passes over too, is noted.
 void OuterTerminal::feed(std::string_view bytes) {
     pending_ += bytes;
     size_t done = 0, unfinished = std::string::npos;
@@ -75,6 +78,8 @@ void OuterTerminal::feed(std::string_view bytes) {
             break;
         }
         std::string_view seq(pending_.data() + at, end + 1 - at);
+        if (seq == "\x1b[>4;2m") modifyOtherKeys_ = true;
+        if (seq == "\x1b[>4m") modifyOtherKeys_ = false;
         char kind = seq[2];
         if (seq == "\x1b[?1049l") {
             // libvterm's saved cursor holds the cursor's style too, which
@@ -206,6 +211,8 @@ OuterState OuterTerminal::state() const {
     s.bracketedPaste = modeOn(2004);
     s.focusEvents = modeOn(1004);
     s.reverseVideo = modeOn(5);
+    s.keypad = keypadKey(VTERM_KEY_KP_0) == "\x1bOp";
+    s.modifyOtherKeys = modifyOtherKeys_;
     s.kittyDepth = kittyDepth_;
     s.title = title_;
     s.clipboard = clipboard_;
@@ -220,6 +227,14 @@ int OuterTerminal::cursorStyle() const {
     // DECRQSS answers DCS 1 $ r Ps SP q ST.
     std::string answer = ask("\x1bP$q q\x1b\\");
     return answer.rfind("\x1bP1$r", 0) == 0 ? std::atoi(answer.c_str() + 5) : 0;
+}
+
+std::string OuterTerminal::keypadKey(VTermKey key) const {
+    asked_.clear();
+    asking_ = true;
+    vterm_keyboard_key(vt_, key, VTERM_MOD_NONE);
+    asking_ = false;
+    return asked_;
 }
 
 std::string OuterTerminal::ask(std::string_view query) const {

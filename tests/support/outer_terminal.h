@@ -29,8 +29,10 @@ struct OuterState {
     int mouse = 0;          // the mouse tracking mode on (1000, 1002, 1003), 0 for none
     int mouseEncoding = 0;  // the mouse encoding mode on (1005, 1006, 1015), 0 for X10's
     bool bracketedPaste = false, focusEvents = false;
-    bool reverseVideo = false;  // DECSCNM: the whole screen
-    int kittyDepth = 0;         // kitty keyboard flags pushed and not yet popped
+    bool reverseVideo = false;     // DECSCNM: the whole screen
+    bool keypad = false;           // DECKPAM
+    bool modifyOtherKeys = false;  // xterm's, at level 2
+    int kittyDepth = 0;            // kitty keyboard flags pushed and not yet popped
     std::string title;
     std::string clipboard;  // the text last written to the clipboard (OSC 52), decoded
     bool operator==(const OuterState&) const = default;
@@ -79,6 +81,9 @@ public:
     int cursorRow() const;
     int cursorCol() const;
     OuterState state() const;
+    // A key of the keypad (Num Lock off) as the terminal sends it in the
+    // keypad mode it was left in, as xterm does.
+    std::string keypadKey(VTermKey key) const;
 
 private:
     void feed(std::string_view bytes);
@@ -105,6 +110,7 @@ private:
     mutable std::string asked_;
     mutable bool asking_ = false;
     int kittyDepth_ = 0, kittyFlags_ = 0;
+    bool modifyOtherKeys_ = false;
     std::string title_;
     std::string oscSoFar_;
     std::string link_;                    // the URI of the link open now
