@@ -20,23 +20,29 @@ ScreenPos boxTopLeft() { return screenPos(uint8_t(posRow(halfWindowTopLeft()) - 
 ScreenPos boxBottomRight() { return screenPos(uint8_t(posRow(halfWindowBottomRight()) + 2), BOX_RIGHT_COLUMN); }
 }  // namespace
 
-void openKeyUsage() {
-    ViewerState& viewer = viewerState();
-    if (viewer.keyUsageOpen) return;
-    viewer.keyUsageOpen = 1;
+void drawKeyBox(const char (*lines)[KEY_USAGE_LINE_LENGTH + 1], int count) {
     ScreenPos topLeft = boxTopLeft();
     ScreenPos bottomRight = boxBottomRight();
     frameWindow(topLeft, bottomRight, frameSpec(SINGLE_LINE_SET, KEY_USAGE_FRAME_ATTR), keyUsageSaveArea());
     clearInterior(topLeft, bottomRight);
     uint8_t row = uint8_t(posRow(topLeft) + 1);
-    for (const char* line : KEY_USAGE_LINES) putText(row++, uint8_t(BOX_LEFT_COLUMN + 1), KEY_USAGE_TEXT_ATTR, line);
+    for (int i = 0; i < count; i++) putText(row++, uint8_t(BOX_LEFT_COLUMN + 1), KEY_USAGE_TEXT_ATTR, lines[i]);
+}
+
+void restoreKeyBox() { restoreWindow(boxTopLeft(), boxBottomRight(), keyUsageSaveArea()); }
+
+void openKeyUsage() {
+    ViewerState& viewer = viewerState();
+    if (viewer.keyUsageOpen) return;
+    viewer.keyUsageOpen = 1;
+    drawKeyBox(KEY_USAGE_LINES, KEY_USAGE_LINE_COUNT);
 }
 
 void closeKeyUsage() {
     ViewerState& viewer = viewerState();
     if (!viewer.keyUsageOpen) return;
     viewer.keyUsageOpen = 0;
-    restoreWindow(boxTopLeft(), boxBottomRight(), keyUsageSaveArea());
+    restoreKeyBox();
 }
 
 }  // namespace viewer

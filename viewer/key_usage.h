@@ -16,6 +16,13 @@ constexpr char KEY_USAGE_LINES[KEY_USAGE_LINE_COUNT][KEY_USAGE_LINE_LENGTH + 1] 
 constexpr unsigned char KEY_USAGE_FRAME_ATTR = 0x70;
 constexpr unsigned char KEY_USAGE_TEXT_ATTR = 0x34;
 
+// A box of key lines in the Key Usage box's style and place, over the
+// viewer's frame, its screen kept in the Key Usage save area (one such box
+// is open at a time).
+void drawKeyBox(const char (*lines)[KEY_USAGE_LINE_LENGTH + 1], int count);
+// Puts the screen under that box back.
+void restoreKeyBox();
+
 // Draws the box unless it is already open; returns at once.
 void openKeyUsage();
 // Puts the screen under the box back when it is open.

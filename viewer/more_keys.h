@@ -2,10 +2,12 @@
 // place of the Key Usage box, gone at the next key, which then acts.
 #pragma once
 
+#include "viewer/key_usage.h"
+
 namespace viewer {
 
 constexpr int MORE_KEYS_LINE_COUNT = 11;
-constexpr int MORE_KEYS_LINE_LENGTH = 29;
+constexpr int MORE_KEYS_LINE_LENGTH = KEY_USAGE_LINE_LENGTH;  // drawn by the Key Usage box's code
 constexpr char MORE_KEYS_LINES[MORE_KEYS_LINE_COUNT][MORE_KEYS_LINE_LENGTH + 1] = {
     "       More keys:            ", " type -Filter the help index ", "  ~   -Search all topics     ",
     "F3/^F -Find in topic         ", "n,F3 N,ShF3 -Next/prior find ", "BkSp  -Back  (Alt/^Left too) ",

@@ -33,3 +33,14 @@ std::vector<helpsource::TopicSource> readingTopics() {
             numberedTopic("XSTRL", 3),
             numberedTopic("STARLING", 3)};
 }
+
+Snapshot afterKeysOverOpen(const std::vector<std::string>& chords) {
+    PopupRig rig;
+    rig.help(readingTopics());
+    rig.cursorOnWord("open", 3);
+    rig.keys(chords);
+    rig.look("after the keys");
+    rig.key("Esc");
+    rig.run();
+    return rig.seen("after the keys");
+}

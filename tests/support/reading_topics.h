@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "helpsource/help_writer.h"
+#include "tests/support/popup_rig.h"
 
 // The OPEN topic (keys OPEN and CREAT), line by line from 0.
 std::vector<std::string> openTopicLines();
 // OPEN, READ, CLOSE and the STR... keys, written in that order.
 std::vector<helpsource::TopicSource> readingTopics();
+// The screen after `chords`, pressed in the window popped up over "open"
+// in the reading topics; Esc then closes it.
+Snapshot afterKeysOverOpen(const std::vector<std::string>& chords);

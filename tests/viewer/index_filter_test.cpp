@@ -96,14 +96,7 @@ TEST(IndexFilter, EnterOpensThePick) {
     // clang-format on
     for (const PickCase& c : cases) {
         SCOPED_TRACE(c.name);
-        PopupRig rig;
-        rig.help(readingTopics());
-        rig.cursorOnWord("open", 3);
-        rig.keys(c.keys);
-        rig.look("after the keys");
-        rig.key("Esc");
-        rig.run();
-        const Snapshot& shown = rig.seen("after the keys");
+        const Snapshot shown = afterKeysOverOpen(c.keys);
         EXPECT_EQ(textRow(shown, LOWER_WINDOW.textTop()), c.topLine);
         EXPECT_EQ(statusText(shown, LOWER_WINDOW), TOPIC_STATUS);
         EXPECT_EQ(shown.cursorRow, LOWER_WINDOW.textTop() + c.cursorRow);

@@ -42,14 +42,7 @@ TEST(References, TabAndShiftTabStepThroughThem) {
     // clang-format on
     for (const ReferenceCase& c : cases) {
         SCOPED_TRACE(c.name);
-        PopupRig rig;
-        rig.help(readingTopics());
-        rig.cursorOnWord("open", 3);
-        rig.keys(c.keys);
-        rig.look("after the keys");
-        rig.key("Esc");
-        rig.run();
-        const Snapshot& shown = rig.seen("after the keys");
+        const Snapshot shown = afterKeysOverOpen(c.keys);
         const std::vector<std::string> lines = openTopicLines();
         EXPECT_EQ(textRow(shown, LOWER_WINDOW.textTop()), c.topLine == 0 ? " open(2)" : lines[size_t(c.topLine)]);
         EXPECT_EQ(shown.cursorRow, LOWER_WINDOW.textTop() + c.line - c.topLine);
@@ -59,14 +52,8 @@ TEST(References, TabAndShiftTabStepThroughThem) {
 }
 
 TEST(References, EnterFollowsOne) {
-    PopupRig rig;
-    rig.help(readingTopics());
-    rig.cursorOnWord("open", 3);
-    rig.keys(repeated("tab", 3) + KeyList{"Enter"});
-    rig.look("followed");
-    rig.key("Esc");
-    rig.run();
-    EXPECT_EQ(textRow(rig.seen("followed"), LOWER_WINDOW.textTop()), " READ");
+    const Snapshot shown = afterKeysOverOpen(repeated("tab", 3) + KeyList{"Enter"});
+    EXPECT_EQ(textRow(shown, LOWER_WINDOW.textTop()), " READ");
 }
 
 TEST(MoreKeys, F2ShowsTheNewKeysUntilTheNextKeyActs) {

@@ -92,26 +92,14 @@ TEST(TopicFind, ThePromptOffersTheLastText) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PopupRig rig;
-        rig.help(readingTopics());
-        rig.cursorOnWord("open", 3);
-        rig.keys(KeyList{"F3"} + typed("again") + KeyList{"Enter", "Home"} + c.keys);
-        rig.look("after the keys");
-        rig.key("Esc");
-        rig.run();
-        EXPECT_EQ(textRow(rig.seen("after the keys"), LOWER_WINDOW.textTop()), c.topLine);
+        const Snapshot shown = afterKeysOverOpen(KeyList{"F3"} + typed("again") + KeyList{"Enter", "Home"} + c.keys);
+        EXPECT_EQ(textRow(shown, LOWER_WINDOW.textTop()), c.topLine);
     }
 }
 
 TEST(TopicFind, TheMatchIsAWordForEnter) {
-    PopupRig rig;
-    rig.help(readingTopics());
-    rig.cursorOnWord("open", 3);
-    rig.keys(KeyList{"F3"} + typed("close to") + KeyList{"Enter", "Enter"});
-    rig.look("after Enter");
-    rig.key("Esc");
-    rig.run();
-    EXPECT_EQ(textRow(rig.seen("after Enter"), LOWER_WINDOW.textTop()), " CLOSE");
+    const Snapshot shown = afterKeysOverOpen(KeyList{"F3"} + typed("close to") + KeyList{"Enter", "Enter"});
+    EXPECT_EQ(textRow(shown, LOWER_WINDOW.textTop()), " CLOSE");
 }
 
 TEST(TopicFind, EscInThePromptClosesOnlyThePrompt) {

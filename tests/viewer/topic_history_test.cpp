@@ -100,14 +100,7 @@ TEST(TopicHistory, NothingToGoToClicksAndChangesNothing) {
     // clang-format on
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        PopupRig rig;
-        rig.help(readingTopics());
-        rig.cursorOnWord("open", 3);
-        rig.keys(c.keys);
-        rig.look("after the keys");
-        rig.key("Esc");
-        rig.run();
-        const Snapshot& shown = rig.seen("after the keys");
+        const Snapshot shown = afterKeysOverOpen(c.keys);
         EXPECT_EQ(shown.clicks, c.clicksOfLastKey);
         EXPECT_EQ(textRow(shown, LOWER_WINDOW.textTop()), c.topLine);
     }

@@ -138,14 +138,7 @@ TEST(Zoom, TheScreenComesBackExactly) {
 }
 
 TEST(Zoom, KeyUsageStandsWhereItDoesOverTheHalfWindow) {
-    PopupRig rig;
-    rig.help(readingTopics());
-    rig.cursorOnWord("open", 3);
-    rig.keys({"F5", "F10"});
-    rig.look("box");
-    rig.key("Esc");
-    rig.run();
-    const Snapshot& shown = rig.seen("box");
+    const Snapshot shown = afterKeysOverOpen({"F5", "F10"});
     EXPECT_EQ(shown.text(LOWER_WINDOW.frameTop, 26, 29), KEY_USAGE_LINES[0]);
     EXPECT_EQ(shown.text(LOWER_WINDOW.frameTop + 10, 26, 29), KEY_USAGE_LINES[10]);
 }
