@@ -10,7 +10,7 @@
 // Checked after every step: the cursor is on the screen; the video buffer
 // holds the model's cells around the cursor, with the BIOS cursor on the
 // model's; the renderer's output, replayed into a second screen model,
-// shows what the frame holds, cursor included.
+// shows what the frame holds, links and cursor included.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -74,12 +74,18 @@ void checkMirror(const Mirror& mirror, const ScreenModel& model, const std::vect
 void checkReplay(const Frame& frame, const ScreenModel& replay) {
     for (int r = 0; r < frame.rows; r++)
         for (int c = 0; c < frame.cols; c++) {
-            const Cell& want = frame.lines[size_t(r)][c];
-            const Cell& have = replay.cell(r, c);
-            fuzzCheck(want.width == 0 || have == want,
+            // Each model numbers its links in its own order: the links
+            // themselves are compared.
+            Cell want = frame.lines[size_t(r)][c];
+            Cell have = replay.cell(r, c);
+            Link wantLink = want.link ? frame.links->at(want.link) : Link{};
+            Link haveLink = have.link ? replay.links().at(have.link) : Link{};
+            want.link = have.link = 0;
+            fuzzCheck(want.width == 0 || (have == want && haveLink == wantLink),
                       "the replayed screen differs at " + where(r, c) + ": U+" + hex(want.chars[0]) + " width " +
                           std::to_string(want.width) + " against U+" + hex(have.chars[0]) + " width " +
-                          std::to_string(have.width) + (have.style == want.style ? "" : ", styles differ"));
+                          std::to_string(have.width) + (have.style == want.style ? "" : ", styles differ") +
+                          (haveLink == wantLink ? "" : ", links differ"));
         }
     const Cursor& want = frame.cursor;
     const Cursor& have = replay.cursor();

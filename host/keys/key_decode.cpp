@@ -13,6 +13,9 @@ constexpr std::string_view PASTE_END = "\x1b[201~";
 // A sequence longer than this is noise: its bytes are passed on as they are.
 constexpr size_t MAX_SEQUENCE = 64;
 constexpr int MAX_PARAMETER = 9999999;
+// The longest reply string read as one (a DCS status report, an OSC colour);
+// past it the bytes are keys, as Alt with ']' or 'P' and what follows.
+constexpr size_t MAX_REPLY_STRING = 256;
 
 // A CSI or SS3 sequence in its parts: fields split at ';', each field's
 // sub-parameters at ':', -1 for an empty one.
@@ -304,6 +307,7 @@ void csiInput(const Sequence& seq, std::string_view bytes, TerminalFamily family
         return out.push_back(bytesInput(InputKind::Mouse, bytes));
     if (seq.prefix || !seq.intermediates.empty()) return raw();
     if (seq.final == 'M') return out.push_back(bytesInput(InputKind::Mouse, bytes));
+    if (seq.final == 't') return out.push_back(bytesInput(InputKind::Reply, bytes));
     if ((seq.final == 'I' || seq.final == 'O') && seq.params.empty()) {
         InputEvent e;
         e.kind = seq.final == 'I' ? InputKind::FocusIn : InputKind::FocusOut;
@@ -421,6 +425,20 @@ size_t readEscapeSequence(std::string_view s, bool final, TerminalFamily family,
     return r.length;
 }
 
+// A DCS or OSC string at the front of `s`, ended by ST (or, for OSC, BEL):
+// its length, 0 while its end may still come, or npos when it is none, so
+// that its bytes are read as keys.
+size_t replyStringLength(std::string_view s, bool final) {
+    for (size_t i = 2; i < s.size() && i < MAX_REPLY_STRING; i++) {
+        if (s[i] == '\x07' && s[1] == ']') return i + 1;
+        if (s[i] == ESC)
+            return i + 1 < s.size() ? (s[i + 1] == '\\' ? i + 2 : std::string_view::npos)
+                   : final          ? std::string_view::npos
+                                    : 0;
+    }
+    return final || s.size() >= MAX_REPLY_STRING ? std::string_view::npos : 0;
+}
+
 // One event's bytes at the front of `s`. Returns their length, 0 when more
 // bytes are needed (never when `final`).
 size_t readToken(std::string_view s, bool final, TerminalFamily family, std::vector<InputEvent>& out, bool& openPaste) {
@@ -437,6 +455,14 @@ size_t readToken(std::string_view s, bool final, TerminalFamily family, std::vec
         return 1;
     }
     if (s[1] == '[' || s[1] == 'O') return readEscapeSequence(s, final, family, out, openPaste);
+    if (s[1] == 'P' || s[1] == ']') {
+        size_t n = replyStringLength(s, final);
+        if (n == 0) return 0;
+        if (n != std::string_view::npos) {
+            out.push_back(bytesInput(InputKind::Reply, s.substr(0, n)));
+            return n;
+        }
+    }
     if (s[1] == ESC) {
         // Esc before a whole sequence: rxvt's Alt with a cursor key. Esc
         // before anything else is a key of its own.
@@ -571,6 +597,7 @@ std::string describe(const InputEvent& event) {
         case InputKind::FocusOut: return "FocusOut";
         case InputKind::Mouse: return "Mouse \"" + escaped(event.bytes) + "\"";
         case InputKind::Raw: return "Raw \"" + escaped(event.bytes) + "\"";
+        case InputKind::Reply: return "Reply \"" + escaped(event.bytes) + "\"";
         case InputKind::KittyFlags:
         case InputKind::DeviceAttributes: {
             std::string line = event.kind == InputKind::KittyFlags ? "KittyFlags" : "DeviceAttributes";

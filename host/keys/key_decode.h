@@ -47,6 +47,7 @@ enum class InputKind : uint8_t {
     Mouse,             // bytes: the report as it came, to pass on
     KittyFlags,        // params: {the keyboard flags the terminal has on}
     DeviceAttributes,  // params: the primary device attributes
+    Reply,             // bytes: a DCS or OSC string or a CSI t report, a reply to our queries, as it came
     Raw,               // bytes: a sequence we do not know, as it came
 };
 // clang-format on

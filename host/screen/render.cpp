@@ -168,6 +168,15 @@ void setPen(OuterScreen& s, const Style& to, std::string& out) {
     s.pen = to;
 }
 
+// Opens the link of number `to` in the frame's table, or closes the one
+// open for 0.
+void setLink(OuterScreen& s, const Frame& next, uint16_t to, std::string& out) {
+    if (!next.links) to = 0;
+    if (s.link == to) return;
+    linkSequence(to ? &next.links->at(to) : nullptr, out);
+    s.link = to;
+}
+
 // Moves the terminal's cursor by the shortest of the absolute and the
 // relative forms.
 void moveTo(OuterScreen& s, int row, int col, std::string& out) {
@@ -203,11 +212,12 @@ void moveTo(OuterScreen& s, int row, int col, std::string& out) {
 bool erasable(const Cell& c) {
     Style plain;
     plain.bg = c.style.bg;
-    return c.width == 1 && c.chars[0] == U' ' && c.chars[1] == 0 && c.style == plain;
+    return c.width == 1 && c.chars[0] == U' ' && c.chars[1] == 0 && c.link == 0 && c.style == plain;
 }
 
-void drawCell(OuterScreen& s, Cell* have, const Cell* want, int c, std::string& out) {
+void drawCell(OuterScreen& s, const Frame& next, Cell* have, const Cell* want, int c, std::string& out) {
     setPen(s, want[c].style, out);
+    setLink(s, next, want[c].link, out);
     if (want[c].width == 0) {
         // A right half without its left: the terminal can show a blank.
         out += ' ';
@@ -237,7 +247,8 @@ void drawCell(OuterScreen& s, Cell* have, const Cell* want, int c, std::string& 
 bool cheapToRewrite(const OuterScreen& s, const Cell* want, int from, int to) {
     if (to - from > 3 || (s.pen.conceal && !s.features.conceal)) return false;
     for (int c = from; c < to; ++c)
-        if (want[c].width != 1 || want[c].chars[0] >= 0x80 || want[c].chars[1] != 0 || want[c].style != s.pen)
+        if (want[c].width != 1 || want[c].chars[0] >= 0x80 || want[c].chars[1] != 0 || want[c].style != s.pen ||
+            want[c].link != s.link)
             return false;
     return true;
 }
@@ -255,7 +266,7 @@ void erasedToEnd(OuterScreen& s, int r, int c) {
 
 // Sends only the cells of a row that differ from what the terminal shows,
 // erasing a changed run of blanks at its end in one go.
-void drawRow(OuterScreen& s, int r, const Cell* want, std::string& out) {
+void drawRow(OuterScreen& s, const Frame& next, int r, const Cell* want, std::string& out) {
     Cell* have = &s.cells[at(r) * at(s.cols)];
     // Rows the terminal shows were copied from frames, so a row unchanged
     // is usually the same bytes; bytes that differ are compared cell by cell.
@@ -275,6 +286,7 @@ void drawRow(OuterScreen& s, int r, const Cell* want, std::string& out) {
             if (changed > 3) {
                 moveTo(s, r, c, out);
                 setPen(s, want[c].style, out);
+                setLink(s, next, 0, out);
                 out += "\x1b[K";
                 std::fill(have + c, have + s.cols, want[c]);
                 erasedToEnd(s, r, c);
@@ -286,7 +298,7 @@ void drawRow(OuterScreen& s, int r, const Cell* want, std::string& out) {
             s.atCol = c;
         }
         moveTo(s, r, c, out);
-        drawCell(s, have, want, c, out);
+        drawCell(s, next, have, want, c, out);
         c = s.atCol;
     }
 }
@@ -329,9 +341,10 @@ bool wantsJoin(const Frame& next, int r) { return at(r) < next.continued.size() 
 
 // Row r + 1 no longer goes on from row r: the whole of row r is erased,
 // which every terminal takes as the end of the join, and drawn again.
-void unjoin(OuterScreen& s, int r, std::string& out) {
+void unjoin(OuterScreen& s, const Frame& next, int r, std::string& out) {
     moveTo(s, r, 0, out);
     setPen(s, Style{}, out);
+    setLink(s, next, 0, out);
     out += "\x1b[K";
     Cell* have = &s.cells[at(r) * at(s.cols)];
     std::fill(have, have + s.cols, Cell{});
@@ -341,8 +354,8 @@ void unjoin(OuterScreen& s, int r, std::string& out) {
 // Row r goes on from row r - 1: the last character of the row above is
 // written again and the first of row r after it, so that the terminal's
 // own wrap joins them. No SGR may come between (libvterm takes any CSI as
-// the end of a pending wrap): the first is written in the pen of the last,
-// as a blank where their looks differ, and drawn again after.
+// the end of a pending wrap): the first is written in the pen and link of
+// the last, as a blank where they differ, and drawn again after.
 void join(const Frame& next, OuterScreen& s, int r, std::string& out) {
     const Cell* above = next.lines[at(r - 1)];
     const Cell* below = next.lines[at(r)];
@@ -351,18 +364,19 @@ void join(const Frame& next, OuterScreen& s, int r, std::string& out) {
     int last = s.cols - 1;
     if (above[last].width == 0 && last > 0 && above[last - 1].width == 2) --last;
     moveTo(s, r - 1, last, out);
-    drawCell(s, haveAbove, above, last, out);
+    drawCell(s, next, haveAbove, above, last, out);
     Cell first[2] = {below[0], below[1]};
-    bool sameLook = below[0].style == s.pen;
+    bool sameLook = below[0].style == s.pen && below[0].link == s.link;
     if (!sameLook) {
         first[0] = blankCell(s.pen);
-        first[1] = blankCell(s.pen);
+        first[0].link = s.link;
+        first[1] = first[0];
     }
     s.atRow = r;
-    drawCell(s, haveBelow, first, 0, out);
+    drawCell(s, next, haveBelow, first, 0, out);
     if (!sameLook) {
         moveTo(s, r, 0, out);
-        drawCell(s, haveBelow, below, 0, out);
+        drawCell(s, next, haveBelow, below, 0, out);
     }
     s.joined[at(r)] = JOIN_YES;
 }
@@ -412,14 +426,11 @@ void cursorStyle(const Cursor& from, const Cursor& to, bool known, std::string& 
     if (!known || from.visible != to.visible) decMode(out, 25, to.visible);
 }
 
-// The title without control characters, which would end it early or
-// reach the terminal as commands.
+// The title without controls, which would end it early or reach the
+// terminal as commands.
 void title(std::string_view text, std::string& out) {
     out += "\x1b]2;";
-    for (char ch : text) {
-        auto b = static_cast<unsigned char>(ch);
-        if (b >= 0x20 && b != 0x7F) out += ch;
-    }
+    printableUtf8(text, out);
     out += '\x07';
 }
 
@@ -439,12 +450,16 @@ Frame frameOf(const ScreenModel& model) {
     TerminalModes m = model.modes();
     f.modes = {m.mouse, m.mouseEncoding, m.bracketedPaste, m.focusEvents, model.reverseVideo(), m.keypad};
     f.title = model.title();
+    f.links = &model.links();
     return f;
 }
 
 void render(const Frame& next, OuterScreen& shown, std::string& out) {
     bool statusKnown = shown.drawn;
-    bool contentKnown = shown.drawn && shown.rows == next.rows && shown.cols == next.cols;
+    uint32_t linkGeneration = next.links ? next.links->generation() : shown.linkGeneration;
+    bool contentKnown =
+        shown.drawn && shown.rows == next.rows && shown.cols == next.cols && shown.linkGeneration == linkGeneration;
+    shown.linkGeneration = linkGeneration;
     if (!contentKnown) {
         shown.rows = next.rows;
         shown.cols = next.cols;
@@ -461,12 +476,13 @@ void render(const Frame& next, OuterScreen& shown, std::string& out) {
     // made again once that row is drawn.
     for (int r = 0; r < next.rows; ++r) {
         bool unjoined = r + 1 < next.rows && !wantsJoin(next, r + 1) && shown.joined[at(r + 1)] != JOIN_NO;
-        if (unjoined) unjoin(shown, r, out);
+        if (unjoined) unjoin(shown, next, r, out);
         bool undamaged =
             contentKnown && next.damage && at(r) < next.damage->rows.size() && next.damage->rows[at(r)].empty();
-        if (unjoined || !undamaged) drawRow(shown, r, next.lines[at(r)], out);
+        if (unjoined || !undamaged) drawRow(shown, next, r, next.lines[at(r)], out);
         if (r > 0 && next.cols > 1 && wantsJoin(next, r) && shown.joined[at(r)] != JOIN_YES) join(next, shown, r, out);
     }
+    setLink(shown, next, 0, out);
     modes(shown.modes, next.modes, statusKnown, out);
     shown.modes = next.modes;
     if ((statusKnown && shown.title != next.title) || (!statusKnown && !next.title.empty())) {
@@ -492,6 +508,24 @@ void leave(OuterScreen& shown, std::string& out) {
     out += "\x1b[0 q";
     decMode(out, 25, true);
     shown = OuterScreen{};
+}
+
+void clipboardWrite(const ClipboardWrite& write, std::string& out) {
+    static constexpr char DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    out += "\x1b]52;";
+    out += write.targets;
+    out += ';';
+    const std::string& t = write.text;
+    for (size_t i = 0; i < t.size(); i += 3) {
+        uint32_t group = uint32_t(uint8_t(t[i])) << 16;
+        if (i + 1 < t.size()) group |= uint32_t(uint8_t(t[i + 1])) << 8;
+        if (i + 2 < t.size()) group |= uint8_t(t[i + 2]);
+        out += DIGITS[group >> 18];
+        out += DIGITS[(group >> 12) & 63];
+        out += i + 1 < t.size() ? DIGITS[(group >> 6) & 63] : '=';
+        out += i + 2 < t.size() ? DIGITS[group & 63] : '=';
+    }
+    out += "\x1b\\";
 }
 
 }  // namespace host

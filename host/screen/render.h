@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/screen/link_table.h"
 #include "host/screen/screen_cell.h"
 #include "host/screen/screen_model.h"
 
@@ -41,6 +42,8 @@ struct Frame {
     Cursor cursor;
     OuterModes modes;
     std::string_view title;
+    // What the cells' link numbers stand for; null when no cell has a link.
+    const LinkTable* links = nullptr;
     // Rows that may differ from the previous frame (null: any row may), and
     // the whole-screen scroll since then, sent as a scroll where it pays:
     // the model's damage merged over every write since the last frame.
@@ -78,6 +81,12 @@ struct OuterScreen {
     int atRow = -1;
     int atCol = -1;
     Style pen;
+    // The link open while drawing; every frame ends with none open, so that
+    // nothing else written to the terminal joins it.
+    uint16_t link = 0;
+    // The link numbers' meaning that the cells were drawn with: when the
+    // table gives numbers again, what was drawn with them is drawn anew.
+    uint32_t linkGeneration = 0;
 };
 
 // Appends to `out` the bytes that make `shown` into `next`, and records
@@ -90,5 +99,7 @@ void redrawAll(OuterScreen& shown);
 // leave the pen at its default and the cursor visible in the terminal's own
 // shape.
 void leave(OuterScreen& shown, std::string& out);
+// Appends the OSC 52 that puts `write` on the terminal's clipboard.
+void clipboardWrite(const ClipboardWrite& write, std::string& out);
 
 }  // namespace host

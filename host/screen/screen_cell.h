@@ -45,6 +45,9 @@ struct Cell {
     // chars[0] is the base character (U+0020 for a blank cell); the
     // combining characters follow; unused entries are zero.
     char32_t chars[MAX_CHARS_PER_CELL] = {U' ', 0, 0, 0, 0, 0};
+    // The number of the hyperlink the cell is part of in the model's link
+    // table; 0 for none.
+    uint16_t link = 0;
     // 1, or 2 for the left half of a wide character; 0 for its right half,
     // which holds no character of its own.
     uint8_t width = 1;
@@ -58,7 +61,8 @@ inline bool Cell::operator==(const Cell& other) const {
     return std::memcmp(this, &other, offsetof(Cell, style) + sizeof(Style)) == 0;
 }
 static_assert(sizeof(Style) == 3 * sizeof(Color) + 8 && sizeof(Color) == 5, "Style holds only bytes");
-static_assert(offsetof(Cell, width) == sizeof(Cell::chars) && offsetof(Cell, style) == offsetof(Cell, width) + 1,
+static_assert(offsetof(Cell, link) == sizeof(Cell::chars) && offsetof(Cell, width) == offsetof(Cell, link) + 2 &&
+                  offsetof(Cell, style) == offsetof(Cell, width) + 1,
               "Cell has no padding before its style");
 
 // A blank cell in `style`, as an erase leaves it.

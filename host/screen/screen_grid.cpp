@@ -52,10 +52,11 @@ void ScreenGrid::put(int r, int c, const Cell& cell) {
         half.chars[0] = 0;
         half.width = 0;
         half.style = cell.style;
+        half.link = cell.link;
     }
 }
 
-Span ScreenGrid::putAscii(int r, int c, const char* ascii, int count, const Style& style) {
+Span ScreenGrid::putAscii(int r, int c, const char* ascii, int count, const Style& style, uint16_t link) {
     Cell* line = row(r);
     Span changed{c, c + count};
     if (line[c].width == 0) --changed.begin;
@@ -64,7 +65,11 @@ Span ScreenGrid::putAscii(int r, int c, const char* ascii, int count, const Styl
     cutWideAt(line, cols_, c + count - 1);
     // The same cell each time, its character stored after it: changing a
     // copy's character first makes every copy wait on that store.
-    const Cell cell = blankCell(style);
+    const Cell cell = [&] {
+        Cell blank = blankCell(style);
+        blank.link = link;
+        return blank;
+    }();
     for (int i = 0; i < count; ++i) {
         line[c + i] = cell;
         line[c + i].chars[0] = static_cast<unsigned char>(ascii[i]);

@@ -34,10 +34,10 @@ public:
     // Puts a glyph of `width` 1 or 2 at (r, c); a wide character it cuts in
     // half leaves its other half blank.
     void put(int r, int c, const Cell& cell);
-    // Puts `count` narrow characters of `style` from (r, c) on, one a
-    // byte of `ascii`, all on the row; returns the columns changed, with a
-    // wide character's other half cut at either end.
-    Span putAscii(int r, int c, const char* ascii, int count, const Style& style);
+    // Puts `count` narrow characters of `style` and `link` from (r, c) on,
+    // one a byte of `ascii`, all on the row; returns the columns changed,
+    // with a wide character's other half cut at either end.
+    Span putAscii(int r, int c, const char* ascii, int count, const Style& style, uint16_t link);
     void fill(const Rect& area, const Cell& blank);
     // Moves the area's contents `up` rows (negative: down) and `left`
     // columns (negative: right), filling what is left with `blank`.

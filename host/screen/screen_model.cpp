@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "host/screen/screen_strings.h"
+
 namespace host {
 
 namespace {
@@ -57,6 +59,7 @@ struct ModelCallbacks {
             at.chars[0] = unicodeOrReplacement(info->chars[0]);
             std::fill(at.chars + 1, at.chars + MAX_CHARS_PER_CELL, 0);
             at.style = m.pen_;
+            at.link = m.link_;
             m.damage(pos.row, pos.col, pos.col + 1);
             return 1;
         }
@@ -67,6 +70,7 @@ struct ModelCallbacks {
         }
         cell.width = static_cast<uint8_t>(info->width);
         cell.style = m.pen_;
+        cell.link = m.link_;
         m.grid_.put(pos.row, pos.col, cell);
         m.damage(pos.row, pos.col - 1, pos.col + info->width + 1);
         return 1;
@@ -77,7 +81,7 @@ struct ModelCallbacks {
         ScreenModel& m = of(user);
         int count = static_cast<int>(len);
         if (pos.row < 0 || pos.row >= m.rows() || pos.col < 0 || count > m.cols() - pos.col) return 0;
-        Span changed = m.grid_.putAscii(pos.row, pos.col, bytes, count, m.pen_);
+        Span changed = m.grid_.putAscii(pos.row, pos.col, bytes, count, m.pen_, m.link_);
         m.damage(pos.row, changed.begin, changed.end);
         return 1;
     }
@@ -111,10 +115,12 @@ struct ModelCallbacks {
     }
 
     // libvterm starts a new pen only when the terminal is reset, which
-    // turns off mouse reports without a word to its callbacks.
+    // turns off mouse reports and ends a link without a word to its
+    // callbacks.
     static int initpen(void* user) {
         of(user).pen_ = Style{};
         of(user).underlineColor_ = Color{};
+        of(user).link_ = 0;
         of(user).mouse_ = MouseTracking::Off;
         return 1;
     }
@@ -260,6 +266,7 @@ ScreenModel::ScreenModel(int rows, int cols) : grid_(rows, cols), damage_(fullDa
     vterm_output_set_callback(vt_, ModelCallbacks::output, this);
     state_ = vterm_obtain_state(vt_);
     vterm_state_set_callbacks(state_, &stateCallbacks, this);
+    attachModelStrings(*this, state_);
     vterm_state_reset(state_, 1);
     // The mouse encoding is read from a report at a column past 94, where
     // the X10 and UTF-8 forms differ; the model's pointer is never used
@@ -343,6 +350,8 @@ void ScreenModel::takeDamage(Damage& into) {
 std::string ScreenModel::takeReplies() { return std::exchange(replies_, {}); }
 
 int ScreenModel::takeBells() { return std::exchange(bells_, 0); }
+
+std::optional<ClipboardWrite> ScreenModel::takeClipboardWrite() { return std::exchange(clipboard_, std::nullopt); }
 
 void ScreenModel::damageAll() { damage_ = fullDamage(rows(), cols()); }
 

@@ -3,12 +3,15 @@
 // window title, which cells changed since last asked, and the replies the
 // terminal owes the program (device attributes, cursor reports).
 #pragma once
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/keys/program_keyboard.h"
+#include "host/screen/link_table.h"
 #include "host/screen/screen_cell.h"
 #include "host/screen/screen_grid.h"
 
@@ -49,6 +52,27 @@ Damage fullDamage(int rows, int cols);
 // of `more`'s size, without a scroll hint.
 void mergeDamage(Damage& into, const Damage& more, int cols);
 
+// What the model answers a program that asks after the terminal's colours
+// (OSC 10, 11 and 4 with "?") and its size in pixels (CSI 14 t, 16 t): the
+// outer terminal's, where it said, else xterm's. Colours are in xterm's
+// reply form, "rgb:RRRR/GGGG/BBBB".
+struct TerminalLooks {
+    std::string foreground = "rgb:0000/0000/0000";
+    std::string background = "rgb:ffff/ffff/ffff";
+    std::array<std::string, 16> palette;  // empty: xterm's own
+    int cellWidth = 0;                    // pixels; 0 when the terminal did not say
+    int cellHeight = 0;
+};
+// xterm's colour `index` of the 256, in its reply form.
+std::string xtermColor(int index);
+
+// A write to the clipboard that the program asked for (OSC 52): the
+// selections it names ("c", "p", ...) and the text, decoded.
+struct ClipboardWrite {
+    std::string targets;
+    std::string text;
+};
+
 class ScreenModel {
 public:
     ScreenModel(int rows, int cols);
@@ -73,6 +97,8 @@ public:
     const Cursor& cursor() const { return cursor_; }
     TerminalModes modes() const;
     const std::string& title() const { return title_; }
+    // The hyperlinks that cells' `link` numbers stand for.
+    const LinkTable& links() const { return links_; }
     bool altScreen() const { return altScreen_; }
     // The whole screen shown in reverse video (DECSCNM), as a visual bell.
     bool reverseVideo() const { return reverseVideo_; }
@@ -87,9 +113,18 @@ public:
     std::string takeReplies();
     // Bells rung since the last call.
     int takeBells();
+    // The colours and cell size the model answers queries with.
+    void setLooks(const TerminalLooks& looks) { looks_ = looks; }
+    // Clipboard writes are kept for takeClipboardWrite only once allowed;
+    // a read is never answered.
+    void allowClipboardWrites(bool allow) { clipboardAllowed_ = allow; }
+    // The last clipboard write since the last call: each replaces the one
+    // before, as it would on the clipboard.
+    std::optional<ClipboardWrite> takeClipboardWrite();
 
 private:
     friend struct ModelCallbacks;
+    friend struct ModelStrings;
     void damage(int r, int begin, int end) {
         Span& s = damage_.rows[static_cast<size_t>(r)];
         if (begin < 0) begin = 0;
@@ -121,6 +156,18 @@ private:
     // whole of them once the string ends.
     std::string titleSoFar_;
     int bells_ = 0;
+    TerminalLooks looks_;
+    LinkTable links_;
+    uint16_t link_ = 0;  // the link text written now is part of, as the pen is its style
+    // An OSC string that the model reads itself, gathered as it comes, and
+    // its command; -1 while none is under way.
+    int stringCommand_ = -1;
+    std::string stringSoFar_;
+    bool clipboardAllowed_ = false;
+    std::string clipboardTargets_;
+    std::string clipboardSoFar_;
+    std::optional<ClipboardWrite> clipboard_;
+    char selectionBuffer_[1024] = {};
     MouseTracking mouse_ = MouseTracking::Off;
     ProgramKeyboard keyboard_;
     // Key and paste probes write to the output callback; their bytes are

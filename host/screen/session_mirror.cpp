@@ -167,6 +167,7 @@ Frame composeFrame(Mirror& mirror, const ScreenModel& model, int rows, int cols,
     frame.modes.keypad = modes.keypad;
     frame.modes.focusEvents = true;  // the session's own: shift keys are let go when focus is lost
     frame.title = model.title();
+    frame.links = &model.links();
     return frame;
 }
 

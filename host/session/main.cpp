@@ -68,11 +68,15 @@ constexpr const char* HELP_HEAD =
     "session, a start goes to that session's PC. Without a terminal, the start\n"
     "alone runs and its report is printed.\n"
     "\n"
-    "The program's own options, as its usage text gives them:\n";
-constexpr const char* HELP_TAIL =
-    "\n"
+    "Options of the session:\n"
+    "      --clipboard-write\n"
+    "                 let the hosted program set the terminal's clipboard (OSC 52);\n"
+    "                 it may never read it\n"
     "      --help     show this help and exit\n"
     "      --version  show the version and exit\n"
+    "\n"
+    "The program's own options, as its usage text gives them:\n";
+constexpr const char* HELP_TAIL =
     "\n"
     "Exit status: the start's (0 installed or already loaded, 2 none to remove,\n"
     "3 cannot remove, 4 usage or a refused option), or in a session the hosted\n"
@@ -102,6 +106,9 @@ int run(const std::vector<std::string>& words) {
         return showHelp(platform::ownExecutablePath(), platform::bundledDriveC());
     host::SessionRequest request;
     request.programArgs.assign(words.begin(), dashes);
+    auto clipboard = std::remove(request.programArgs.begin(), request.programArgs.end(), "--clipboard-write");
+    request.clipboardWrites = clipboard != request.programArgs.end();
+    request.programArgs.erase(clipboard, request.programArgs.end());
     if (dashes != words.end()) request.command.assign(dashes + 1, words.end());
     // Inside a session a start is the session's, unless it asks for a
     // program to host: that is a session of its own.

@@ -98,6 +98,8 @@ SessionSource::SessionSource(OuterTerminal& outer, const CaughtSignals& caught, 
     damage = fullDamage(start.rows, start.cols);
     redrawAll(shown);
     shown.features = start.features;
+    model.setLooks(term.looks);
+    model.allowClipboardWrites(start.clipboardWrites);
     for (const std::string& text : start.opening) model.write(text);
 }
 
@@ -148,6 +150,8 @@ void SessionSource::showOutput(int depth, bool pcRan, Clock::time_point now) {
     // Inside a window only the window's frames are drawn: no limit.
     bool terminalTakes = depth > 0 || term.pending.size() < PENDING_FRAME_LIMIT;
     if (takeBell(bells, now, terminalTakes)) term.pending += '\a';
+    if (terminalTakes)
+        if (std::optional<ClipboardWrite> copied = model.takeClipboardWrite()) clipboardWrite(*copied, term.pending);
     bool answer = now - typedAt < FRAME && readSinceFrame <= ANSWER_BYTES;
     if (frameWanted && terminalTakes && (pcDrew || answer || now >= frameDue)) {
         render(depth);
@@ -465,6 +469,9 @@ void SessionSource::deliverAtTopLevel(const InputEvent& event) {
             break;
         case InputKind::Mouse:
         case InputKind::Raw: toPty += event.bytes; break;
+        case InputKind::Reply:
+            if (takeReply(term, event.bytes)) model.setLooks(term.looks);
+            break;
         case InputKind::KittyFlags: takeLateKitty(); break;
         case InputKind::DeviceAttributes: break;  // the end of a late answer to the start's query
     }
@@ -485,6 +492,9 @@ void SessionSource::deliverInWindow(const InputEvent& event) {
             break;
         case InputKind::Mouse:
         case InputKind::Raw: toPty += event.bytes; break;
+        case InputKind::Reply:
+            if (takeReply(term, event.bytes)) model.setLooks(term.looks);
+            break;
         case InputKind::KittyFlags: takeLateKitty(); break;
         case InputKind::DeviceAttributes: break;
     }
@@ -515,6 +525,8 @@ bool askForKitty(OuterTerminal& term, KeyDecoder& decoder, std::vector<InputEven
                 kitty = true;
             } else if (event.kind == InputKind::DeviceAttributes) {
                 return kitty;
+            } else if (event.kind == InputKind::Reply) {
+                takeReply(term, event.bytes);
             } else {
                 early.push_back(std::move(event));
             }

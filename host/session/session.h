@@ -41,6 +41,7 @@ struct SessionStart {
     std::vector<std::string> opening;  // written to the program's screen first, one after another
     StartServer* starts = nullptr;     // where starts typed in the hosted program come; none without a socket
     std::string exePath;               // what those starts load and patch
+    bool clipboardWrites = false;      // the program's clipboard writes reach the terminal
     HotKey hotKey;                     // the resident copy's; with no scan code every key may be it
     OuterFeatures features;            // what the terminal can show
     int rows = 24;

@@ -61,6 +61,7 @@ int hostProgram(SessionGuard& guard, HostedProgram& child, const std::vector<std
     takeScreen(term);
     const char* termName = std::getenv("TERM");
     begin.decoder.family = terminalFamilyFor(termName ? termName : "");
+    askLooks(term, termName ? termName : "");
     bool kitty = askForKitty(term, begin.decoder, begin.early, QUERY_WAIT);
     if (kitty) {
         pushKitty(term, KITTY_SESSION_FLAGS);
@@ -130,6 +131,7 @@ int runSession(const SessionRequest& request) {
     begin.opening.push_back(start.output);
     begin.starts = starts ? &*starts : nullptr;
     begin.exePath = request.exePath;
+    begin.clipboardWrites = request.clipboardWrites;
     SessionGuard guard;
     HostedProgram child;
     try {

@@ -11,6 +11,7 @@ struct SessionRequest {
     std::vector<std::string> command;      // what to host; empty: $SHELL, else /bin/sh
     std::string exePath;                   // the executable the start loads and patches
     std::string driveC;                    // host folder of drive C:
+    bool clipboardWrites = false;          // --clipboard-write: the program may set the terminal's clipboard
 };
 
 // Runs the session in the terminal of standard input and output; the exit

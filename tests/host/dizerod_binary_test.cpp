@@ -178,6 +178,11 @@ TEST(DizerodBinary, HelpAndVersionAsGnuToolsHaveThemBeforeTheCommandOnly) {
     EXPECT_EQ(help.out.rfind("Usage: dizerod [OPTION]... [-- COMMAND [ARG]...]\n", 0), 0u) << help.out;
     EXPECT_NE(help.out.find(usage), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("--version  show the version and exit\n"), std::string::npos) << help.out;
+    EXPECT_LT(help.out.find("--clipboard-write\n"), help.out.find(usage)) << "the session's options come first";
+
+    // The session's option is no option of the program's: the start sees
+    // only -R (none to remove), not a usage error.
+    EXPECT_EQ(runProcess(BUILT, {"--clipboard-write", "-R"}).exitCode, 2);
 
     ProcessResult version = runProcess(BUILT, {"--version"});
     EXPECT_EQ(version.exitCode, 0);

@@ -184,6 +184,26 @@ TEST(KeyDecode, KittyForms) {
         TerminalFamily::Xterm);
 }
 
+// The terminal's replies to the session's queries are one event each, whole
+// or split between reads; a string that never ends is the keys it spells.
+TEST(KeyDecode, RepliesToOurQueries) {
+    checkCases(
+        {
+            {{"\x1bP1$r2 q\x1b\\"}, {"Reply \"\\eP1$r2 q\\e\\x5C\""}},
+            {{"\x1b]11;rgb:0000/0000/0000\x1b\\"}, {"Reply \"\\e]11;rgb:0000/0000/0000\\e\\x5C\""}},
+            {{"\x1b]10;rgb:ffff/ffff/ffff\x07x"}, {"Reply \"\\e]10;rgb:ffff/ffff/ffff\\x07\"", "Key X \"x\""}},
+            {{"\x1b[6;18;9t"}, {"Reply \"\\e[6;18;9t\""}},
+            {{"\x1b]4;1;rgb:cd", "cd/0000/0000\x1b", "\\"}, {"Reply \"\\e]4;1;rgb:cdcd/0000/0000\\e\\x5C\""}},
+            {{"\x1b]a"}, {"Key Alt+RightBracket", "Key A \"a\""}},
+            {{"\x1bPx\x1b[A"}, {"Key Shift+Alt+P", "Key X \"x\"", "Key Up"}},
+        },
+        TerminalFamily::Xterm);
+    std::vector<std::string> keys(300, "Key A \"a\"");
+    keys.insert(keys.begin(), "Key Alt+RightBracket");
+    EXPECT_EQ(decodeReads({"\x1b]" + std::string(300, 'a')}, TerminalFamily::Xterm, false), keys)
+        << "too long for a reply: keys at once, without waiting for its end";
+}
+
 TEST(KeyDecode, ReadsSplitAnywhere) {
     checkCases(
         {

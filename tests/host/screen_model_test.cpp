@@ -70,6 +70,65 @@ TEST(ScreenModel, RepliesAndBellsAreCollectedForTheCaller) {
     EXPECT_EQ(model.takeBells(), 0);
 }
 
+// The program's colour and size queries, answered as xterm answers them:
+// from the looks the session gave (the outer terminal's), else xterm's.
+TEST(ScreenModel, ColourAndSizeQueriesAreAnsweredFromTheTerminalsLooks) {
+    TerminalLooks outer;
+    outer.foreground = "rgb:f0f0/f0f0/f0f0";
+    outer.palette[1] = "rgb:aaaa/0000/0000";
+    outer.cellWidth = 9;
+    outer.cellHeight = 18;
+    struct Case {
+        const char* name;
+        bool outerLooks;
+        std::string query;
+        std::string reply;
+    } cases[] = {
+        {"foreground", true, "\x1b]10;?\x07", "\x1b]10;rgb:f0f0/f0f0/f0f0\x1b\\"},
+        {"xterm's foreground", false, "\x1b]10;?\x1b\\", "\x1b]10;rgb:0000/0000/0000\x1b\\"},
+        {"foreground then background", true, "\x1b]10;?;?\x07",
+         "\x1b]10;rgb:f0f0/f0f0/f0f0\x1b\\\x1b]11;rgb:ffff/ffff/ffff\x1b\\"},
+        {"palette pairs", true, "\x1b]4;1;?;2;?;196;?;244;?\x07",
+         "\x1b]4;1;rgb:aaaa/0000/0000\x1b\\\x1b]4;2;rgb:0000/cdcd/0000\x1b\\\x1b]4;196;rgb:ffff/0000/0000\x1b\\"
+         "\x1b]4;244;rgb:8080/8080/8080\x1b\\"},
+        {"a colour set, not asked", true, "\x1b]4;1;rgb:00/00/00\x07\x1b]11;red\x07", ""},
+        {"past the palette", true, "\x1b]4;256;?;-1;?\x07", ""},
+        {"size in cells", false, "\x1b[18t", "\x1b[8;24;80t"},
+        {"size in pixels", true, "\x1b[14t\x1b[16t", "\x1b[4;432;720t\x1b[6;18;9t"},
+        {"pixels unknown", false, "\x1b[14t\x1b[16t", ""},
+        {"version", false, "\x1b[>q", "\x1bP>|libvterm(0.3)\x1b\\"},
+    };
+    for (const Case& c : cases) {
+        ScreenModel model(24, 80);
+        if (c.outerLooks) model.setLooks(outer);
+        model.write(c.query);
+        EXPECT_EQ(model.takeReplies(), c.reply) << c.name;
+    }
+}
+
+// Clipboard writes are kept only when allowed, the last one of them; a read
+// is never answered.
+TEST(ScreenModel, ClipboardWritesOnlyWhenAllowedAndNeverAReadsAnswer) {
+    ScreenModel denied(4, 10);
+    denied.write("\x1b]52;c;aGk=\x07\x1b]52;c;?\x07");
+    EXPECT_FALSE(denied.takeClipboardWrite());
+    EXPECT_EQ(denied.takeReplies(), "");
+
+    ScreenModel allowed(4, 10);
+    allowed.allowClipboardWrites(true);
+    allowed.write("\x1b]52;c;Zmlyc3Q=\x07\x1b]52;pc;aGk");
+    allowed.write("gdGhlcmU=\x1b\\\x1b]52;c;?\x07");
+    std::optional<ClipboardWrite> last = allowed.takeClipboardWrite();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->targets, "cp");
+    EXPECT_EQ(last->text, "hi there");
+    EXPECT_EQ(allowed.takeReplies(), "");
+    EXPECT_FALSE(allowed.takeClipboardWrite());
+
+    allowed.write("\x1b]52;c;" + std::string(1500000, 'A') + "\x07");
+    EXPECT_FALSE(allowed.takeClipboardWrite()) << "too long: dropped, not cut";
+}
+
 TEST(ScreenModel, DamageCoversWhatChangedSinceLastTaken) {
     ScreenModel model(24, 80);
     model.takeDamage();

@@ -80,6 +80,12 @@ std::string difference(const ScreenModel& model, const OuterTerminal& outer) {
                 same = h == want.chars[i];
                 if (want.chars[i] == 0 || cell.chars[i] == 0) break;
             }
+            std::string link = want.link ? model.links().at(want.link).uri : "";
+            if (same && want.chars[0] != U' ' && outer.linkAt(r, c) != link) {
+                why << "cell " << r << ',' << c << ": model link '" << link << "', outer '" << outer.linkAt(r, c)
+                    << "'";
+                return why.str();
+            }
             if (!same) {
                 why << "cell " << r << ',' << c << ": model U+" << std::hex << uint32_t(want.chars[0]) << " width "
                     << int(want.width) << " fg " << describe(want.style.fg) << " bg " << describe(want.style.bg)
@@ -203,6 +209,17 @@ const ReplayCase replayCases[] = {
      {{"main screen"}, {"\x1b[?1049h\x1b[31malternate"}, {"\x1b[5;5Hmore"}, {"\x1b[?1049l"}}},
     {"alternate screen left on", {{"main"}, {"\x1b[?1049h\x1b[Halt"}}},
     {"title", {{"\x1b]2;my title\x07"}, {"\x1b]0;another\x1b\\"}}},
+    {"hyperlinks",
+     {{"\x1b]8;;https://example.com/a\x1b\\link\x1b]8;;\x1b\\ plain \x1b]8;id=x;file:///tmp/b\x07two\x1b]8;;\x07"},
+      {"\x1b[1;3Hzz\x1b[1;12H\x1b]8;;https://example.com/c\x1b\\OVER\x1b]8;;\x1b\\"},
+      {"\x1b[2;75H\x1b]8;;https://example.com/wrapped\x1b\\across the edge\x1b]8;;\x1b\\"},
+      {"\x1b]8;;https://example.com/open\x1b\\still open"},
+      {"\r\n\r\nmore"},
+      {filled},
+      {"\x1b]8;;\x1b\\\x1b[3;1H\x1b[2Mtail"}}},
+    {"kitty graphics, APC, PM and SOS swallowed",
+     {{"a\x1b_Gf=24,s=1,v=1,a=T;AAAA\x1b\\b\x1b^private\x1b\\c\x1bXstart of string\x1b\\d"},
+      {"e\x1b_Ga=T,m=1;AAAA\x1b\\\x1b_Gm=0;BBBB\x1b\\f"}}},
     {"cursor shape and visibility", {{"\x1b[?25l"}, {"\x1b[4 q"}, {"\x1b[6 q\x1b[?25h"}, {"\x1b[1 q"}}},
     {"mouse, paste and focus modes",
      {{"\x1b[?1000h\x1b[?1006h"},
@@ -421,6 +438,128 @@ TEST_P(Change, SendsOnlyWhatChanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Change, ::testing::ValuesIn(changeCases));
+
+// A title as the program sets it, and all the outer terminal is sent of it:
+// only well-formed UTF-8 of printable characters, so that neither a raw C1
+// byte (ST, OSC to a terminal acting on 8-bit controls) nor a C1 control in
+// UTF-8 nor bytes that are no UTF-8 reach it.
+struct TitleCase {
+    const char* name;
+    std::string set;
+    std::string sent;
+};
+
+const TitleCase titleCases[] = {
+    {"plain", "\x1b]2;vim main.c\x07", "vim main.c"},
+    {"ST and OSC as raw bytes",
+     "\x1b]2;T\x9c\x9d"
+     "52;c;UkFX\x07",
+     "T52;c;UkFX"},
+    {"ST and OSC in UTF-8",
+     "\x1b]2;T\xc2\x9c\xc2\x9d"
+     "52;c;UkFX\x07",
+     "T52;c;UkFX"},
+    {"bytes that are no UTF-8", "\x1b]2;a\xff\xc0\xaf\xed\xa0\x80\xe6\x97z\x07", "az"},
+    {"printable UTF-8 kept", "\x1b]2;caf\xc3\xa9 \xe6\x97\xa5 \xc2\xa0!\x07", "caf\xc3\xa9 \xe6\x97\xa5 \xc2\xa0!"},
+};
+
+// NOLINTNEXTLINE(readability-identifier-naming)
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.name; }
+
+class Title : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(Title, OnlyPrintableUtf8IsSent) {
+    const TitleCase& tc = GetParam();
+    ScreenModel model(4, 10);
+    OuterTerminal outer(4, 10);
+    OuterScreen shown;
+    std::string out;
+    render(frameOf(model), shown, out);
+    model.write(tc.set);
+    out.clear();
+    render(frameOf(model), shown, out);
+    EXPECT_EQ(out, "\x1b]2;" + tc.sent + "\x07") << tc.name;
+    outer.write(out);
+    EXPECT_EQ(outer.state().title, tc.sent) << tc.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Title, ::testing::ValuesIn(titleCases));
+
+// A clipboard write reaches the terminal as the text itself, whatever bytes
+// it holds and however its length falls into base64's groups of three.
+TEST(Render, AClipboardWriteIsTheTextOnTheTerminalsClipboard) {
+    for (std::string text :
+         {std::string("a"), std::string("hi"), std::string("abc"), std::string("line\n\x1b\xff\x00 end", 11)}) {
+        OuterTerminal outer(4, 10);
+        std::string out;
+        clipboardWrite({"c", text}, out);
+        outer.write(out);
+        EXPECT_EQ(outer.state().clipboard, text);
+    }
+}
+
+// A link's URI and id reach the terminal as printable UTF-8, bounded, as
+// tmux passes them on; only the id of its parameters is kept.
+TEST(Render, ALinkIsSentPrintableAndBounded) {
+    struct Case {
+        const char* name;
+        std::string link;
+        std::string sent;
+    } cases[] = {
+        {"plain", "\x1b]8;;https://example.com/\x1b\\", "\x1b]8;;https://example.com/\x1b\\"},
+        {"ST and OSC as raw bytes",
+         "\x1b]8;;http://a\x9c\x9d"
+         "52;c;UkFX\x07",
+         "\x1b]8;;http://a52;c;UkFX\x1b\\"},
+        {"C1 in UTF-8 and bytes that are no UTF-8",
+         "\x1b]8;;http://a\xc2\x9b"
+         "2J\xff\xe6\x97\xa5\x07",
+         "\x1b]8;;http://a2J\xe6\x97\xa5\x1b\\"},
+        {"id kept, other parameters not",
+         "\x1b]8;foo=1:id=a\x7f"
+         "b:x=2;file:///t\x07",
+         "\x1b]8;id=ab;file:///t\x1b\\"},
+        {"too long", "\x1b]8;;" + std::string(5000, 'u') + "\x07",
+         "\x1b]8;;" + std::string(LINK_URI_MAX, 'u') + "\x1b\\"},
+    };
+    for (const Case& c : cases) {
+        ScreenModel model(4, 10);
+        OuterScreen shown;
+        std::string out;
+        render(frameOf(model), shown, out);
+        model.write(c.link + "x\x1b]8;;\x07");
+        out.clear();
+        render(frameOf(model), shown, out);
+        EXPECT_EQ(out, c.sent + "x\x1b]8;;\x1b\\") << c.name;
+    }
+}
+
+// Links no cell holds are let go when the table is full, and the screen is
+// drawn anew, since their numbers are given again; while every link kept is
+// on the screen, a new one's text is left unlinked.
+TEST(Render, AFullLinkTableLetsGoOfLinksNoCellHolds) {
+    ScreenModel model(24, 80);
+    OuterTerminal outer(24, 80);
+    OuterScreen shown;
+    auto link = [](size_t n) { return "\x1b]8;;https://example.com/" + std::to_string(n) + "\x1b\\"; };
+    model.write(link(0) + "x");
+    renderDamage(model, shown, outer);
+    for (size_t n = 1; n < LINKS_MAX; n++) model.write("\x1b[H" + link(n) + "x");
+    EXPECT_EQ(model.links().generation(), 0u);
+    model.write("\x1b[H" + link(LINKS_MAX) + "x");
+    EXPECT_EQ(model.links().generation(), 1u);
+    EXPECT_EQ(model.cell(0, 0).link, 1) << "the number the terminal shows the first link by, given again";
+    renderDamage(model, shown, outer);
+    EXPECT_EQ(outer.linkAt(0, 0), "https://example.com/" + std::to_string(LINKS_MAX));
+
+    ScreenModel full(24, 80);
+    for (size_t n = 0; n < LINKS_MAX; n++) full.write(link(n) + "x");
+    full.write(link(LINKS_MAX) + "y");
+    const Cell& last = full.cell(int(LINKS_MAX) / 80, int(LINKS_MAX) % 80);
+    EXPECT_EQ(last.chars[0], U'y');
+    EXPECT_EQ(last.link, 0);
+    EXPECT_NE(full.cell(0, 0).link, 0);
+}
 
 TEST(Render, TitleControlCharactersAreNotSent) {
     ScreenModel model(4, 10);

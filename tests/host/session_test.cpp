@@ -420,6 +420,65 @@ TEST(Session, EveryWayOutLeavesTheTerminalAsItWas) {
     }
 }
 
+// What the program learns of the terminal by asking, and what it may do to
+// its clipboard, as the terminal itself would answer and allow: the model
+// answers with the colours and cell size the outer terminal gave at the
+// start, or xterm's colours when it gave none. The cursor style the user had
+// comes back at the end, as the terminal answered it, or as its default.
+TEST(Session, QueriesClipboardAndCursorStyleAsTheTerminalHasThem) {
+    // The colours, the size in cells and pixels, the version, a clipboard
+    // read and write, then device attributes, whose 'c' ends the read.
+    const std::string ask =
+        "printf '\\e]11;?\\e\\\\\\e[18t\\e[14t\\e[16t\\e[>q\\e]52;c;?\\a\\e]52;c;aGk=\\a\\e[c'; "
+        "read -rs -d c r; echo \"R:${r//$'\\e'/E}:R\"\r";
+    struct Case {
+        const char* name;
+        bool answers;
+        std::vector<std::string> args;
+        std::string replies;
+        std::string clipboard;
+        int cursorStyle;
+    } cases[] = {
+        {"a terminal that answers",
+         true,
+         {},
+         "E]11;rgb:0000/0000/0000E\\E[8;24;120tE[4;432;1080tE[6;18;9tEP>|libvterm(0.3)E\\E[?1;2",
+         "",
+         2},
+        {"clipboard writes allowed",
+         true,
+         {"--clipboard-write"},
+         "E]11;rgb:0000/0000/0000E\\E[8;24;120tE[4;432;1080tE[6;18;9tEP>|libvterm(0.3)E\\E[?1;2",
+         "hi",
+         2},
+        {"a terminal that answers nothing",
+         false,
+         {"--clipboard-write"},
+         "E]11;rgb:ffff/ffff/ffffE\\E[8;24;120tEP>|libvterm(0.3)E\\E[?1;2",
+         "hi",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HarnessOptions options;
+        options.cols = 120;
+        options.silent = !c.answers;
+        options.setBefore = "\x1b[2 q";  // a steady block
+        options.args = c.args;
+        SessionHarness h(options);
+        ASSERT_TRUE(h.waitForText(PROMPT)) << h.screenText();
+        h.type(ask);
+        ASSERT_TRUE(h.waitFor([&] { return h.rowWith("R:E") >= 0; })) << h.screenText();
+        int row = h.rowWith("R:E");
+        std::string line = h.row(row);
+        EXPECT_EQ(line.substr(0, line.find_last_not_of(' ') + 1), "R:" + c.replies + ":R");
+        EXPECT_EQ(h.state().clipboard, c.clipboard);
+        h.type("exit\r");
+        EXPECT_EQ(h.waitExit(), 0);
+        EXPECT_EQ(h.state().cursorStyle, c.cursorStyle);
+    }
+}
+
 TEST(Session, WithoutATerminalTheStartSaysNoSessionWasStarted) {
     ProcessResult result = runProcess(BUILT_DIZEROD, {});
     std::string output = result.out + result.err;

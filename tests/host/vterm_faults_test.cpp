@@ -255,6 +255,17 @@ TEST(VtermFaults, AStringSplitBetweenWritesIsTakenWhole) {
         EXPECT_EQ(rowText(model, 0), "x");
     }
 
+    // Kitty graphics and the other strings no terminal draws, split
+    // anywhere: none of their payload reaches the screen.
+    const std::string strings = "a\x1b_Ga=T,f=24;AAAA\x1b\\b\x1b^pm\x1b\\c\x1bXsos\x1b\\d";
+    for (size_t split = 0; split <= strings.size(); ++split) {
+        SCOPED_TRACE(split);
+        ScreenModel model(5, 20);
+        model.write(strings.substr(0, split));
+        model.write(strings.substr(split));
+        EXPECT_EQ(rowText(model, 0), "abcd");
+    }
+
     // Longer than any title: as far as the model keeps, the rest left out.
     ScreenModel longer(5, 20);
     longer.write("\x1b]0;" + std::string(5000, 'a'));

@@ -1,5 +1,6 @@
 #include "tests/support/outer_terminal.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -26,8 +27,8 @@ OuterTerminal::OuterTerminal(int rows, int cols, Replies replies) : replies_(rep
     vterm_set_utf8(vt_, 1);
     vterm_output_set_callback(vt_, output, this);
     screen_ = vterm_obtain_screen(vt_);
-    static const VTermScreenCallbacks callbacks = {.damage = nullptr,
-                                                   .moverect = nullptr,
+    static const VTermScreenCallbacks callbacks = {.damage = damage,
+                                                   .moverect = moverect,
                                                    .movecursor = nullptr,
                                                    .settermprop = settermprop,
                                                    .bell = nullptr,
@@ -36,6 +37,16 @@ OuterTerminal::OuterTerminal(int rows, int cols, Replies replies) : replies_(rep
                                                    .sb_popline = nullptr,
                                                    .sb_clear = nullptr};
     vterm_screen_set_callbacks(screen_, &callbacks, this);
+    // Damage cell by cell, as each is written: what is written while a link
+    // is open is the link's.
+    vterm_screen_set_damage_merge(screen_, VTERM_DAMAGE_CELL);
+    cellLinks_.resize(size_t(rows) * size_t(cols));
+    static const VTermStateFallbacks fallbacks = {
+        .control = nullptr, .csi = csi, .osc = osc, .dcs = nullptr, .apc = nullptr, .pm = nullptr, .sos = nullptr};
+    vterm_screen_set_unrecognised_fallbacks(screen_, &fallbacks, this);
+    static const VTermSelectionCallbacks selection = {.set = selectionSet, .query = nullptr};
+    vterm_state_set_selection_callbacks(vterm_obtain_state(vt_), &selection, this, selectionBuffer_,
+                                        sizeof selectionBuffer_);
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
 }
@@ -44,11 +55,15 @@ OuterTerminal::~OuterTerminal() { vterm_free(vt_); }
 
 void OuterTerminal::write(std::string_view bytes) { feed(bytes); }
 
-void OuterTerminal::resize(int rows, int cols) { vterm_set_size(vt_, rows, cols); }
+// Links are not kept across a resize.
+void OuterTerminal::resize(int rows, int cols) {
+    cellLinks_.assign(size_t(rows) * size_t(cols), "");
+    vterm_set_size(vt_, rows, cols);
+}
 
 std::string OuterTerminal::takeReplies() { return std::exchange(answers_, {}); }
 
-// libvterm 0.1.4 does not know the kitty keyboard protocol's sequences
+// libvterm does not know the kitty keyboard protocol's sequences
 // (CSI ? u, CSI > flags u, CSI < u, CSI = flags u): they are taken out here
 // and answered or counted as a terminal that speaks it would. xterm's
 // modifyOtherKeys, which libvterm passes over too, is noted.
@@ -66,6 +81,17 @@ void OuterTerminal::feed(std::string_view bytes) {
         if (seq == "\x1b[>4;2m") modifyOtherKeys_ = true;
         if (seq == "\x1b[>4m") modifyOtherKeys_ = false;
         char kind = seq[2];
+        if (seq == "\x1b[?1049l") {
+            // libvterm's saved cursor holds the cursor's style too, which
+            // xterm's does not: leaving the alternate screen keeps the style.
+            vterm_input_write(vt_, pending_.data(), at);
+            std::string style = "\x1b[" + std::to_string(cursorStyle()) + " q";
+            vterm_input_write(vt_, seq.data(), seq.size());
+            vterm_input_write(vt_, style.data(), style.size());
+            pending_.erase(0, end + 1);
+            done = 0;
+            continue;
+        }
         if (seq.back() != 'u' || (kind != '?' && kind != '>' && kind != '<' && kind != '=')) {
             done = end + 1;
             continue;
@@ -193,6 +219,7 @@ OuterState OuterTerminal::state() const {
     s.modifyOtherKeys = modifyOtherKeys_;
     s.kittyDepth = kittyDepth_;
     s.title = title_;
+    s.clipboard = clipboard_;
     return s;
 }
 
@@ -235,6 +262,96 @@ int OuterTerminal::settermprop(VTermProp prop, VTermValue* val, void* user) {
         if (val->string.initial) t.title_.clear();
         t.title_.append(val->string.str, val->string.len);
     }
+    return 1;
+}
+
+// xterm's colour reply: OSC command ; [index ;] rgb:RRRR/GGGG/BBBB ST.
+std::string OuterTerminal::colorReply(int command, int index) const {
+    VTermState* state = vterm_obtain_state(vt_);
+    VTermColor fg, bg, color;
+    vterm_state_get_default_colors(state, &fg, &bg);
+    if (command == 4) vterm_state_get_palette_color(state, index, &color);
+    else color = command == 10 ? fg : bg;
+    vterm_state_convert_color_to_rgb(state, &color);
+    char text[64];
+    std::snprintf(text, sizeof text, "rgb:%02x%02x/%02x%02x/%02x%02x", color.rgb.red, color.rgb.red, color.rgb.green,
+                  color.rgb.green, color.rgb.blue, color.rgb.blue);
+    std::string reply = "\x1b]" + std::to_string(command) + ";";
+    if (command == 4) reply += std::to_string(index) + ";";
+    return reply + text + "\x1b\\";
+}
+
+// Links, and colour queries: "10;?", "11;?" and "4;n;?" pairs, each
+// answered apart.
+int OuterTerminal::osc(int command, VTermStringFragment frag, void* user) {
+    OuterTerminal& t = of(user);
+    if (command != 4 && command != 8 && command != 10 && command != 11) return 0;
+    if (frag.initial) t.oscSoFar_.clear();
+    t.oscSoFar_.append(frag.str, frag.len);
+    if (command == 8) {
+        if (frag.final) t.link_ = t.oscSoFar_.substr(std::min(t.oscSoFar_.size(), t.oscSoFar_.find(';') + 1));
+        return 1;
+    }
+    if (!frag.final || t.replies_ == Replies::None) return 1;
+    std::vector<std::string> fields;
+    for (size_t at = 0;; at = t.oscSoFar_.find(';', at) + 1) {
+        fields.push_back(t.oscSoFar_.substr(at, t.oscSoFar_.find(';', at) - at));
+        if (t.oscSoFar_.find(';', at) == std::string::npos) break;
+    }
+    if (command == 4) {
+        for (size_t i = 0; i + 1 < fields.size(); i += 2)
+            if (fields[i + 1] == "?") t.answers_ += t.colorReply(4, std::atoi(fields[i].c_str()));
+    } else if (fields[0] == "?") {
+        t.answers_ += t.colorReply(command, 0);
+    }
+    return 1;
+}
+
+int OuterTerminal::csi(const char* leader, const long args[], int argc, const char*, char command, void* user) {
+    OuterTerminal& t = of(user);
+    if (command != 't' || (leader && leader[0]) || argc < 1 || CSI_ARG(args[0]) != 16) return 0;
+    if (t.replies_ != Replies::None) t.answers_ += "\x1b[6;18;9t";
+    return 1;
+}
+
+// A character written is damage of its one or two cells; a larger area is
+// an erase (blanks, no link) or the screen shown again (links kept).
+int OuterTerminal::damage(VTermRect rect, void* user) {
+    OuterTerminal& t = of(user);
+    bool written = rect.end_row - rect.start_row == 1 && rect.end_col - rect.start_col <= 2;
+    for (int r = rect.start_row; r < rect.end_row; r++)
+        for (int c = rect.start_col; c < rect.end_col; c++) {
+            VTermScreenCell cell = t.cell(r, c);
+            bool blank = cell.chars[0] == 0 || cell.chars[0] == ' ';
+            size_t at = size_t(r * t.cols() + c);
+            if (at >= t.cellLinks_.size()) continue;  // in a resize, before the new size
+            std::string& link = t.cellLinks_[at];
+            if (blank) link.clear();
+            else if (written) link = t.link_;
+        }
+    return 1;
+}
+
+int OuterTerminal::moverect(VTermRect dest, VTermRect src, void* user) {
+    OuterTerminal& t = of(user);
+    std::vector<std::string> moved = t.cellLinks_;
+    for (int r = 0; r < dest.end_row - dest.start_row; r++)
+        for (int c = 0; c < dest.end_col - dest.start_col; c++) {
+            size_t to = size_t((dest.start_row + r) * t.cols() + dest.start_col + c);
+            size_t from = size_t((src.start_row + r) * t.cols() + src.start_col + c);
+            if (to < moved.size() && from < moved.size()) moved[to] = t.cellLinks_[from];
+        }
+    t.cellLinks_ = std::move(moved);
+    return 1;
+}
+
+std::string OuterTerminal::linkAt(int r, int c) const { return cellLinks_[size_t(r * cols() + c)]; }
+
+int OuterTerminal::selectionSet(VTermSelectionMask, VTermStringFragment frag, void* user) {
+    OuterTerminal& t = of(user);
+    if (frag.initial) t.clipboardSoFar_.clear();
+    t.clipboardSoFar_.append(frag.str, frag.len);
+    if (frag.final) t.clipboard_ = std::move(t.clipboardSoFar_);
     return 1;
 }
 

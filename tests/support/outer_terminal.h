@@ -14,7 +14,9 @@
 namespace host::test {
 
 // The queries the terminal answers: libvterm's (device attributes, cursor
-// reports, modes), those and the kitty keyboard protocol's, or none.
+// reports, modes) with its colours (OSC 10, 11, 4) and a cell of 9x18 pixels
+// (CSI 16 t) as xterm gives them, those and the kitty keyboard protocol's,
+// or none.
 enum class Replies : uint8_t { Xterm, Kitty, None };
 
 // What the terminal shows and is set to, as far as a test compares it.
@@ -32,6 +34,7 @@ struct OuterState {
     bool modifyOtherKeys = false;  // xterm's, at level 2
     int kittyDepth = 0;            // kitty keyboard flags pushed and not yet popped
     std::string title;
+    std::string clipboard;  // the text last written to the clipboard (OSC 52), decoded
     bool operator==(const OuterState&) const = default;
 };
 // NOLINTNEXTLINE(readability-identifier-naming): gtest's name
@@ -65,6 +68,9 @@ public:
     // A row as UTF-8, the right halves of wide characters left out.
     std::string row(int r) const;
     std::string screenText() const;
+    // The URI of the hyperlink (OSC 8) the cell was written in, "" for none.
+    // A blank cell is taken to have none, as an erase leaves it.
+    std::string linkAt(int r, int c) const;
     // The first row that holds `text`, or -1.
     int rowWith(std::string_view text) const;
     // The row that holds exactly `text`, trailing blanks aside, or -1.
@@ -92,6 +98,12 @@ private:
     static OuterTerminal& of(void* user) { return *static_cast<OuterTerminal*>(user); }
     static void output(const char* s, size_t len, void* user);
     static int settermprop(VTermProp prop, VTermValue* val, void* user);
+    static int osc(int command, VTermStringFragment frag, void* user);
+    static int damage(VTermRect rect, void* user);
+    static int moverect(VTermRect dest, VTermRect src, void* user);
+    static int csi(const char* leader, const long args[], int argc, const char* intermed, char command, void* user);
+    static int selectionSet(VTermSelectionMask mask, VTermStringFragment frag, void* user);
+    std::string colorReply(int command, int index) const;
 
     VTerm* vt_;
     VTermScreen* screen_;
@@ -103,6 +115,11 @@ private:
     int kittyDepth_ = 0, kittyFlags_ = 0;
     bool modifyOtherKeys_ = false;
     std::string title_;
+    std::string oscSoFar_;
+    std::string link_;                    // the URI of the link open now
+    std::vector<std::string> cellLinks_;  // each cell's, row by row
+    std::string clipboard_, clipboardSoFar_;
+    char selectionBuffer_[256] = {};
 };
 
 }  // namespace host::test

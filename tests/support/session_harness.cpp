@@ -32,6 +32,7 @@ int millisecondsUntil(Clock::time_point end) {
 SessionHarness::SessionHarness(HarnessOptions options)
     : options_(std::move(options)), terminal_(options_.rows, options_.cols, repliesFor(options_)) {
     // What the terminal held before: a line of the user's shell.
+    terminal_.write(options_.setBefore);
     terminal_.write("user@host:~$ dizerod\r\n");
     start();
 }

@@ -38,6 +38,7 @@ struct HarnessOptions {
     std::vector<std::string> args;  // dizerod's own, then "--" and the command
     std::vector<std::string> command = {"bash", "--norc", "--noprofile"};
     std::vector<std::string> env;  // NAME=value, added, or in place of the harness's own of that name
+    std::string setBefore;         // what the user's terminal was set to before dizerod, as bytes
 };
 
 class SessionHarness {
