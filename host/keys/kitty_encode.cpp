@@ -146,7 +146,9 @@ std::optional<std::string> kittyKeyBytes(const KeyEvent& e, int flags) {
                 if (!chord) mods = uint8_t(e.mods & HELD);
             }
             std::string alternates = (flags & KITTY_ALTERNATE_KEYS) ? alternatesOf(e, row, code) : std::string();
-            std::string text = allKeys && (flags & KITTY_TEXT) && !release ? textField(e.text) : std::string();
+            // A chord types nothing in the protocol's eyes: no text field.
+            std::string text =
+                allKeys && (flags & KITTY_TEXT) && !release && !chord ? textField(e.text) : std::string();
             return csiForm(code, 'u', alternates, mods, e.action, events, text);
         }
         case Kind::Control:

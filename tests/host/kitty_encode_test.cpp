@@ -101,6 +101,8 @@ TEST(KittyEncode, AsKittySendsThemUnderTheProgramsFlags) {
         {key(Key::LeftShift, MOD_SHIFT), DISAMBIGUATE, ""},
         {key(Key::A, MOD_SHIFT, KeyAction::Press, "A"), ALL_KEYS | KITTY_TEXT, "\x1b[97;2;65u"},
         {key(Key::A, 0, KeyAction::Press, "a"), ALL_KEYS | KITTY_TEXT, "\x1b[97;;97u"},
+        // A chord types nothing: no text, whatever the key's text would be.
+        {key(Key::Text, MOD_CTRL, KeyAction::Press, "\xd1\x81"), ALL_KEYS | KITTY_TEXT, "\x1b[1089;5u"},
         {key(Key::A, MOD_SHIFT, KeyAction::Press, "A"), ALL, "\x1b[97:65;2;65u"},
         {key(Key::A, MOD_SHIFT, KeyAction::Release), ALL, "\x1b[97:65;2:3u"},
         {key(Key::Text, 0, KeyAction::Press, "\xc3\xa9"), ALL, "\x1b[233;;233u"},
