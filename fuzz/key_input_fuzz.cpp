@@ -19,6 +19,7 @@
 #include "host/keys/key_decode.h"
 #include "host/keys/key_encode.h"
 #include "host/keys/kitty_keyboard.h"
+#include "unicode/utf8.h"
 
 using namespace host;
 
@@ -61,6 +62,12 @@ int fuzzKeyInput(const uint8_t* data, size_t size) {
 
     for (const InputEvent& event : whole) {
         if (event.kind != InputKind::Key) continue;
+        // Alt before text of several characters (a kitty report's text)
+        // goes as xterm's Esc prefix, which the characters after it can
+        // turn into a sequence's start ("\eO" then more): no reading
+        // tells those apart, in any terminal's encoding.
+        const std::string& text = event.key.text;
+        if ((event.key.mods & MOD_ALT) && !text.empty() && unicode::decodeUtf8(text).length < text.size()) continue;
         std::string sent = encodeKey(event.key, modes);
         if (sent.empty()) continue;
         KeyDecoder xterm;

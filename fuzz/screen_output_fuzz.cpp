@@ -104,7 +104,10 @@ int fuzzScreenOutput(const uint8_t* data, size_t size) {
     ScreenModel model(rows, cols);
     ScreenModel replay(rows, cols);
     Mirror mirror;
+    // The replay reads every style the model keeps, so the renderer may
+    // send them all; a terminal short of them is the renderer tests' part.
     OuterScreen shown;
+    shown.features.styledUnderlines = true;
     std::vector<bool> pcDrawn(PC_ROWS * PC_COLS, false);
     for (int step = 0; step < STEPS_MAX && in.size > 0; step++) {
         uint16_t length = in.word();

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "unicode/utf8.h"
 
@@ -145,6 +147,45 @@ std::string penChanges(const Style& from, const Style& to, const OuterFeatures& 
     return p;
 }
 
+// Terminals keep a bounded number of a sequence's parameters (libvterm 16,
+// tmux 24) and drop the rest: a pen of many changes goes out in several
+// SGRs, each attribute whole in one (38;2;R;G;B and 58:2::R:G:B alike).
+constexpr int SGR_ARGUMENTS_MAX = 16;
+
+void appendSgr(std::string& out, std::string_view params) {
+    std::vector<std::string_view> tokens;
+    for (size_t at = 0;;) {
+        size_t end = params.find(';', at);
+        tokens.push_back(params.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+        if (end == std::string_view::npos) break;
+        at = end + 1;
+    }
+    std::string sequence;
+    int held = 0;
+    for (size_t i = 0; i < tokens.size();) {
+        // One attribute: a colour of the semicolon form takes its arguments
+        // along.
+        size_t parts = 1;
+        if ((tokens[i] == "38" || tokens[i] == "48") && i + 1 < tokens.size())
+            parts = tokens[i + 1] == "5" ? 3 : tokens[i + 1] == "2" ? 5 : 1;
+        parts = std::min(parts, tokens.size() - i);
+        int arguments = int(parts);
+        for (size_t k = i; k < i + parts; k++) arguments += int(std::count(tokens[k].begin(), tokens[k].end(), ':'));
+        if (held > 0 && held + arguments > SGR_ARGUMENTS_MAX) {
+            out += "\x1b[" + sequence + "m";
+            sequence.clear();
+            held = 0;
+        }
+        for (size_t k = i; k < i + parts; k++) {
+            if (!sequence.empty()) sequence += ';';
+            sequence += tokens[k];
+        }
+        held += arguments;
+        i += parts;
+    }
+    out += "\x1b[" + sequence + "m";
+}
+
 // Moves the terminal's pen to `to` from what it holds, or from a reset where
 // that is shorter.
 void setPen(OuterScreen& s, const Style& to, std::string& out) {
@@ -156,15 +197,8 @@ void setPen(OuterScreen& s, const Style& to, std::string& out) {
         s.pen = to;
         return;
     }
-    out += "\x1b[";
-    if (fromReset.size() + 2 <= changes.size()) {
-        out += '0';
-        if (!fromReset.empty()) out += ';';
-        out += fromReset;
-    } else {
-        out += changes;
-    }
-    out += 'm';
+    if (fromReset.size() + 2 <= changes.size()) appendSgr(out, fromReset.empty() ? std::string("0") : "0;" + fromReset);
+    else appendSgr(out, changes);
     s.pen = to;
 }
 
