@@ -255,6 +255,17 @@ TEST(VtermFaults, AStringSplitBetweenWritesIsTakenWhole) {
         EXPECT_EQ(rowText(model, 0), "x");
     }
 
+    // Broken off after its ESC, then a write of controls only: the ESC is
+    // left out once, and nothing is read past a write's end.
+    for (const char* controls : {"\r", "\x7f", "\0"}) {
+        ScreenModel model(5, 20);
+        for (std::string_view piece : {std::string_view("\x1b]0;hel"), std::string_view("lo\x1b"),
+                                       std::string_view(controls, 1), std::string_view("\\x")})
+            model.write(piece);
+        EXPECT_EQ(model.title(), "hello");
+        EXPECT_EQ(rowText(model, 0), "x");
+    }
+
     // Kitty graphics and the other strings no terminal draws, split
     // anywhere: none of their payload reaches the screen.
     const std::string strings = "a\x1b_Ga=T,f=24;AAAA\x1b\\b\x1b^pm\x1b\\c\x1bXsos\x1b\\d";
