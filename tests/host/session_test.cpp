@@ -428,9 +428,11 @@ TEST(Session, EveryWayOutLeavesTheTerminalAsItWas) {
 TEST(Session, QueriesClipboardAndCursorStyleAsTheTerminalHasThem) {
     // The colours, the size in cells and pixels, the version, a clipboard
     // read and write, then device attributes, whose 'c' ends the read.
+    // Echo off before the queries: answers that come before read does are
+    // not echoed by the pty then.
     const std::string ask =
-        "printf '\\e]11;?\\e\\\\\\e[18t\\e[14t\\e[16t\\e[>q\\e]52;c;?\\a\\e]52;c;aGk=\\a\\e[c'; "
-        "read -rs -d c r; echo \"R:${r//$'\\e'/E}:R\"\r";
+        "stty -echo; printf '\\e]11;?\\e\\\\\\e[18t\\e[14t\\e[16t\\e[>q\\e]52;c;?\\a\\e]52;c;aGk=\\a\\e[c'; "
+        "read -r -d c r; stty echo; echo \"R:${r//$'\\e'/E}:R\"\r";
     struct Case {
         const char* name;
         bool answers;
