@@ -468,12 +468,24 @@ void SessionSource::deliverAtTopLevel(const InputEvent& event) {
             toPty += encodeFocus(event.kind == InputKind::FocusIn, modes);
             break;
         case InputKind::Mouse:
+        case InputKind::Raw:
+        case InputKind::Reply:
+        case InputKind::KittyFlags:
+        case InputKind::DeviceAttributes: deliverAnywhere(event); break;
+    }
+}
+
+// What goes the same way at either depth: the mouse and bytes no key
+// stands for to the program, the terminal's late answers to the session.
+void SessionSource::deliverAnywhere(const InputEvent& event) {
+    switch (event.kind) {
+        case InputKind::Mouse:
         case InputKind::Raw: toPty += event.bytes; break;
         case InputKind::Reply:
             if (takeReply(term, event.bytes)) model.setLooks(term.looks);
             break;
         case InputKind::KittyFlags: takeLateKitty(); break;
-        case InputKind::DeviceAttributes: break;  // the end of a late answer to the start's query
+        default: break;  // device attributes: the end of a late answer to the start's query
     }
 }
 
@@ -491,12 +503,10 @@ void SessionSource::deliverInWindow(const InputEvent& event) {
             toPty += encodePaste(event.bytes, hostedModes(model));
             break;
         case InputKind::Mouse:
-        case InputKind::Raw: toPty += event.bytes; break;
+        case InputKind::Raw:
         case InputKind::Reply:
-            if (takeReply(term, event.bytes)) model.setLooks(term.looks);
-            break;
-        case InputKind::KittyFlags: takeLateKitty(); break;
-        case InputKind::DeviceAttributes: break;
+        case InputKind::KittyFlags:
+        case InputKind::DeviceAttributes: deliverAnywhere(event); break;
     }
 }
 

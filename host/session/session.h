@@ -126,6 +126,7 @@ private:
     bool echoAwaited(Clock::time_point now) const;
     void takeLateKitty();
     void deliverInWindow(const InputEvent& event);
+    void deliverAnywhere(const InputEvent& event);
     void runStarts();
 
     OuterTerminal& term;
