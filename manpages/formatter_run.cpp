@@ -1,128 +1,119 @@
 #include "manpages/formatter_run.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
-extern char** environ;
+#include "manpages/page_source.h"
+#include "manpages/process_run.h"
 
 namespace manpages {
 
+namespace fs = std::filesystem;
+
 namespace {
 
-struct Pipe {
-    int read = -1;
-    int write = -1;
-};
+// What man puts before a page for --nh and --nj: the page cannot turn
+// hyphenation or adjustment back on.
+constexpr char NO_HYPHENATION_NO_JUSTIFICATION[] = ".nh\n.de hy\n..\n.lf 1\n.na\n.de ad\n..\n.lf 1\n";
 
-bool openPipe(Pipe& p) {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) return false;
-    p = {ends[0], ends[1]};
-    return true;
+// The groff settings of a language folder's pages: its macro file, where
+// groff has one (a missing one is no warning), and its hyphenation rules.
+std::string languageSettings(const std::string& folder) {
+    const std::string code = folder.substr(0, folder.find_first_of("_.@"));
+    if (code.size() < 2 || code.size() > 3 || code.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos)
+        return {};
+    constexpr char NO_FILE_WARNINGS[] = ".warn (\\n[.warn] - (\\n[.warn] / 1048576 % 2 * 1048576))\n";
+    return NO_FILE_WARNINGS + (".mso " + code + ".tmac\n.hla " + code + "\n.lf 1\n");
 }
 
-void closeFd(int& fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+std::vector<std::string> plainEnvironment() {
+    const char* path = std::getenv("PATH");
+    return {std::string("PATH=") + (path && *path ? path : "/usr/local/bin:/usr/bin:/bin"), "LC_ALL=C.UTF-8"};
 }
 
-// Reads both pipes to their ends.
-void drain(int outFd, int errFd, std::string& out, std::string& err) {
-    pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
-    std::string* into[2] = {&out, &err};
-    int open = 2;
-    char buffer[65536];
-    while (open > 0) {
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        for (int i = 0; i < 2; i++) {
-            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                into[i]->append(buffer, size_t(n));
-            } else if (n == 0 || errno != EINTR) {
-                fds[i].fd = -1;
-                open--;
-            }
-        }
+// Runs of blank lines as one, as man prints a page to a file.
+std::string squeezeBlankLines(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    bool blank = false;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const bool empty = text[at] == '\n';
+        if (!(empty && blank)) out.append(text, at, end - at);
+        blank = empty;
+        at = end;
     }
+    return out;
 }
 
-std::string firstLine(const std::string& text) {
-    std::string line = text.substr(0, text.find('\n'));
-    return line;
+ProcessOutput runMan(const fs::path& file, const fs::path& root, int width) {
+    const std::string columns = std::to_string(width);
+    std::vector<std::string> environment = plainEnvironment();
+    environment.insert(environment.end(), {
+                                              "MANWIDTH=" + columns,
+                                              "COLUMNS=" + columns,
+                                              // man-db gives groff a line length a little short of
+                                              // MANWIDTH; the window's whole width is wanted.
+                                              "MANROFFOPT=-rLL=" + columns + "n -rLT=" + columns + "n",
+                                              "MANPAGER=cat",
+                                              "PAGER=cat",
+                                              "GROFF_NO_SGR=1",
+                                          });
+    return runCommand({"man", "--nh", "--nj", "--local-file", file.string()}, environment, root);
+}
+
+bool onlyTbl(const std::string& preprocessors) { return preprocessors.find_first_not_of('t') == std::string::npos; }
+
+// tbl changes nothing in a page without a table.
+bool hasTable(const std::string& text) {
+    return text.compare(0, 3, ".TS") == 0 || text.find("\n.TS") != std::string::npos;
+}
+
+ProcessOutput runGroff(const PageSource& source, const fs::path& root, int width, const std::string& language) {
+    const std::string length = std::to_string(width) + "n";
+    std::vector<std::vector<std::string>> commands;
+    if (hasTable(source.text)) commands.push_back({"tbl"});
+    commands.push_back({"troff", "-mtty-char", "-mandoc", "-rLL=" + length, "-rLT=" + length, "-Tutf8"});
+    // Plain characters: no bold or underline overstrikes, no SGR.
+    commands.push_back({"grotty", "-c", "-b", "-u"});
+    ProcessOutput run =
+        runPipeline(commands, plainEnvironment(), root,
+                    NO_HYPHENATION_NO_JUSTIFICATION + languageSettings(language) + source.text);
+    run.out = squeezeBlankLines(run.out);
+    return run;
 }
 
 }  // namespace
 
-ProcessOutput runCommand(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                         const std::filesystem::path& folder) {
-    ProcessOutput result;
-    Pipe out, err;
-    if (argv.empty() || !openPipe(out)) return result;
-    if (!openPipe(err)) {
-        closeFd(out.read), closeFd(out.write);
-        return result;
+bool systemOwned(const fs::path& file) {
+    for (const fs::path& path : {file, file.parent_path()}) {
+        struct stat status {};
+        if (::stat(path.c_str(), &status) != 0) return false;
+        if (status.st_uid != 0 || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) return false;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
-    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    std::vector<char*> env;
-    for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
-    env.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned =
-        ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environment.empty() ? environ : env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    closeFd(out.write), closeFd(err.write);
-    if (spawned == 0) {
-        result.started = true;
-        drain(out.read, err.read, result.out, result.err);
-    } else {
-        result.err = std::string("cannot run ") + argv[0] + ": " + std::strerror(spawned);
-    }
-    closeFd(out.read), closeFd(err.read);
-    if (spawned != 0) return result;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-    return result;
+    return true;
 }
 
-Rendering renderPage(const std::filesystem::path& file, const std::filesystem::path& root, int width) {
-    const std::string columns = std::to_string(width);
-    const char* path = std::getenv("PATH");
-    const std::vector<std::string> environment = {
-        std::string("PATH=") + (path && *path ? path : "/usr/local/bin:/usr/bin:/bin"),
-        "LC_ALL=C.UTF-8",
-        "MANWIDTH=" + columns,
-        "COLUMNS=" + columns,
-        // man-db gives groff a line length a little short of MANWIDTH; the
-        // window's whole width is wanted.
-        "MANROFFOPT=-rLL=" + columns + "n -rLT=" + columns + "n",
-        "MANPAGER=cat",
-        "PAGER=cat",
-        "GROFF_NO_SGR=1",
-    };
-    const ProcessOutput run = runCommand({"man", "--nh", "--nj", "--local-file", file.string()}, environment, root);
+Rendering renderPage(const fs::path& file, const fs::path& root, int width, const std::string& language,
+                     Formatter formatter) {
+    std::optional<PageSource> source;
+    if (formatter != Formatter::Man) source = readPageSource(file, root);
+    if (source && !onlyTbl(source->preprocessors)) source.reset();
+    if (source && formatter == Formatter::Chosen) {
+        bool trusted = systemOwned(file);
+        for (const fs::path& included : source->included) trusted = trusted && systemOwned(included);
+        if (!trusted) source.reset();
+    }
+    const ProcessOutput run = source ? runGroff(*source, root, width, language) : runMan(file, root, width);
     Rendering rendering;
+    rendering.read = source ? source->included : includedFiles(file, root);
     if (!run.started) {
         rendering.problem = run.err;
     } else if (run.signal != 0) {

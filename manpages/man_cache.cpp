@@ -39,7 +39,7 @@ std::string folderStamp(const ManCacheRequest& request) {
             const std::string name = entry.path().filename().string();
             if (name.rfind("man", 0) != 0) continue;
             const auto identity = fileIdentity(entry.path());
-            if (identity) stamp << ' ' << name << ' ' << identity->second << '\n';
+            if (identity) stamp << ' ' << name << ' ' << identity->changed << '\n';
         }
     }
     return stamp.str();

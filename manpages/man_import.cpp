@@ -27,11 +27,8 @@ namespace {
 
 constexpr auto PROGRESS_INTERVAL = std::chrono::milliseconds(100);
 
-struct Rendered {
-    bool ok = false;
-    PlainText text;
-    std::string problem;
-};
+// A rendering is what the store keeps of it.
+using Rendered = StoredPage;
 
 int processorCount() {
     cpu_set_t set;
@@ -41,8 +38,9 @@ int processorCount() {
 
 // A page file rendered and cleaned.
 Rendered renderOne(const PageFile& file, int width) {
-    const Rendering r = renderPage(file.path, file.root, width);
+    const Rendering r = renderPage(file.path, file.root, width, file.language ? file.root.filename().string() : "");
     Rendered slot;
+    slot.dependsOn = r.read;
     if (r.ok) {
         slot.text = plainFormatterText(r.text, width);
         slot.ok = !slot.text.lines.empty();
@@ -62,7 +60,7 @@ std::vector<Rendered> renderAll(const std::vector<ManPage>& pages, int width, in
     for (size_t i = 0; i < pages.size(); i++) {
         std::optional<StoredPage> stored = store ? store->take(pages[i].file.path) : std::nullopt;
         if (stored) {
-            rendered[i] = {stored->ok, std::move(stored->text), std::move(stored->problem)};
+            rendered[i] = std::move(*stored);
         } else {
             toRender.push_back(i);
         }
@@ -77,8 +75,13 @@ std::vector<Rendered> renderAll(const std::vector<ManPage>& pages, int width, in
         for (size_t n; (n = next++) < toRender.size();) {
             const size_t i = toRender[n];
             rendered[i] = renderOne(pages[i].file, width);
-            if (pages[i].english && (!rendered[i].ok || rendered[i].text.unmapped > 0))
+            if (pages[i].english && (!rendered[i].ok || rendered[i].text.unmapped > 0)) {
+                // The choice between the two depends on both.
+                std::vector<std::filesystem::path> read = std::move(rendered[i].dependsOn);
                 rendered[i] = renderOne(*pages[i].english, width);
+                read.push_back(pages[i].english->path);
+                rendered[i].dependsOn.insert(rendered[i].dependsOn.end(), read.begin(), read.end());
+            }
             done++;
             std::lock_guard<std::mutex> held(lock);
             finished.notify_one();
@@ -248,8 +251,8 @@ ImportResult importManPages(const ImportRequest& request, const ImportProgress& 
         }
         // The text goes back to the store as it came, a folded copy too.
         if (request.store)
-            request.store->keep(page.file.path,
-                                {0, 0, renderedOk[i], std::move(rendered[i].text), rendered[i].problem});
+            request.store->keep(page.file.path, {renderedOk[i], std::move(rendered[i].text), rendered[i].problem,
+                                                 std::move(rendered[i].dependsOn)});
     }
     std::set<std::string> crowded = crowdedKeys(names);
     crowded.insert(crowdedByFiles.begin(), crowdedByFiles.end());

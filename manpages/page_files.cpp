@@ -5,7 +5,7 @@
 #include <set>
 #include <tuple>
 
-#include "manpages/formatter_run.h"
+#include "manpages/process_run.h"
 
 namespace manpages {
 

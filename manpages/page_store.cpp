@@ -11,37 +11,51 @@ namespace manpages {
 
 namespace {
 
-constexpr char STORE_MAGIC[] = "dizerod page store 1";
+constexpr char STORE_MAGIC[] = "dizerod page store 2";
+
+bool unchanged(const std::string& path, const FileIdentity& identity) {
+    const std::optional<FileIdentity> now = fileIdentity(path);
+    return now && *now == identity;
+}
 
 }  // namespace
 
-std::optional<std::pair<uint64_t, int64_t>> fileIdentity(const std::filesystem::path& path) {
+std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-    return std::pair{uint64_t(status.st_size), int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+    return FileIdentity{uint64_t(status.st_size),
+                        int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
 }
 
 std::optional<StoredPage> PageStore::take(const std::filesystem::path& path) {
     const auto at = pages_.find(path.string());
     if (at == pages_.end()) return std::nullopt;
-    const auto identity = fileIdentity(path);
-    if (!identity || identity->first != at->second.size || identity->second != at->second.changed) return std::nullopt;
-    StoredPage page = std::move(at->second);
+    bool current = unchanged(at->first, at->second.identity);
+    for (const auto& [file, identity] : at->second.dependencies) current = current && unchanged(file, identity);
+    if (!current) return std::nullopt;
+    StoredPage page = std::move(at->second.page);
     pages_.erase(at);
     return page;
 }
 
 void PageStore::keep(const std::filesystem::path& path, StoredPage page) {
-    const auto identity = fileIdentity(path);
+    const std::optional<FileIdentity> identity = fileIdentity(path);
     if (!identity || path.string().find('\n') != std::string::npos) return;
-    page.size = identity->first;
-    page.changed = identity->second;
-    pages_[path.string()] = std::move(page);
+    Entry entry{*identity, {}, {}};
+    for (const std::filesystem::path& file : page.dependsOn) {
+        const std::optional<FileIdentity> its = fileIdentity(file);
+        // A rendering whose inputs cannot all be checked later is not kept.
+        if (!its || file.string().find('\n') != std::string::npos) return;
+        entry.dependencies.emplace_back(file.string(), *its);
+    }
+    entry.page = std::move(page);
+    pages_[path.string()] = std::move(entry);
 }
 
 // The file: the magic and the stamp on a line each, then per page a line
-// "path", a line "size changed ok unmapped lines", a line of the problem,
-// and its text lines. Paths and plain text hold no line feed.
+// "path", a line "size changed ok unmapped lines dependencies", a line of
+// the problem, a line "size changed" and a line "path" per dependency, and
+// the text lines. Paths and plain text hold no line feed.
 PageStore PageStore::load(const std::filesystem::path& file, const std::string& stamp) {
     PageStore store;
     std::ifstream in(file, std::ios::binary);
@@ -49,29 +63,44 @@ PageStore PageStore::load(const std::filesystem::path& file, const std::string& 
     if (!std::getline(in, line) || line != STORE_MAGIC || !std::getline(in, line) || line != stamp) return store;
     std::string path;
     while (std::getline(in, path)) {
-        StoredPage page;
-        size_t lines = 0;
+        Entry entry;
+        size_t lines = 0, dependencies = 0;
         int ok = 0;
         if (!std::getline(in, line)) return {};
         std::istringstream counts(line);
-        if (!(counts >> page.size >> page.changed >> ok >> page.text.unmapped >> lines)) return {};
-        page.ok = ok != 0;
-        if (!std::getline(in, page.problem)) return {};
-        page.text.lines.resize(lines);
-        for (std::string& text : page.text.lines) {
+        if (!(counts >> entry.identity.size >> entry.identity.changed >> ok >> entry.page.text.unmapped >> lines >>
+              dependencies))
+            return {};
+        entry.page.ok = ok != 0;
+        if (!std::getline(in, entry.page.problem)) return {};
+        for (size_t i = 0; i < dependencies; i++) {
+            FileIdentity identity;
+            std::string name;
+            if (!std::getline(in, line) || !std::getline(in, name)) return {};
+            std::istringstream numbers(line);
+            if (!(numbers >> identity.size >> identity.changed)) return {};
+            entry.page.dependsOn.emplace_back(name);
+            entry.dependencies.emplace_back(name, identity);
+        }
+        entry.page.text.lines.resize(lines);
+        for (std::string& text : entry.page.text.lines) {
             if (!std::getline(in, text)) return {};
         }
-        store.pages_[path] = std::move(page);
+        store.pages_[path] = std::move(entry);
     }
     return store;
 }
 
 bool PageStore::save(const std::filesystem::path& file, const std::string& stamp) const {
     std::string bytes = std::string(STORE_MAGIC) + "\n" + stamp + "\n";
-    for (const auto& [path, page] : pages_) {
-        bytes += path + "\n" + std::to_string(page.size) + " " + std::to_string(page.changed) + " " +
-                 (page.ok ? "1 " : "0 ") + std::to_string(page.text.unmapped) + " " +
-                 std::to_string(page.text.lines.size()) + "\n" + page.problem + "\n";
+    for (const auto& [path, entry] : pages_) {
+        const StoredPage& page = entry.page;
+        bytes += path + "\n" + std::to_string(entry.identity.size) + " " + std::to_string(entry.identity.changed) +
+                 " " + (page.ok ? "1 " : "0 ") + std::to_string(page.text.unmapped) + " " +
+                 std::to_string(page.text.lines.size()) + " " + std::to_string(entry.dependencies.size()) + "\n" +
+                 page.problem + "\n";
+        for (const auto& [name, identity] : entry.dependencies)
+            bytes += std::to_string(identity.size) + " " + std::to_string(identity.changed) + "\n" + name + "\n";
         for (const std::string& text : page.text.lines) {
             bytes += text;
             bytes += '\n';

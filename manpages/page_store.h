@@ -1,31 +1,43 @@
 // Rendered pages kept between builds, so that a build after some pages
 // changed formats only those: each page file's text as the formatter gave
-// it, under the file's path, size and change time.
+// it, under the file's path and identity and the identities of the files
+// its rendering read besides (.so files, the English page it fell back to).
 #pragma once
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "manpages/formatter_output.h"
 
 namespace manpages {
 
-struct StoredPage {
+// A file's size and modification time, following links.
+struct FileIdentity {
     uint64_t size = 0;
-    int64_t changed = 0;  // modification time, nanoseconds
+    int64_t changed = 0;  // nanoseconds
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// None when the file cannot be stat'ed.
+std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path);
+
+struct StoredPage {
     bool ok = false;
     PlainText text;
     std::string problem;
+    std::vector<std::filesystem::path> dependsOn;  // files read besides the page's own
 };
 
 class PageStore {
 public:
-    // The stored rendering of `path` when the file is as it was then, taken
-    // out of the store (so that a build holds one copy of each text).
+    // The stored rendering of `path` when it and the files it depends on
+    // are as they were then, taken out of the store (so that a build holds
+    // one copy of each text).
     std::optional<StoredPage> take(const std::filesystem::path& path);
-    // Keeps a rendering; `path` is stat'ed for its identity.
+    // Keeps a rendering; the files are stat'ed for their identities.
     void keep(const std::filesystem::path& path, StoredPage page);
     // Drops every page.
     void clear() { pages_.clear(); }
@@ -39,11 +51,12 @@ public:
     size_t size() const { return pages_.size(); }
 
 private:
-    std::map<std::string, StoredPage> pages_;
+    struct Entry {
+        FileIdentity identity;
+        std::vector<std::pair<std::string, FileIdentity>> dependencies;
+        StoredPage page;
+    };
+    std::map<std::string, Entry> pages_;
 };
-
-// A file's size and modification time, following links; none when it
-// cannot be stat'ed.
-std::optional<std::pair<uint64_t, int64_t>> fileIdentity(const std::filesystem::path& path);
 
 }  // namespace manpages

@@ -32,7 +32,7 @@ constexpr const char* MERGED_HDX[manpages::PAGE_ORDERS] = {"HELP.HDX", "SHELL.HD
 std::string identityOf(const fs::path& path) {
     const auto identity = manpages::fileIdentity(path);
     if (!identity) return path.string() + " none";
-    return path.string() + " " + std::to_string(identity->first) + " " + std::to_string(identity->second);
+    return path.string() + " " + std::to_string(identity->size) + " " + std::to_string(identity->changed);
 }
 
 bool makeFolder(const fs::path& folder) { return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST; }
