@@ -53,6 +53,43 @@ std::string squeezeBlankLines(const std::string& text) {
     return out;
 }
 
+// Each column's last character where a line backs up over itself, as man
+// prints a page to a file.
+std::string lastCharacterOfEachColumn(const std::string& text) {
+    if (text.find('\b') == std::string::npos) return text;
+    std::string out;
+    out.reserve(text.size());
+    std::vector<std::string> cells;
+    size_t column = 0;
+    auto endLine = [&] {
+        for (const std::string& cell : cells) out += cell.empty() ? " " : cell;
+        cells.clear();
+        column = 0;
+    };
+    for (size_t at = 0; at < text.size();) {
+        const char c = text[at];
+        if (c == '\n') {
+            endLine();
+            out += '\n';
+            at++;
+            continue;
+        }
+        if (c == '\b') {
+            if (column > 0) column--;
+            at++;
+            continue;
+        }
+        // One character: a lead byte and its continuation bytes.
+        size_t end = at + 1;
+        while (end < text.size() && (uint8_t(text[end]) & 0xC0) == 0x80) end++;
+        if (cells.size() <= column) cells.resize(column + 1);
+        cells[column++].assign(text, at, end - at);
+        at = end;
+    }
+    endLine();
+    return out;
+}
+
 ProcessOutput runMan(const fs::path& file, const fs::path& root, int width) {
     const std::string columns = std::to_string(width);
     std::vector<std::string> environment = plainEnvironment();
@@ -86,7 +123,7 @@ ProcessOutput runGroff(const PageSource& source, const fs::path& root, int width
     ProcessOutput run =
         runPipeline(commands, plainEnvironment(), root,
                     NO_HYPHENATION_NO_JUSTIFICATION + languageSettings(language) + source.text);
-    run.out = squeezeBlankLines(run.out);
+    run.out = squeezeBlankLines(lastCharacterOfEachColumn(run.out));
     return run;
 }
 
