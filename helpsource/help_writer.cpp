@@ -90,13 +90,14 @@ void HelpWriter::startTopic(const std::vector<TopicKey>& keys) {
     }
 }
 
-void HelpWriter::addLine(std::string_view text) {
-    const std::string encoded = encodeHelpLine(text);
-    size_ += encoded.size();
+void HelpWriter::addLine(std::string_view text) { addEncodedLines(encodeHelpLine(text)); }
+
+void HelpWriter::addEncodedLines(std::string_view lines) {
+    size_ += lines.size();
     if (size_ > helpformat::HELP_MAX_BYTES) {
         throw std::invalid_argument("the Help file outgrows the index's 32-bit offsets");
     }
-    output_(encoded);
+    output_(lines);
 }
 
 std::string HelpWriter::index() const {

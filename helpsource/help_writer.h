@@ -61,6 +61,9 @@ public:
     // Throws std::invalid_argument when the Help file outgrows 32-bit
     // offsets.
     void addLine(std::string_view text);
+    // Lines already in the Help file's form, as encodeHelpLine gives them;
+    // the same limit.
+    void addEncodedLines(std::string_view lines);
     // The HDX file: the records sorted by sortKey, equal keys in the order
     // given.
     std::string index() const;

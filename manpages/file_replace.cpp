@@ -9,13 +9,19 @@
 namespace manpages {
 
 bool replaceFile(const std::filesystem::path& path, std::string_view first, std::string_view second) {
+    return replaceFileWith(path, [&](std::ostream& out) {
+        out.write(first.data(), std::streamsize(first.size()));
+        out.write(second.data(), std::streamsize(second.size()));
+    });
+}
+
+bool replaceFileWith(const std::filesystem::path& path, const std::function<void(std::ostream&)>& write) {
     // A name of this process's own: two sessions may write the same file.
     const std::filesystem::path partial = path.string() + ".part" + std::to_string(::getpid());
     std::error_code error;
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(first.data(), std::streamsize(first.size()));
-        out.write(second.data(), std::streamsize(second.size()));
+        write(out);
         out.flush();
         if (!out) {
             std::filesystem::remove(partial, error);

@@ -2,6 +2,8 @@
 // over it, so that a reader sees the old file or the new, never half of one.
 #pragma once
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +13,9 @@ namespace manpages {
 // `first` then `second` as the file's bytes; false when it cannot be
 // written, the old file left as it was.
 bool replaceFile(const std::filesystem::path& path, std::string_view first, std::string_view second = {});
+
+// The same, the bytes written by `write` as it makes them.
+bool replaceFileWith(const std::filesystem::path& path, const std::function<void(std::ostream&)>& write);
 
 // The whole file; none when it cannot be read.
 std::optional<std::string> readFile(const std::filesystem::path& path);

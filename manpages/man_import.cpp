@@ -40,14 +40,14 @@ int processorCount() {
 Rendered renderOne(const PageFile& file, int width) {
     const Rendering r = renderPage(file.path, file.root, width, file.language ? file.root.filename().string() : "");
     Rendered slot;
-    slot.dependsOn = r.read;
     if (r.ok) {
-        slot.text = plainFormatterText(r.text, width);
-        slot.ok = !slot.text.lines.empty();
+        slot = StoredPage::of(plainFormatterText(r.text, width));
+        slot.ok = !slot.lines.empty();
         if (!slot.ok) slot.problem = "the formatter wrote no text";
     } else {
         slot.problem = r.problem;
     }
+    slot.dependsOn = r.read;
     return slot;
 }
 
@@ -75,7 +75,7 @@ std::vector<Rendered> renderAll(const std::vector<ManPage>& pages, int width, in
         for (size_t n; (n = next++) < toRender.size();) {
             const size_t i = toRender[n];
             rendered[i] = renderOne(pages[i].file, width);
-            if (pages[i].english && (!rendered[i].ok || rendered[i].text.unmapped > 0)) {
+            if (pages[i].english && (!rendered[i].ok || rendered[i].unmapped > 0)) {
                 // The choice between the two depends on both.
                 std::vector<std::filesystem::path> read = std::move(rendered[i].dependsOn);
                 rendered[i] = renderOne(*pages[i].english, width);
@@ -127,17 +127,16 @@ void foldCopies(std::vector<ManPage>& pages, std::vector<Rendered>& rendered, in
     std::multimap<size_t, size_t> byHash;
     for (size_t i = 0; i < pages.size(); i++) {
         if (!rendered[i].ok) continue;
-        size_t hash = rendered[i].text.lines.size();
-        for (const std::string& line : rendered[i].text.lines) hash = hash * 31 + std::hash<std::string>{}(line);
+        const size_t hash = std::hash<std::string>{}(rendered[i].lines);
         auto [from, to] = byHash.equal_range(hash);
-        auto at = std::find_if(
-            from, to, [&](const auto& entry) { return rendered[entry.second].text.lines == rendered[i].text.lines; });
+        auto at = std::find_if(from, to,
+                               [&](const auto& entry) { return rendered[entry.second].lines == rendered[i].lines; });
         if (at == to) {
             byHash.emplace(hash, i);
             continue;
         }
         size_t keep = at->second, drop = i;
-        const std::string title = headerTitle(rendered[keep].text);
+        const std::string title = headerTitle(rendered[keep].text());
         if (!sameLetters(pages[keep].file.name, title) && sameLetters(pages[drop].file.name, title)) {
             std::swap(keep, drop);
             at->second = keep;
@@ -208,6 +207,63 @@ bool namedAfter(const std::string& key, const ManPage& page) {
 
 std::string plural(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
+// Runs `work(i)` for i below `count` on up to `jobs` threads.
+template <typename Work>
+void inParallel(size_t count, int jobs, const Work& work) {
+    std::atomic<size_t> next{0};
+    auto run = [&] {
+        for (size_t i; (i = next++) < count;) work(i);
+    };
+    std::vector<std::thread> pool;
+    const size_t threads = std::min<size_t>(size_t(jobs > 0 ? jobs : processorCount()), count);
+    for (size_t t = 1; t < threads; t++) pool.emplace_back(run);
+    run();
+    for (std::thread& t : pool) t.join();
+}
+
+// A rendered page's topic as the Help file stores it, made away from the
+// file's order: its names and its lines in the file's form.
+struct PreparedTopic {
+    std::vector<std::string> names;
+    std::string encoded;
+};
+
+PreparedTopic prepareTopic(const ManPage& page, const Rendered& slot, int width) {
+    PageTopic topic = pageTopic(page.file.name, page.file.section, page.aliases, slot.text(), width);
+    PreparedTopic prepared{std::move(topic.names), {}};
+    for (const std::string& line : topic.lines) prepared.encoded += helpsource::encodeHelpLine(line);
+    return prepared;
+}
+
+// The topic of a rendered page written, with its records; a page without
+// a name that can be a key is left out, and says why.
+void addPageTopic(const ManPage& page, const Rendered& slot, const PreparedTopic& topic,
+                  const std::set<std::string>& crowded, helpsource::HelpWriter& writer, ImportResult& result) {
+    const PageKeys keys = chooseKeys(topic.names, crowded);
+    result.counts.tooLong += int(keys.tooLong.size());
+    result.counts.notWords += int(keys.notWords.size());
+    for (const std::string& name : keys.tooLong)
+        result.leftOut.push_back(pageName(page) + ": \"" + name + "\" is longer than a key, as are " +
+                                 std::to_string(LONG_NAME_SHARERS) + " more pages' names of its first 19 characters");
+    for (const std::string& name : keys.notWords)
+        result.leftOut.push_back(pageName(page) + ": \"" + name + "\" holds characters a key cannot");
+    if (keys.keys.empty()) {
+        result.counts.nameless++;
+        result.leftOut.push_back(pageName(page) + ": no name that can be a key, page left out");
+        return;
+    }
+    result.counts.unmapped += slot.unmapped;
+    std::vector<helpsource::TopicKey> topicKeys;
+    for (const std::string& key : keys.keys) {
+        topicKeys.push_back({key, 0});
+        result.records.push_back({key, result.counts.topics, page.file.section, namedAfter(key, page)});
+    }
+    result.counts.keys += int(topicKeys.size());
+    result.counts.topics++;
+    writer.startTopic(topicKeys);
+    writer.addEncodedLines(topic.encoded);
+}
+
 }  // namespace
 
 ImportResult importManPages(const ImportRequest& request, const ImportProgress& progress) {
@@ -239,59 +295,45 @@ ImportResult importManPages(const ImportRequest& request, const ImportProgress& 
     for (size_t i = 0; i < rendered.size(); i++) renderedOk[i] = rendered[i].ok;
     foldCopies(list.pages, rendered, result.counts.aliases);
 
-    std::vector<PageTopic> pageTopics(list.pages.size());
-    std::vector<int> unmapped(list.pages.size());
+    // The topics are made in parallel; the keys too many pages' names
+    // share are known only then, and the topics are written in order. Each
+    // page's text goes back to the store as its topic is written, so that
+    // a build holds each text once, packed, besides its topic's bytes.
+    std::vector<PreparedTopic> prepared(list.pages.size());
+    inParallel(list.pages.size(), request.jobs, [&](size_t i) {
+        if (rendered[i].ok) prepared[i] = prepareTopic(list.pages[i], rendered[i], request.width);
+    });
     std::vector<std::vector<std::string>> names;
     for (size_t i = 0; i < list.pages.size(); i++) {
-        const ManPage& page = list.pages[i];
-        if (rendered[i].ok) {
-            pageTopics[i] = pageTopic(page.file.name, page.file.section, page.aliases, rendered[i].text, request.width);
-            names.push_back(pageTopics[i].names);
-            unmapped[i] = rendered[i].text.unmapped;
-        }
-        // The text goes back to the store as it came, a folded copy too.
-        if (request.store)
-            request.store->keep(page.file.path, {renderedOk[i], std::move(rendered[i].text), rendered[i].problem,
-                                                 std::move(rendered[i].dependsOn)});
+        if (rendered[i].ok) names.push_back(prepared[i].names);
     }
     std::set<std::string> crowded = crowdedKeys(names);
     crowded.insert(crowdedByFiles.begin(), crowdedByFiles.end());
 
-    std::vector<helpsource::TopicSource> topics;
-    for (size_t i = 0; i < list.pages.size(); i++) {
-        const ManPage& page = list.pages[i];
-        if (!rendered[i].ok) {
-            if (rendered[i].problem.empty()) continue;
-            result.counts.failed++;
-            result.failures.push_back(pageName(page) + ": " + rendered[i].problem);
-            continue;
+    size_t helpSize = 0;
+    for (const PreparedTopic& topic : prepared) helpSize += topic.encoded.size();
+    result.files.help.reserve(helpSize);
+    helpsource::HelpWriter writer([&result](std::string_view bytes) { result.files.help += bytes; });
+    try {
+        for (size_t i = 0; i < list.pages.size(); i++) {
+            const ManPage& page = list.pages[i];
+            Rendered& slot = rendered[i];
+            if (slot.ok) addPageTopic(page, slot, prepared[i], crowded, writer, result);
+            prepared[i] = {};
+            if (!slot.ok && !slot.problem.empty()) {
+                result.counts.failed++;
+                result.failures.push_back(pageName(page) + ": " + slot.problem);
+            }
+            // As it came, a folded copy too.
+            slot.ok = renderedOk[i];
+            if (request.store) request.store->keep(page.file.path, std::move(slot));
+            slot = {};
         }
-        const PageKeys keys = chooseKeys(pageTopics[i].names, crowded);
-        result.counts.tooLong += int(keys.tooLong.size());
-        result.counts.notWords += int(keys.notWords.size());
-        for (const std::string& name : keys.tooLong)
-            result.leftOut.push_back(pageName(page) + ": \"" + name + "\" is longer than a key, as are " +
-                                     std::to_string(LONG_NAME_SHARERS) +
-                                     " more pages' names of its first 19 characters");
-        for (const std::string& name : keys.notWords)
-            result.leftOut.push_back(pageName(page) + ": \"" + name + "\" holds characters a key cannot");
-        if (keys.keys.empty()) {
-            result.counts.nameless++;
-            result.leftOut.push_back(pageName(page) + ": no name that can be a key, page left out");
-            continue;
-        }
-        result.counts.unmapped += unmapped[i];
-        helpsource::TopicSource source;
-        for (const std::string& key : keys.keys) {
-            source.keys.push_back({key, 0});
-            result.records.push_back({key, int(topics.size()), page.file.section, namedAfter(key, page)});
-        }
-        source.lines = std::move(pageTopics[i].lines);
-        result.counts.keys += int(source.keys.size());
-        topics.push_back(std::move(source));
+    } catch (const std::invalid_argument& error) {
+        result.error = error.what();
+        return result;
     }
-    result.counts.topics = int(topics.size());
-    if (topics.empty()) {
+    if (result.counts.topics == 0) {
         result.error = "no page gave a topic";
         return result;
     }
@@ -300,12 +342,8 @@ ImportResult importManPages(const ImportRequest& request, const ImportProgress& 
                        std::to_string(helpformat::HDX_MAX_RECORDS);
         return result;
     }
-    try {
-        result.files = helpsource::buildHelpFiles(topics);
-        result.files.hdx = rankedPageIndex(result, {});
-    } catch (const std::invalid_argument& error) {
-        result.error = error.what();
-    }
+    result.files.topicOffsets = writer.topicOffsets();
+    result.files.hdx = rankedPageIndex(result, {});
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 #include "manpages/process_run.h"
 
@@ -71,7 +72,7 @@ PageList findPages(const std::vector<ManRoot>& roots, const std::vector<std::str
     PageList list;
     std::vector<PageFile> files;
     std::map<std::pair<std::string, std::string>, size_t> seen;  // name and section: the file found
-    std::map<fs::path, PageFile> hidden;                         // a language's file: the English one
+    std::map<std::string, PageFile> hidden;                      // a language's file: the English one
     std::set<std::string> paths;
     const std::set<std::string> wanted(only.begin(), only.end());
     std::set<std::string> found;
@@ -80,12 +81,15 @@ PageList findPages(const std::vector<ManRoot>& roots, const std::vector<std::str
         const fs::path absoluteRoot = fs::absolute(root.path, error);
         for (const std::string& section : sections) {
             const fs::path folder = absoluteRoot / folderOf(section);
-            std::vector<fs::directory_entry> entries;
-            for (const auto& entry : fs::directory_iterator(folder, error)) entries.push_back(entry);
-            std::sort(entries.begin(), entries.end());
-            for (const fs::directory_entry& entry : entries) {
+            // Sorted by name as strings: comparing paths is many times slower.
+            std::vector<std::pair<std::string, fs::directory_entry>> entries;
+            for (const auto& entry : fs::directory_iterator(folder, error))
+                entries.emplace_back(entry.path().filename().string(), entry);
+            std::sort(entries.begin(), entries.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& [name, entry] : entries) {
                 const fs::path& path = entry.path();
-                const auto split = splitFileName(path.filename().string());
+                const auto split = splitFileName(name);
                 if (!split || split->second.compare(0, section.size(), section) != 0) continue;
                 if (!wanted.empty() && !wanted.count(split->first)) continue;
                 if (entry.is_directory(error) || !paths.insert(path.string()).second) continue;
@@ -93,7 +97,7 @@ PageList findPages(const std::vector<ManRoot>& roots, const std::vector<std::str
                 const auto [at, added] = seen.emplace(*split, files.size());
                 if (!added) {
                     if (files[at->second].language && !root.language)
-                        hidden.emplace(files[at->second].path, std::move(file));
+                        hidden.emplace(files[at->second].path.string(), std::move(file));
                     continue;
                 }
                 found.insert(split->first);
@@ -108,21 +112,21 @@ PageList findPages(const std::vector<ManRoot>& roots, const std::vector<std::str
     std::sort(files.begin(), files.end(), pageOrder);
     // Links: files whose real path is the same file make one page, named
     // after the real file when it was found too.
-    std::map<fs::path, size_t> byTarget;
+    std::unordered_map<std::string, size_t> byTarget;
     std::vector<std::vector<const PageFile*>> groups;
-    std::map<fs::path, fs::path> realFolders;  // each folder resolved once, for the files that are no links
+    std::unordered_map<std::string, fs::path> realFolders;  // each folder resolved once, for the files that are no links
     for (const PageFile& file : files) {
         std::error_code error;
         fs::path target;
         if (file.link) {
             target = fs::canonical(file.path, error);
         } else {
-            auto [folder, added] = realFolders.emplace(file.path.parent_path(), fs::path());
-            if (added) folder->second = fs::canonical(folder->first, error);
+            auto [folder, added] = realFolders.emplace(file.path.parent_path().string(), fs::path());
+            if (added) folder->second = fs::canonical(fs::path(folder->first), error);
             target = error || folder->second.empty() ? file.path : folder->second / file.path.filename();
         }
         if (error) target = file.path;  // a dangling link: its own page, which will fail
-        const auto [at, added] = byTarget.emplace(target, groups.size());
+        const auto [at, added] = byTarget.emplace(target.string(), groups.size());
         if (added) groups.emplace_back();
         groups[at->second].push_back(&file);
     }
@@ -130,7 +134,8 @@ PageList findPages(const std::vector<ManRoot>& roots, const std::vector<std::str
         auto real = std::find_if(group.begin(), group.end(), [](const PageFile* f) { return !f->link; });
         if (real != group.end()) std::rotate(group.begin(), real, real + 1);
         ManPage page{*group.front(), {}, std::nullopt};
-        if (const auto english = hidden.find(page.file.path); english != hidden.end()) page.english = english->second;
+        if (const auto english = hidden.find(page.file.path.string()); english != hidden.end())
+            page.english = english->second;
         if (real == group.end()) {
             // Only links were found: the page is named after the file they lead to.
             std::error_code error;

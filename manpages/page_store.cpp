@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -19,6 +20,28 @@ bool unchanged(const std::string& path, const FileIdentity& identity) {
 }
 
 }  // namespace
+
+StoredPage StoredPage::of(const PlainText& text) {
+    StoredPage page;
+    page.ok = true;
+    page.unmapped = text.unmapped;
+    size_t size = 0;
+    for (const std::string& line : text.lines) size += line.size() + 1;
+    page.lines.reserve(size);
+    for (const std::string& line : text.lines) page.lines.append(line).push_back('\n');
+    return page;
+}
+
+PlainText StoredPage::text() const {
+    PlainText text;
+    text.unmapped = unmapped;
+    for (size_t at = 0; at < lines.size();) {
+        const size_t end = std::min(lines.find('\n', at), lines.size());
+        text.lines.emplace_back(lines, at, end - at);
+        at = end + 1;
+    }
+    return text;
+}
 
 std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path) {
     struct stat status {};
@@ -68,7 +91,7 @@ PageStore PageStore::load(const std::filesystem::path& file, const std::string& 
         int ok = 0;
         if (!std::getline(in, line)) return {};
         std::istringstream counts(line);
-        if (!(counts >> entry.identity.size >> entry.identity.changed >> ok >> entry.page.text.unmapped >> lines >>
+        if (!(counts >> entry.identity.size >> entry.identity.changed >> ok >> entry.page.unmapped >> lines >>
               dependencies))
             return {};
         entry.page.ok = ok != 0;
@@ -82,9 +105,9 @@ PageStore PageStore::load(const std::filesystem::path& file, const std::string& 
             entry.page.dependsOn.emplace_back(name);
             entry.dependencies.emplace_back(name, identity);
         }
-        entry.page.text.lines.resize(lines);
-        for (std::string& text : entry.page.text.lines) {
-            if (!std::getline(in, text)) return {};
+        for (size_t i = 0; i < lines; i++) {
+            if (!std::getline(in, line)) return {};
+            entry.page.lines.append(line).push_back('\n');
         }
         store.pages_[path] = std::move(entry);
     }
@@ -92,21 +115,20 @@ PageStore PageStore::load(const std::filesystem::path& file, const std::string& 
 }
 
 bool PageStore::save(const std::filesystem::path& file, const std::string& stamp) const {
-    std::string bytes = std::string(STORE_MAGIC) + "\n" + stamp + "\n";
-    for (const auto& [path, entry] : pages_) {
-        const StoredPage& page = entry.page;
-        bytes += path + "\n" + std::to_string(entry.identity.size) + " " + std::to_string(entry.identity.changed) +
-                 " " + (page.ok ? "1 " : "0 ") + std::to_string(page.text.unmapped) + " " +
-                 std::to_string(page.text.lines.size()) + " " + std::to_string(entry.dependencies.size()) + "\n" +
-                 page.problem + "\n";
-        for (const auto& [name, identity] : entry.dependencies)
-            bytes += std::to_string(identity.size) + " " + std::to_string(identity.changed) + "\n" + name + "\n";
-        for (const std::string& text : page.text.lines) {
-            bytes += text;
-            bytes += '\n';
+    return replaceFileWith(file, [&](std::ostream& out) {
+        out << STORE_MAGIC << '\n' << stamp << '\n';
+        for (const auto& [path, entry] : pages_) {
+            const StoredPage& page = entry.page;
+            const size_t lines = size_t(std::count(page.lines.begin(), page.lines.end(), '\n'));
+            out << path << '\n'
+                << entry.identity.size << ' ' << entry.identity.changed << ' ' << (page.ok ? 1 : 0) << ' '
+                << page.unmapped << ' ' << lines << ' ' << entry.dependencies.size() << '\n'
+                << page.problem << '\n';
+            for (const auto& [name, identity] : entry.dependencies)
+                out << identity.size << ' ' << identity.changed << '\n' << name << '\n';
+            out << page.lines;
         }
-    }
-    return replaceFile(file, bytes);
+    });
 }
 
 }  // namespace manpages

@@ -24,11 +24,17 @@ struct FileIdentity {
 // None when the file cannot be stat'ed.
 std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path);
 
+// A rendering as the store keeps it: its lines in one string, which holds a
+// build's thousands of pages in little more than their text.
 struct StoredPage {
     bool ok = false;
-    PlainText text;
+    std::string lines;  // each ended by a line feed
+    int unmapped = 0;   // as PlainText counts them
     std::string problem;
     std::vector<std::filesystem::path> dependsOn;  // files read besides the page's own
+
+    static StoredPage of(const PlainText& text);
+    PlainText text() const;
 };
 
 class PageStore {
