@@ -120,9 +120,8 @@ ProcessOutput runGroff(const PageSource& source, const fs::path& root, int width
     commands.push_back({"troff", "-mtty-char", "-mandoc", "-rLL=" + length, "-rLT=" + length, "-Tutf8"});
     // Plain characters: no bold or underline overstrikes, no SGR.
     commands.push_back({"grotty", "-c", "-b", "-u"});
-    ProcessOutput run =
-        runPipeline(commands, plainEnvironment(), root,
-                    NO_HYPHENATION_NO_JUSTIFICATION + languageSettings(language) + source.text);
+    ProcessOutput run = runPipeline(commands, plainEnvironment(), root,
+                                    NO_HYPHENATION_NO_JUSTIFICATION + languageSettings(language) + source.text);
     run.out = squeezeBlankLines(lastCharacterOfEachColumn(run.out));
     return run;
 }

@@ -12,8 +12,8 @@ namespace manpages {
 
 struct Rendering {
     bool ok = false;
-    std::string text;     // what the formatter wrote, as man prints it to a file
-    std::string problem;  // when not ok: why, for the user
+    std::string text;                         // what the formatter wrote, as man prints it to a file
+    std::string problem;                      // when not ok: why, for the user
     std::vector<std::filesystem::path> read;  // files read besides the page's own
 };
 

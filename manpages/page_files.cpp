@@ -85,8 +85,7 @@ PageList findPages(const std::vector<ManRoot>& roots, const std::vector<std::str
             std::vector<std::pair<std::string, fs::directory_entry>> entries;
             for (const auto& entry : fs::directory_iterator(folder, error))
                 entries.emplace_back(entry.path().filename().string(), entry);
-            std::sort(entries.begin(), entries.end(),
-                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
             for (const auto& [name, entry] : entries) {
                 const fs::path& path = entry.path();
                 const auto split = splitFileName(name);
@@ -114,7 +113,8 @@ PageList findPages(const std::vector<ManRoot>& roots, const std::vector<std::str
     // after the real file when it was found too.
     std::unordered_map<std::string, size_t> byTarget;
     std::vector<std::vector<const PageFile*>> groups;
-    std::unordered_map<std::string, fs::path> realFolders;  // each folder resolved once, for the files that are no links
+    std::unordered_map<std::string, fs::path>
+        realFolders;  // each folder resolved once, for the files that are no links
     for (const PageFile& file : files) {
         std::error_code error;
         fs::path target;

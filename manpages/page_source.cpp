@@ -25,8 +25,13 @@ bool startsWith(const std::string& bytes, std::string_view magic) { return bytes
 
 // The magic numbers of bzip2, xz, lzma, compress, zstd and lzip.
 bool otherCompression(const std::string& bytes) {
-    static constexpr std::array<std::string_view, 6> MAGICS = {
-        "BZh", "\xFD" "7zXZ", std::string_view("\x5D\x00\x00", 3), "\x1F\x9D", "\x28\xB5\x2F\xFD", "LZIP"};
+    static constexpr std::array<std::string_view, 6> MAGICS = {"BZh",
+                                                               "\xFD"
+                                                               "7zXZ",
+                                                               std::string_view("\x5D\x00\x00", 3),
+                                                               "\x1F\x9D",
+                                                               "\x28\xB5\x2F\xFD",
+                                                               "LZIP"};
     for (std::string_view magic : MAGICS) {
         if (startsWith(bytes, magic)) return true;
     }

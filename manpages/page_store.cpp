@@ -46,8 +46,7 @@ PlainText StoredPage::text() const {
 std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-    return FileIdentity{uint64_t(status.st_size),
-                        int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+    return FileIdentity{uint64_t(status.st_size), int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
 }
 
 std::optional<StoredPage> PageStore::take(const std::filesystem::path& path) {

@@ -107,8 +107,8 @@ ProcessOutput runPipeline(const std::vector<std::vector<std::string>>& commands,
     int in = inputFile(input);
     if (commands.empty() || in < 0 || !out.open() || !err.open()) {
         closeFd(in);
-        result.err = std::string("cannot run ") + (commands.empty() ? "nothing" : commands[0][0]) + ": " +
-                     std::strerror(errno);
+        result.err =
+            std::string("cannot run ") + (commands.empty() ? "nothing" : commands[0][0]) + ": " + std::strerror(errno);
         return result;
     }
     std::vector<char*> env;

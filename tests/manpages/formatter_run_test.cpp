@@ -27,19 +27,18 @@ TEST(FormatterRun, GroffHereGivesWhatManGives) {
     } cases[] = {
         {"a table", ".TH T 1\n.SH NAME\nt \\- table\n.SH TABLE\n.TS\nbox;\nl l.\nkey\tvalue\n.TE\n"},
         {"a .so request", ".TH S 1\n.SH NAME\ns \\- so\n.so man7/snippet.7\n"},
-        {"characters beyond ASCII, a soft hyphen", ".TH U 1\n.SH NAME\nu \\- caf\xC3\xA9 na\xC3\xAFve soft\xC2\xADhy\n"},
+        {"characters beyond ASCII, a soft hyphen",
+         ".TH U 1\n.SH NAME\nu \\- caf\xC3\xA9 na\xC3\xAFve soft\xC2\xADhy\n"},
         {"blank lines in runs", ".TH B 1\n.SH NAME\nb \\- blank\n.sp 4\nafter\n.sp 3\n.nf\nx\n\n\n\ny\n"},
-        {"hyphenation and adjustment asked for", ".TH H 1\n.hy 1\n.ad b\n.SH NAME\nh \\- " +
-                                                     std::string(40, 'w') + " incomprehensibilities " +
-                                                     std::string(30, 'v') + "\n"},
+        {"hyphenation and adjustment asked for", ".TH H 1\n.hy 1\n.ad b\n.SH NAME\nh \\- " + std::string(40, 'w') +
+                                                     " incomprehensibilities " + std::string(30, 'v') + "\n"},
         {"overstruck characters", ".TH O 1\n.SH NAME\no \\- A\\h'-1n'B and \\fBbold\\fP \\fIitalic\\fP\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path page = man.page("case.1", c.roff);
         const manpages::Rendering byMan = manpages::renderPage(page, man.root, WIDTH, "", manpages::Formatter::Man);
-        const manpages::Rendering byGroff =
-            manpages::renderPage(page, man.root, WIDTH, "", manpages::Formatter::Groff);
+        const manpages::Rendering byGroff = manpages::renderPage(page, man.root, WIDTH, "", manpages::Formatter::Groff);
         ASSERT_TRUE(byMan.ok) << byMan.problem;
         ASSERT_TRUE(byGroff.ok) << byGroff.problem;
         EXPECT_EQ(byGroff.text, byMan.text);

@@ -50,14 +50,17 @@ TEST_F(PageSourceTest, WhatTheFormatterReads) {
         {"plain", ".TH A 1\nText.\n", ".TH A 1\nText.\n", "t"},
         {".so, compressed and nested, found as man looks", ".TH A 1\n.so man7/middle.7\n'so  man7/inner.7 \nend\n",
          ".TH A 1\n.SH INNER\ninner text\nmiddle text\n.SH INNER\ninner text\nend\n", "t"},
-        {"characters beyond ASCII", "\xEF\xBB\xBF" "caf\xC3\xA9 \xF0\x9F\x98\x80 soft\xC2\xADhyphen\n",
+        {"characters beyond ASCII",
+         "\xEF\xBB\xBF"
+         "caf\xC3\xA9 \xF0\x9F\x98\x80 soft\xC2\xADhyphen\n",
          "caf\\[u00E9] \\[u1F600] soft\\%hyphen\n", "t"},
         {"preprocessor line", "'\\\" te\n.TH A 1\n", "'\\\" te\n.TH A 1\n", "te"},
         {"a line that only looks like .so", ".sofa\n.so\n", ".sofa\n.so\n", "t"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::optional<manpages::PageSource> source = manpages::readPageSource(write("man1/a.1", c.bytes), root.path());
+        const std::optional<manpages::PageSource> source =
+            manpages::readPageSource(write("man1/a.1", c.bytes), root.path());
         ASSERT_TRUE(source.has_value());
         EXPECT_EQ(source->text, c.text);
         EXPECT_EQ(source->preprocessors, c.preprocessors);
@@ -66,7 +69,8 @@ TEST_F(PageSourceTest, WhatTheFormatterReads) {
     ASSERT_TRUE(nested.has_value());
     EXPECT_EQ(nested->included, (std::vector<fs::path>{root / "man7/middle.7.gz", root / "man7/inner.7"}));
 
-    const auto gzipped = manpages::readPageSource(writeGzip("man1/z.1.gz", {".TH Z 1\n", "second member\n"}), root.path());
+    const auto gzipped =
+        manpages::readPageSource(writeGzip("man1/z.1.gz", {".TH Z 1\n", "second member\n"}), root.path());
     ASSERT_TRUE(gzipped.has_value());
     EXPECT_EQ(gzipped->text, ".TH Z 1\nsecond member\n");
 }
@@ -81,7 +85,9 @@ TEST_F(PageSourceTest, WhatIsLeftToMan) {
         {".so without end", root / "man1/loop.1"},
         {"not UTF-8", write("man1/b.1", "caf\xE9\n")},
         {"bzip2", write("man1/c.1.bz2", "BZh91AY&SY")},
-        {"xz", write("man1/d.1.xz", "\xFD" "7zXZ")},
+        {"xz", write("man1/d.1.xz",
+                     "\xFD"
+                     "7zXZ")},
         {"a damaged gzip file", write("man1/e.1.gz", "\x1F\x8B\x08\x00garbage")},
         {"no file", root / "man1/none.1"},
     };
