@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace manpages {
 
@@ -20,7 +21,11 @@ bool replaceFileWith(const std::filesystem::path& path, const std::function<void
     const std::filesystem::path partial = path.string() + ".part" + std::to_string(::getpid());
     std::error_code error;
     {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        // Large writes: a store is tens of megabytes.
+        std::vector<char> buffer(1 << 20);
+        std::ofstream out;
+        out.rdbuf()->pubsetbuf(buffer.data(), std::streamsize(buffer.size()));
+        out.open(partial, std::ios::binary | std::ios::trunc);
         write(out);
         out.flush();
         if (!out) {

@@ -118,12 +118,28 @@ PageList findPages(const std::vector<ManRoot>& roots, const std::vector<std::str
     for (const PageFile& file : files) {
         std::error_code error;
         fs::path target;
+        // A folder's real path, each folder resolved once.
+        auto realFolder = [&](const fs::path& folder) {
+            auto [at, added] = realFolders.emplace(folder.string(), fs::path());
+            if (added) at->second = fs::canonical(folder, error);
+            return at->second;
+        };
         if (file.link) {
-            target = fs::canonical(file.path, error);
+            // One link to a file that is none, read without resolving every
+            // folder on the way; links to links the long way.
+            const fs::path to = fs::read_symlink(file.path, error);
+            const fs::path full = to.is_absolute() ? to : file.path.parent_path() / to;
+            const fs::path folder = error ? fs::path() : realFolder(full.parent_path());
+            if (!error && !folder.empty() && !fs::is_symlink(folder / full.filename(), error) && !error) {
+                target = folder / full.filename();
+                if (!fs::exists(target, error)) error = std::make_error_code(std::errc::no_such_file_or_directory);
+            } else {
+                error.clear();
+                target = fs::canonical(file.path, error);
+            }
         } else {
-            auto [folder, added] = realFolders.emplace(file.path.parent_path().string(), fs::path());
-            if (added) folder->second = fs::canonical(fs::path(folder->first), error);
-            target = error || folder->second.empty() ? file.path : folder->second / file.path.filename();
+            const fs::path folder = realFolder(file.path.parent_path());
+            target = error || folder.empty() ? file.path : folder / file.path.filename();
         }
         if (error) target = file.path;  // a dangling link: its own page, which will fail
         const auto [at, added] = byTarget.emplace(target.string(), groups.size());
