@@ -14,6 +14,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # Library dependencies (libstdc++6, libc6...; libvterm is linked in) as dpkg-shlibdeps
 # finds them in the executables.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# dizerod-hc --man runs man, which runs groff.
+# Manual pages are formatted by groff, and by man where others than the
+# system may have written them.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "man-db, groff-base")
 include(CPack)

@@ -24,6 +24,9 @@ int fuzzScreenOutput(const uint8_t* data, size_t size);
 int fuzzStartRequest(const uint8_t* data, size_t size);
 // The manual-page import's text cleanup and the topic made of it.
 int fuzzManText(const uint8_t* data, size_t size);
+// A page file made ready for the formatter: decompression, .so requests
+// and escapes.
+int fuzzPageSource(const uint8_t* data, size_t size);
 
 struct FuzzTarget {
     std::string name;  // also the folder of its corpus, fuzz/corpus/<name>

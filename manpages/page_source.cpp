@@ -16,6 +16,9 @@ namespace {
 
 // Deeper .so nesting than any page has is a loop.
 constexpr int SO_DEPTH_LIMIT = 8;
+// More than any page reads; a few files that read each other many times
+// over would otherwise grow the text without end.
+constexpr size_t SO_FILES_LIMIT = 256;
 // No page comes near it; it stops a compressed bomb.
 constexpr size_t PAGE_BYTES_LIMIT = 64u << 20;
 
@@ -61,16 +64,22 @@ std::optional<std::string> gunzip(const std::string& bytes) {
     return out;
 }
 
-// The file a .so request names: as given, then compressed, as man looks.
-std::optional<fs::path> soTarget(const std::string& name, const fs::path& root) {
-    const fs::path base = fs::path(name).is_absolute() ? fs::path(name) : root / name;
-    for (const char* suffix : SO_SUFFIXES) {
-        fs::path candidate = base;
-        candidate += suffix;
-        std::error_code error;
-        if (fs::is_regular_file(candidate, error)) return candidate;
-    }
-    return std::nullopt;
+// The file a .so request names, in `root`: as given, then compressed, as
+// man looks.
+SoReader soFilesIn(const fs::path& root) {
+    return [root](const std::string& name) -> std::optional<std::pair<fs::path, std::string>> {
+        const fs::path base = fs::path(name).is_absolute() ? fs::path(name) : root / name;
+        for (const char* suffix : SO_SUFFIXES) {
+            fs::path candidate = base;
+            candidate += suffix;
+            std::error_code error;
+            if (!fs::is_regular_file(candidate, error)) continue;
+            std::optional<std::string> bytes = readPageBytes(candidate);
+            if (!bytes) return std::nullopt;
+            return std::pair{candidate, std::move(*bytes)};
+        }
+        return std::nullopt;
+    };
 }
 
 // The name of a ".so name" line; empty when it is no such line.
@@ -86,8 +95,8 @@ std::string soName(std::string_view line) {
 
 // The bytes with every .so line replaced by its file's bytes, recursively.
 // `strict`: a .so file that cannot be read fails the whole; otherwise its
-// line stays as it was.
-bool inlineSo(const std::string& bytes, const fs::path& root, int depth, bool strict, std::string& out,
+// line stays as it was. Past the limits of files and bytes, false.
+bool inlineSo(const std::string& bytes, const SoReader& readSo, int depth, bool strict, std::string& out,
               std::vector<fs::path>& included) {
     size_t at = 0;
     while (at < bytes.size()) {
@@ -100,15 +109,15 @@ bool inlineSo(const std::string& bytes, const fs::path& root, int depth, bool st
             out += line;
             continue;
         }
-        const std::optional<fs::path> target = soTarget(name, root);
-        std::optional<std::string> inner = target ? readPageBytes(*target) : std::nullopt;
-        if (!inner || depth >= SO_DEPTH_LIMIT) {
+        const auto inner = depth < SO_DEPTH_LIMIT ? readSo(name) : std::nullopt;
+        if (!inner) {
             if (strict) return false;
             out += line;
             continue;
         }
-        included.push_back(*target);
-        if (!inlineSo(*inner, root, depth + 1, strict, out, included)) return false;
+        included.push_back(inner->first);
+        if (included.size() > SO_FILES_LIMIT || out.size() + inner->second.size() > PAGE_BYTES_LIMIT) return false;
+        if (!inlineSo(inner->second, readSo, depth + 1, strict, out, included)) return false;
         if (!out.empty() && out.back() != '\n') out += '\n';
     }
     return true;
@@ -151,32 +160,40 @@ std::optional<std::string> preprocessorLine(const std::string& bytes) {
 
 }  // namespace
 
+std::optional<std::string> decompressedPage(std::string bytes) {
+    if (startsWith(bytes, "\x1F\x8B")) return gunzip(bytes);
+    if (otherCompression(bytes)) return std::nullopt;
+    return bytes;
+}
+
 std::optional<std::string> readPageBytes(const fs::path& file) {
     std::optional<std::string> bytes = readFile(file);
     if (!bytes) return std::nullopt;
-    if (startsWith(*bytes, "\x1F\x8B")) return gunzip(*bytes);
-    if (otherCompression(*bytes)) return std::nullopt;
-    return bytes;
+    return decompressedPage(std::move(*bytes));
+}
+
+std::optional<PageSource> preparePageSource(const std::string& bytes, const SoReader& readSo) {
+    PageSource source;
+    std::string inlined;
+    if (!inlineSo(bytes, readSo, 0, true, inlined, source.included)) return std::nullopt;
+    std::optional<std::string> text = escapeBeyondAscii(inlined);
+    if (!text) return std::nullopt;
+    source.text = std::move(*text);
+    source.preprocessors = preprocessorLine(bytes).value_or("t");
+    return source;
 }
 
 std::optional<PageSource> readPageSource(const fs::path& file, const fs::path& root) {
     const std::optional<std::string> bytes = readPageBytes(file);
     if (!bytes) return std::nullopt;
-    PageSource source;
-    std::string inlined;
-    if (!inlineSo(*bytes, root, 0, true, inlined, source.included)) return std::nullopt;
-    std::optional<std::string> text = escapeBeyondAscii(inlined);
-    if (!text) return std::nullopt;
-    source.text = std::move(*text);
-    source.preprocessors = preprocessorLine(*bytes).value_or("t");
-    return source;
+    return preparePageSource(*bytes, soFilesIn(root));
 }
 
 std::vector<fs::path> includedFiles(const fs::path& file, const fs::path& root) {
     std::vector<fs::path> included;
     const std::optional<std::string> bytes = readPageBytes(file);
     std::string ignored;
-    if (bytes) inlineSo(*bytes, root, 0, false, ignored, included);
+    if (bytes) inlineSo(*bytes, soFilesIn(root), 0, false, ignored, included);
     return included;
 }
 

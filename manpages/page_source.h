@@ -4,8 +4,10 @@
 // \[uXXXX] escapes.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace manpages {
@@ -23,6 +25,18 @@ struct PageSource {
 // compression other than gzip, text that is not UTF-8, a .so file that
 // cannot be read, or .so requests nested too deep.
 std::optional<PageSource> readPageSource(const std::filesystem::path& file, const std::filesystem::path& root);
+
+// A file a .so request names, read: its path and bytes; none when it
+// cannot be read.
+using SoReader = std::function<std::optional<std::pair<std::filesystem::path, std::string>>(const std::string& name)>;
+
+// The same for a page's bytes, decompressed, `readSo` reading what .so
+// requests name.
+std::optional<PageSource> preparePageSource(const std::string& bytes, const SoReader& readSo);
+
+// Gzip's bytes unpacked, other bytes as they are; none for a damaged or
+// oversized gzip stream and for another compression.
+std::optional<std::string> decompressedPage(std::string bytes);
 
 // The files a page's .so requests name, as far as they can be read: what a
 // stored rendering of the page also depends on.

@@ -47,8 +47,9 @@ or --hdx PATH), and checks and shows compiled pairs.
       --transliterate  read SOURCE as UTF-8 and store accented letters,
                        typographic punctuation and box drawing as ASCII
       --man SECTIONS   make the pair from the manual pages of SECTIONS
-                       (3, or 2,3): one topic a page, formatted by man at
-                       the window's width, every name of its NAME line a key
+                       (3, or 2,3): one topic a page, formatted as man
+                       formats it at the window's width, every name of its
+                       NAME line a key
       --man-path DIR   a folder holding man1/, man2/...; may be repeated
                        (default: the folders that manpath prints)
       --man-pages LIST only the pages of these names (printf,open)

@@ -95,6 +95,9 @@ TEST_F(PageSourceTest, WhatIsLeftToMan) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(manpages::readPageSource(c.file, root.path()).has_value());
     }
+    // Files that read each other many times over stop at a limit.
+    const fs::path twice = write("man1/twice.1", ".so man1/twice.1\n.so man1/twice.1\n");
+    EXPECT_LE(manpages::includedFiles(twice, root.path()).size(), 257u);
     // What a rendering by man depends on: the .so files that can be read.
     write("man7/inner.7", "inner\n");
     EXPECT_EQ(manpages::includedFiles(write("man1/f.1", ".so man7/inner.7\n.so man7/gone.7\n"), root.path()),
