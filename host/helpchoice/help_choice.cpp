@@ -30,9 +30,9 @@ std::string joined(const std::vector<std::string>& items) {
     return text;
 }
 
-// The man pair, built or brought up to date, with the bar while pages are
-// formatted and the summary line after a build.
-manpages::ManCacheResult manPair(const fs::path& folder, const HelpSetting& setting) {
+// The man pair, built or brought up to date; shown, with the bar while
+// pages are formatted and the summary line after a build.
+manpages::ManCacheResult manPair(const fs::path& folder, const HelpSetting& setting, BuildReport report) {
     manpages::ManCacheRequest request;
     request.folder = folder;
     request.sections = defaultSections();
@@ -54,6 +54,7 @@ manpages::ManCacheResult manPair(const fs::path& folder, const HelpSetting& sett
         none.error = "no manual path found";
         return none;
     }
+    if (report == BuildReport::Quiet) return manpages::updateManCache(request);
     manpages::ProgressBar bar;
     bool announced = false;
     const bool terminal = ::isatty(STDERR_FILENO) != 0;
@@ -94,7 +95,7 @@ std::vector<std::string> defaultSections() {
     return sections;
 }
 
-HelpChoice chooseHelp(const HelpSetting& setting) {
+HelpChoice chooseHelp(const HelpSetting& setting, BuildReport report) {
     HelpChoice choice;
     choice.setting = setting;
     const std::string own = setting.bundled ? "the bundled help file" : setting.help.string();
@@ -105,7 +106,7 @@ HelpChoice chooseHelp(const HelpSetting& setting) {
         return choice;
     }
     choice.scratch = sessionScratch(*cache);
-    const manpages::ManCacheResult man = manPair(*cache / MAN_FOLDER, setting);
+    const manpages::ManCacheResult man = manPair(*cache / MAN_FOLDER, setting, report);
     if (!man.error.empty()) {
         choice.notice = "dizerod: help: " + own + " (" + man.error + ")";
         return choice;
