@@ -1,12 +1,14 @@
 #include "host/helpchoice/cache_folder.h"
 
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace host {
 
@@ -56,6 +58,12 @@ std::optional<fs::path> userCacheFolder(std::string& problem) {
         return std::nullopt;
     }
     return folder;
+}
+
+bool sessionRuns(const fs::path& file) {
+    const long pid = std::strtol(file.filename().c_str(), nullptr, 10);
+    if (pid <= 0) return true;
+    return pid <= std::numeric_limits<pid_t>::max() && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
 }
 
 }  // namespace host

@@ -7,6 +7,15 @@
 
 namespace host {
 
+// The folder in the cache of the files of running sessions: those of a
+// session are named for its process, PID.EXT.
+constexpr char SESSIONS_FOLDER[] = "sessions";
+
+// Whether the session a file of that folder is named for may still run:
+// false only when no process has the number its name begins with. A
+// number taken again by a new process keeps the files a while longer.
+bool sessionRuns(const std::filesystem::path& file);
+
 // Where the folder is, whether or not it exists; none without a home.
 std::optional<std::filesystem::path> cacheFolderPath();
 

@@ -1,20 +1,17 @@
 #include "host/helpchoice/help_choice.h"
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 
 #include "host/helpchoice/cache_folder.h"
 #include "host/helpchoice/foreground.h"
-#include "host/helpchoice/pair_merge.h"
+#include "host/helpchoice/merge_cache.h"
 #include "manpages/file_replace.h"
 #include "manpages/page_files.h"
-#include "manpages/page_store.h"
 #include "manpages/progress_bar.h"
 
 namespace host {
@@ -24,16 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char MAN_FOLDER[] = "man";
-constexpr char MERGED_FOLDER[] = "merged";
-constexpr char MERGE_STAMP[] = "MERGE.STAMP";
-constexpr char SESSIONS_FOLDER[] = "sessions";
-constexpr const char* MERGED_HDX[manpages::PAGE_ORDERS] = {"HELP.HDX", "SHELL.HDX", "C.HDX"};
-
-std::string identityOf(const fs::path& path) {
-    const auto identity = manpages::fileIdentity(path);
-    if (!identity) return path.string() + " none";
-    return path.string() + " " + std::to_string(identity->size) + " " + std::to_string(identity->changed);
-}
 
 bool makeFolder(const fs::path& folder) { return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST; }
 
@@ -43,9 +30,9 @@ std::string joined(const std::vector<std::string>& items) {
     return text;
 }
 
-// The man pair, built or brought up to date, with the bar while pages are
-// formatted and the summary line after a build.
-manpages::ManCacheResult manPair(const fs::path& folder, const HelpSetting& setting) {
+// The man pair, built or brought up to date; shown, with the bar while
+// pages are formatted and the summary line after a build.
+manpages::ManCacheResult manPair(const fs::path& folder, const HelpSetting& setting, BuildReport report) {
     manpages::ManCacheRequest request;
     request.folder = folder;
     request.sections = defaultSections();
@@ -67,6 +54,7 @@ manpages::ManCacheResult manPair(const fs::path& folder, const HelpSetting& sett
         none.error = "no manual path found";
         return none;
     }
+    if (report == BuildReport::Quiet) return manpages::updateManCache(request);
     manpages::ProgressBar bar;
     bool announced = false;
     const bool terminal = ::isatty(STDERR_FILENO) != 0;
@@ -84,26 +72,6 @@ manpages::ManCacheResult manPair(const fs::path& folder, const HelpSetting& sett
     return result;
 }
 
-// The user's pair with the pages after it, merged again when either changed.
-std::optional<PairFiles> mergedPair(const fs::path& cache, const HelpSetting& setting,
-                                    const manpages::ManCachePair& man, std::string& problem) {
-    const fs::path folder =
-        cache / MERGED_FOLDER /
-        std::to_string(std::hash<std::string>{}(setting.help.string() + "\n" + setting.hdx.string()));
-    std::error_code error;
-    fs::create_directories(folder, error);
-    PairFiles into{folder / "HELP.HLP", {}};
-    for (const char* name : MERGED_HDX) into.hdx.push_back(folder / name);
-    std::string stamp = identityOf(setting.help) + "\n" + identityOf(setting.hdx) + "\n" + man.help.string() + "\n";
-    bool whole = fs::exists(into.help, error);
-    for (const fs::path& hdx : into.hdx) whole = whole && fs::exists(hdx, error);
-    if (whole && manpages::readFile(folder / MERGE_STAMP) == stamp) return into;
-    PairFiles second{man.help, {man.hdx.begin(), man.hdx.end()}};
-    if (!mergePairs({setting.help, {setting.hdx}}, second, into, problem)) return std::nullopt;
-    manpages::replaceFile(folder / MERGE_STAMP, stamp);
-    return into;
-}
-
 // A file of this session's in the cache: sessions/PID.HDX; those of
 // sessions that ended go.
 fs::path sessionScratch(const fs::path& cache) {
@@ -111,8 +79,7 @@ fs::path sessionScratch(const fs::path& cache) {
     makeFolder(folder);
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
-        const long pid = std::strtol(entry.path().stem().c_str(), nullptr, 10);
-        if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) fs::remove(entry.path(), error);
+        if (!sessionRuns(entry.path())) fs::remove(entry.path(), error);
     }
     return folder / (std::to_string(::getpid()) + ".HDX");
 }
@@ -128,7 +95,7 @@ std::vector<std::string> defaultSections() {
     return sections;
 }
 
-HelpChoice chooseHelp(const HelpSetting& setting) {
+HelpChoice chooseHelp(const HelpSetting& setting, BuildReport report) {
     HelpChoice choice;
     choice.setting = setting;
     const std::string own = setting.bundled ? "the bundled help file" : setting.help.string();
@@ -139,7 +106,7 @@ HelpChoice chooseHelp(const HelpSetting& setting) {
         return choice;
     }
     choice.scratch = sessionScratch(*cache);
-    const manpages::ManCacheResult man = manPair(*cache / MAN_FOLDER, setting);
+    const manpages::ManCacheResult man = manPair(*cache / MAN_FOLDER, setting, report);
     if (!man.error.empty()) {
         choice.notice = "dizerod: help: " + own + " (" + man.error + ")";
         return choice;
@@ -150,13 +117,15 @@ HelpChoice chooseHelp(const HelpSetting& setting) {
         pages += " (sections " + joined(std::vector<std::string>(all.begin() + long(man.sections.size()), all.end())) +
                  " left out: the index is full)";
     if (setting.bundled) {
+        leaveMerges(*cache);
         choice.help = man.pair.help;
         choice.hdx = man.pair.hdx;
         choice.substitutes = true;
         choice.notice = "dizerod: help: " + pages + ", kept in " + (*cache / MAN_FOLDER).string();
         return choice;
     }
-    const std::optional<PairFiles> merged = mergedPair(*cache, setting, man.pair, problem);
+    const std::optional<PairFiles> merged = keptMerge(
+        *cache, setting.help, setting.hdx, {man.pair.help, {man.pair.hdx.begin(), man.pair.hdx.end()}}, problem);
     if (!merged) {
         choice.notice = "dizerod: help: " + own + " alone (" + problem + ")";
         return choice;

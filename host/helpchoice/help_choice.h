@@ -20,6 +20,7 @@ struct HelpSetting {
     std::filesystem::path hdx;
     bool bundled = false;                         // they are the bundled file's
     std::vector<std::filesystem::path> manRoots;  // none: the system's manual path
+    bool operator==(const HelpSetting&) const = default;
 };
 
 struct HelpChoice {
@@ -34,10 +35,15 @@ struct HelpChoice {
 // The sections of a default pair: man's, as far as the index holds them.
 std::vector<std::string> defaultSections();
 
-// The pair to show, built or brought up to date first when it must be, with
-// a progress bar and the summary line on standard error. Whatever cannot
-// be had leaves the program's own files, which the notice tells.
-HelpChoice chooseHelp(const HelpSetting& setting);
+// How chooseHelp tells of a build of the pages' pair: on standard error,
+// with a progress bar and a summary line, before the session takes the
+// screen; not at all while the session shows it.
+enum class BuildReport { Shown, Quiet };
+
+// The pair to show, built or brought up to date first when it must be.
+// Whatever cannot be had leaves the program's own files, which the notice
+// tells.
+HelpChoice chooseHelp(const HelpSetting& setting, BuildReport report = BuildReport::Shown);
 
 // The file to open in place of `hostPath`, which the program opens for
 // reading: the chosen Help file, or the index of the order that the

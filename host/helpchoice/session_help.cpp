@@ -44,24 +44,36 @@ std::optional<CommandWord> wordsAtCursor() {
 
 }  // namespace
 
-HelpSetting residentHelpSetting() {
-    HelpSetting setting;
+std::optional<HelpSetting> residentHelpSetting() {
     for (const platform::ProcessRecord& record : platform::machine().dos->processes) {
         if (!record.resident) continue;
         const program::PatchBlock& block = platform::recordAt<program::PatchBlock>(record.dataSegment, 0);
+        HelpSetting setting;
         setting.help = hostPathOf(fieldText(block.helpFile, sizeof block.helpFile));
         setting.hdx = hostPathOf(fieldText(block.hdxFile, sizeof block.hdxFile));
         setting.bundled = setting.help == hostPathOf(fieldText(DELIVERED_HELP_FILE.data(), DELIVERED_HELP_FILE.size()));
-        break;
+        return setting;
     }
-    return setting;
+    return std::nullopt;
 }
 
 void offerChosenHelp(const HelpChoice& choice, int ptyMaster) {
-    if (!choice.substitutes) return;
+    if (!choice.substitutes) {
+        platform::dos().readSubstitute = nullptr;
+        return;
+    }
     platform::dos().readSubstitute = [choice, ptyMaster](const std::string& hostPath) {
         return substituteFor(choice, hostPath, ptyMaster, wordsAtCursor());
     };
+}
+
+std::optional<std::string> followResidentHelp(HelpChoice& current, int ptyMaster) {
+    const std::optional<HelpSetting> setting = residentHelpSetting();
+    // Between a removal and the next install nothing opens the files.
+    if (!setting || *setting == current.setting) return std::nullopt;
+    current = chooseHelp(*setting, BuildReport::Quiet);
+    offerChosenHelp(current, ptyMaster);
+    return current.notice;
 }
 
 }  // namespace host

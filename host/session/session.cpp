@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "host/helpchoice/session_help.h"
 #include "host/keys/key_encode.h"
 #include "host/keys/kitty_keyboard.h"
 #include "host/session/pty_queue.h"
@@ -92,6 +93,7 @@ SessionSource::SessionSource(OuterTerminal& outer, const CaughtSignals& caught, 
       ticks(platform::startTickClock(Clock::now())),
       starts(start.starts),
       exePath(std::move(start.exePath)),
+      help(start.help),
       hotKey(start.hotKey) {
     keyboard.releasesReported = decoder.kitty;  // the session's kitty flags ask for releases
     frameDue = Clock::now();
@@ -273,9 +275,17 @@ void SessionSource::takeReady(const Watch& watch, int depth) {
 }
 
 // The starts that callers in the hosted program sent, each a new program on
-// the PC beside the resident copy, off the mirrored screen.
+// the PC beside the resident copy, off the mirrored screen. A start that
+// leaves a copy resident with other help files has the help chosen again,
+// and its output ends with the line that says which help the session shows.
 void SessionSource::runStarts() {
-    starts->runPendingStarts([this](const StartRequest& request) { return runSecondStart(request, exePath); });
+    starts->runPendingStarts([this](const StartRequest& request) {
+        StartAnswer answer = runSecondStart(request, exePath);
+        if (help)
+            if (std::optional<std::string> notice = followResidentHelp(*help, child.master.get()))
+                answer.output += *notice + (request.stdoutIsTerminal ? "\r\n" : "\n");
+        return answer;
+    });
 }
 
 void SessionSource::syncMirror() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/helpchoice/help_choice.h"
 #include "host/keys/key_decode.h"
 #include "host/keys/key_scan.h"
 #include "host/screen/render.h"
@@ -41,6 +42,7 @@ struct SessionStart {
     std::vector<std::string> opening;  // written to the program's screen first, one after another
     StartServer* starts = nullptr;     // where starts typed in the hosted program come; none without a socket
     std::string exePath;               // what those starts load and patch
+    HelpChoice* help = nullptr;        // what the program's opens of its help files get, chosen again after a start
     bool clipboardWrites = false;      // the program's clipboard writes reach the terminal
     HotKey hotKey;                     // the resident copy's; with no scan code every key may be it
     OuterFeatures features;            // what the terminal can show
@@ -159,6 +161,7 @@ private:
     BellLimit bells;
     StartServer* starts;
     std::string exePath;
+    HelpChoice* help;
     HotKey hotKey;
     // Keys whose press the program was sent: only their releases reach it.
     std::bitset<KEY_COUNT> keysDownForProgram;

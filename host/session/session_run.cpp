@@ -53,10 +53,10 @@ std::vector<std::string> commandToHost(const SessionRequest& request) {
 // The terminal taken and the program started in it, then the PC run under
 // the program until it ends; its exit code. `child` is the caller's, so that
 // a way out through an exception can still hang up on the program; `begin`
-// comes with the start-up's report to open the screen, the socket and the
-// executable; `help` is what the program's opens of its help files get.
+// comes with the start-up's report to open the screen, the socket, the
+// executable and the help that the program's opens of its help files get.
 int hostProgram(SessionGuard& guard, HostedProgram& child, const std::vector<std::string>& command, SessionStart begin,
-                const std::string& startsNotice, const HelpChoice& help) {
+                const std::string& startsNotice) {
     OuterTerminal& term = guard.terminal();
     takeScreen(term);
     const char* termName = std::getenv("TERM");
@@ -76,7 +76,7 @@ int hostProgram(SessionGuard& guard, HostedProgram& child, const std::vector<std
     hosted.rows = begin.rows;
     hosted.cols = begin.cols;
     child = startHosted(hosted);
-    offerChosenHelp(help, child.master.get());
+    offerChosenHelp(*begin.help, child.master.get());
 
     begin.hotKey = residentHotKey();
     std::string notice = hotKeyNotice(hotKeyReach(begin.hotKey, kitty, begin.decoder.family));
@@ -112,7 +112,7 @@ int runSession(const SessionRequest& request) {
 
     // Which help the program shows is settled, and said, while the terminal
     // is still the user's: a first start makes the manual pages' pair here.
-    const HelpChoice help = chooseHelp(residentHelpSetting());
+    HelpChoice help = chooseHelp(residentHelpSetting().value_or(HelpSetting{}));
     std::fprintf(stderr, "%s\n", help.notice.c_str());
 
     // Starts typed in the hosted program reach this PC through the socket;
@@ -131,11 +131,12 @@ int runSession(const SessionRequest& request) {
     begin.opening.push_back(start.output);
     begin.starts = starts ? &*starts : nullptr;
     begin.exePath = request.exePath;
+    begin.help = &help;
     begin.clipboardWrites = request.clipboardWrites;
     SessionGuard guard;
     HostedProgram child;
     try {
-        return hostProgram(guard, child, command, std::move(begin), startsNotice, help);
+        return hostProgram(guard, child, command, std::move(begin), startsNotice);
     } catch (const SessionSignalled& signalled) {
         // Raised again, the signal ends the process without unwinding.
         guard.restore();

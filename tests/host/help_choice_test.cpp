@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "host/helpchoice/cache_folder.h"
 #include "host/helpchoice/foreground.h"
 #include "host/helpchoice/help_choice.h"
+#include "host/helpchoice/merge_cache.h"
 #include "host/helpchoice/pair_merge.h"
 #include "manpages/man_cache.h"
 #include "tests/manpages/man_folder.h"
@@ -165,6 +168,79 @@ TEST_F(ManCacheTest, AUsersPairComesBeforeThePages) {
             EXPECT_EQ(shown.at(0), " ls(1)  - list directory contents");
         }
     }
+}
+
+// Kept merges: one is reused while neither pair changed; a merge goes once
+// no running session reads it and a newer one of the same user's files
+// stands beside it; links and what the cache did not make stay.
+TEST_F(ManCacheTest, MergesNothingCanStillUseGo) {
+    const manpages::ManCacheResult pages = update();
+    ASSERT_EQ(pages.error, "");
+    const host::PairFiles pagesPair{pages.pair.help, {pages.pair.hdx.begin(), pages.pair.hdx.end()}};
+    TempFolder home, work, outside;  // home: the user's cache folder
+    auto writeUser = [&](const std::string& text) {
+        return helpsource::writeHelpFiles(
+            helpsource::buildHelpFiles({{.keys = {{"ZED"}}, .lines = {"%%ZED " + text, "Z."}}}), work.path(), "USER");
+    };
+    const helpsource::HelpPaths user = writeUser("mine");
+    const fs::path merged = home / "merged";
+    auto generation = [&](const std::string& name) {
+        fs::create_directories(merged / name);
+        std::ofstream(merged / name / "HELP.HLP") << "help";
+    };
+    for (const char* name : {"11/1", "11/2", "11/3", "22/4", "22/5", "33/1", "33/2"}) generation(name);
+    std::ofstream(outside / "theirs") << "theirs";
+    fs::create_symlink(outside / "theirs", merged / "11/1/link");
+    fs::create_directory_symlink(outside.path(), merged / "44");
+    std::ofstream(merged / "11/notes") << "not a merge";
+    fs::create_directories(home / "sessions");
+    std::ofstream(home / "sessions/1.MERGE") << "22/4\n";           // a session that runs
+    std::ofstream(home / "sessions/2147483646.MERGE") << "33/1\n";  // one that ended
+    auto left = [&] {
+        Lines names;
+        for (const auto& entry : fs::recursive_directory_iterator(merged))
+            names.push_back(entry.path().lexically_relative(merged).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+
+    std::string problem;
+    const std::optional<host::PairFiles> first = host::keptMerge(home.path(), user.help, user.hdx, pagesPair, problem);
+    ASSERT_TRUE(first) << problem;
+    const std::string key = first->help.parent_path().parent_path().filename().string();
+    Lines expected = {
+        "11", "11/3", "11/3/HELP.HLP", "11/notes", "22",   "22/4", "22/4/HELP.HLP", "22/5", "22/5/HELP.HLP",
+        "33", "33/2", "33/2/HELP.HLP", "44",       "lock", key,    key + "/1"};
+    for (const char* file : {"C.HDX", "HELP.HDX", "HELP.HLP", "MERGE.STAMP", "SHELL.HDX"})
+        expected.push_back(key + "/1/" + file);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left(), expected);
+    EXPECT_EQ(readFile(outside / "theirs"), "theirs");
+    const fs::path record = home / "sessions" / (std::to_string(::getpid()) + ".MERGE");
+    EXPECT_EQ(readFile(record), key + "/1\n");
+
+    const std::optional<host::PairFiles> again = host::keptMerge(home.path(), user.help, user.hdx, pagesPair, problem);
+    ASSERT_TRUE(again) << problem;
+    EXPECT_EQ(again->help, first->help);
+
+    // The user's file changes: a new generation, and this process no longer
+    // reads the one before.
+    writeUser("changed");
+    const std::optional<host::PairFiles> changed =
+        host::keptMerge(home.path(), user.help, user.hdx, pagesPair, problem);
+    ASSERT_TRUE(changed) << problem;
+    EXPECT_EQ(changed->help.parent_path(), merged / key / "2");
+    EXPECT_FALSE(fs::exists(first->help.parent_path()));
+    EXPECT_NE(readFile(changed->help).find("changed"), std::string::npos);
+
+    // A merge that fails leaves nothing of its own, and this process reads no merge.
+    writeUser("again");
+    fs::remove(user.hdx);
+    EXPECT_FALSE(host::keptMerge(home.path(), user.help, user.hdx, pagesPair, problem));
+    EXPECT_EQ(problem, "cannot read " + user.hdx.string());
+    EXPECT_FALSE(fs::exists(merged / key / "3"));
+    EXPECT_FALSE(fs::exists(record));
+    EXPECT_TRUE(fs::exists(changed->help));
 }
 
 TEST(HelpChoice, TheWordBeforeTheCursorsWordIsItsCommand) {
