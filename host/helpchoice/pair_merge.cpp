@@ -13,8 +13,6 @@ namespace host {
 
 namespace fs = std::filesystem;
 
-namespace {}  // namespace
-
 bool mergePairs(const PairFiles& first, const PairFiles& second, const PairFiles& into, std::string& problem) {
     auto read = [&problem](const fs::path& path) {
         std::optional<std::string> bytes = manpages::readFile(path);
