@@ -141,15 +141,16 @@ Rendering renderPage(const fs::path& file, const fs::path& root, int width, cons
                      Formatter formatter) {
     std::optional<PageSource> source;
     if (formatter != Formatter::Man) source = readPageSource(file, root);
+    Rendering rendering;
+    // What the page's .so requests read, whoever formats it.
+    rendering.read = source ? source->included : includedFiles(file, root);
     if (source && !onlyTbl(source->preprocessors)) source.reset();
     if (source && formatter == Formatter::Chosen) {
         bool trusted = systemOwned(file);
         for (const fs::path& included : source->included) trusted = trusted && systemOwned(included);
         if (!trusted) source.reset();
     }
-    const ProcessOutput run = source ? runGroff(*source, root, width, language) : runMan(file, root, width);
-    Rendering rendering;
-    rendering.read = source ? source->included : includedFiles(file, root);
+    ProcessOutput run = source ? runGroff(*source, root, width, language) : runMan(file, root, width);
     if (!run.started) {
         rendering.problem = run.err;
     } else if (run.signal != 0) {
@@ -162,7 +163,7 @@ Rendering renderPage(const fs::path& file, const fs::path& root, int width, cons
         if (!run.err.empty()) rendering.problem += ": " + firstLine(run.err);
     } else {
         rendering.ok = true;
-        rendering.text = run.out;
+        rendering.text = std::move(run.out);
     }
     return rendering;
 }

@@ -130,10 +130,8 @@ PageList findPages(const std::vector<ManRoot>& roots, const std::vector<std::str
             const fs::path to = fs::read_symlink(file.path, error);
             const fs::path full = to.is_absolute() ? to : file.path.parent_path() / to;
             const fs::path folder = error ? fs::path() : realFolder(full.parent_path());
-            if (!error && !folder.empty() && !fs::is_symlink(folder / full.filename(), error) && !error) {
-                target = folder / full.filename();
-                if (!fs::exists(target, error)) error = std::make_error_code(std::errc::no_such_file_or_directory);
-            } else {
+            target = folder / full.filename();
+            if (error || folder.empty() || fs::symlink_status(target, error).type() != fs::file_type::regular) {
                 error.clear();
                 target = fs::canonical(file.path, error);
             }

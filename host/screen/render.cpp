@@ -45,6 +45,15 @@ Cell unknownCell() {
     return c;
 }
 
+// A direct colour's three numbers, in the separator of its form.
+void rgbParams(std::string& p, const Color& c, char separator) {
+    number(p, c.red);
+    p += separator;
+    number(p, c.green);
+    p += separator;
+    number(p, c.blue);
+}
+
 // The shortest SGR form of a colour: the 16 by their own numbers, which every
 // terminal takes, the 256 and direct colours by xterm's.
 void colorParams(std::string& p, const Color& c, bool fg) {
@@ -61,11 +70,7 @@ void colorParams(std::string& p, const Color& c, bool fg) {
             return;
         case Color::Kind::Rgb:
             p += fg ? "38;2;" : "48;2;";
-            number(p, c.red);
-            p += ';';
-            number(p, c.green);
-            p += ';';
-            number(p, c.blue);
+            rgbParams(p, c, ';');
             return;
     }
 }
@@ -103,11 +108,7 @@ void underlineColorParams(std::string& p, const Color& c) {
             return;
         case Color::Kind::Rgb:
             p += "58:2::";
-            number(p, c.red);
-            p += ':';
-            number(p, c.green);
-            p += ':';
-            number(p, c.blue);
+            rgbParams(p, c, ':');
             return;
     }
 }
